@@ -1,0 +1,47 @@
+#include "app/dialogs.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+Dialogs realDialogs;
+Dialogs* installed = nullptr;
+} // namespace
+
+void Dialogs::information(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::information(parent, title, text);
+}
+
+void Dialogs::warning(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::warning(parent, title, text);
+}
+
+void Dialogs::about(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::about(parent, title, text);
+}
+
+QStringList Dialogs::getOpenFileNames(QWidget* parent, const QString& caption,
+                                      const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+}
+
+QString Dialogs::getExistingDirectory(QWidget* parent, const QString& caption,
+                                      const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
+int Dialogs::exec(QDialog* dialog) { return dialog->exec(); }
+
+bool Dialogs::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+Dialogs& Dialogs::current() { return installed ? *installed : realDialogs; }
+
+void Dialogs::install(Dialogs* replacement) { installed = replacement; }

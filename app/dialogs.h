@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QDialog;
+class QUrl;
+class QWidget;
+
+// Every message box, file dialog, modal dialog run and desktop hand-off of the program
+// goes through this seam, so that tests can answer them without a user.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void information(QWidget* parent, const QString& title, const QString& text);
+    virtual void warning(QWidget* parent, const QString& title, const QString& text);
+    virtual void about(QWidget* parent, const QString& title, const QString& text);
+    virtual QStringList getOpenFileNames(QWidget* parent, const QString& caption,
+                                         const QString& folder, const QString& filter);
+    virtual QString getExistingDirectory(QWidget* parent, const QString& caption,
+                                         const QString& folder);
+    // Runs a modal dialog and returns its result (QDialog::Accepted or Rejected).
+    virtual int exec(QDialog* dialog);
+    virtual bool openUrl(const QUrl& url);
+
+    // The seam in use; the real dialogs unless a test installed its own.
+    static Dialogs& current();
+    // Installs a replacement (not owned); nullptr restores the real dialogs.
+    static void install(Dialogs* replacement);
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Start-up settings. There is no configuration: everything here is decided once, at the
+// very start of the program, before the application object exists, and never changes.
+namespace info {
+
+extern const bool iswindows;
+extern const bool isosx;
+// Switches on the change of working directory on macOS.
+extern const bool RELEASE;
+// Path of the qpdf executable; the first element of every tool command line.
+extern QString CMD_QPDF;
+
+// The folder that holds the running executable.
+QString executableDir();
+
+// Where the tool lives: <exeDir>/plugins/qpdf when that file can be run, otherwise the
+// absolute path of the qpdf found on the search path (empty when there is none).
+QString resolveToolPath(const QString& exeDir, const QString& searchPath);
+
+// Platform set-up: tool path, search path, high-DPI attribute. Writes the diagnostic
+// line "Failed to init dll or executable <reason>" to standard output on error.
+void platformSetUp();
+
+// Problems found at start-up that the user must be told about once a window exists,
+// for example a product folder that could not be created.
+QStringList& startUpProblems();
+
+// Creates the folder at path when nothing exists there (only its last level). Returns
+// an empty text on success, otherwise a sentence for the user that names the path.
+QString ensureFolder(const QString& path);
+
+} // namespace info
+
+// Holds the product-wide constants and creates the product folder.
+class Remover
+{
+public:
+    Remover();
+
+    static const QString VERSION;
+    // The product folder "Quirevane" in the user's home folder.
+    static QString DEFAULT_PATH;
+};
+
+// The single settings holder, created by the start-up sequence.
+extern Remover* removerObj;

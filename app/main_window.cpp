@@ -1,0 +1,2 @@
+#include "app/main_window.h"
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) { setupUi(this); }

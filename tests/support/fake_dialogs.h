@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+// Answers the program's dialogs for a test and records every message box shown.
+// Installed on construction, removed on destruction.
+class FakeDialogs : public Dialogs
+{
+public:
+    struct Message
+    {
+        QString kind; // "information", "warning" or "about"
+        QString title;
+        QString text;
+    };
+
+    FakeDialogs();
+    ~FakeDialogs() override;
+
+    void information(QWidget* parent, const QString& title, const QString& text) override;
+    void warning(QWidget* parent, const QString& title, const QString& text) override;
+    void about(QWidget* parent, const QString& title, const QString& text) override;
+    QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter) override;
+    QString getExistingDirectory(QWidget* parent, const QString& caption,
+                                 const QString& folder) override;
+    int exec(QDialog* dialog) override;
+    bool openUrl(const QUrl& url) override;
+
+    // Answers, taken in order; an empty queue answers as a cancelled dialog.
+    QQueue<QStringList> fileAnswers;
+    QQueue<QString> folderAnswers;
+    // Called for each modal dialog run; returns the dialog's result.
+    std::function<int(QDialog*)> onExec;
+    // Called after a message box has been recorded (for example to inspect the window).
+    std::function<void(const Message&)> onMessage;
+
+    QList<Message> messages;
+    struct FileDialogCall
+    {
+        QString caption, folder, filter;
+    };
+    QList<FileDialogCall> fileDialogCalls;
+    QList<FileDialogCall> folderDialogCalls;
+    QList<QUrl> openedUrls;
+
+private:
+    void record(const QString& kind, const QString& title, const QString& text);
+};
