@@ -1,5 +1,89 @@
 #include "pdf/common.h"
 
+#include <QStringList>
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char(',') || c == QLatin1Char('-');
+}
+
+bool isDigitRun(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!isAsciiDigit(c))
+            return false;
+    return true;
+}
+
+// Numbers are kept as digit texts so that a number of any length compares by value
+// without overflowing a machine integer. Without leading zeros, a longer text is a
+// larger number, and texts of equal length compare like their values.
+QString withoutLeadingZeros(const QString& digits)
+{
+    int first = 0;
+    while (first < digits.size() && digits.at(first) == QLatin1Char('0'))
+        ++first;
+    return digits.mid(first);
+}
+
+int compareNumbers(const QString& leftDigits, const QString& rightDigits)
+{
+    const QString left = withoutLeadingZeros(leftDigits);
+    const QString right = withoutLeadingZeros(rightDigits);
+    if (left.size() != right.size())
+        return left.size() < right.size() ? -1 : 1;
+    return left.compare(right);
+}
+
+bool isZero(const QString& digits)
+{
+    return withoutLeadingZeros(digits).isEmpty();
+}
+
+// The numbers of a blank-free expression in order of appearance. Empty when a piece
+// between separators is not a run of digits, so a malformed text never counts as valid.
+QStringList numberSequence(const QString& blankFree)
+{
+    QStringList numbers;
+    for (const QString& item : blankFree.split(QLatin1Char(','))) {
+        for (const QString& piece : item.split(QLatin1Char('-'))) {
+            if (!isDigitRun(piece))
+                return {};
+            numbers.append(piece);
+        }
+    }
+    return numbers;
+}
+
+// One or more digits followed by groups of one separator and one or more digits.
+bool hasValidShape(const QString& blankFree)
+{
+    if (blankFree.isEmpty() || !isAsciiDigit(blankFree.front()))
+        return false;
+    for (int i = 0; i < blankFree.size(); ++i) {
+        const QChar c = blankFree.at(i);
+        if (isAsciiDigit(c))
+            continue;
+        if (!isSeparator(c))
+            return false;
+        const bool isLast = i + 1 == blankFree.size();
+        if (isLast || isSeparator(blankFree.at(i + 1)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString removeBlanks(const QString& arg)
 {
     QString text = arg;
@@ -7,6 +91,40 @@ QString removeBlanks(const QString& arg)
     return text;
 }
 
-bool checkInput(const QString&) { return false; }
-bool checkSequence(const QString&) { return false; }
-bool checkOutofrange(long long, const QString&) { return false; }
+bool checkInput(const QString& arg)
+{
+    if (!hasValidShape(removeBlanks(arg)))
+        return false;
+    return checkSequence(arg);
+}
+
+bool checkSequence(const QString& arg)
+{
+    const QStringList numbers = numberSequence(removeBlanks(arg));
+    if (numbers.isEmpty())
+        return false;
+    // Strictly rising across the whole sequence means each number is greater than the
+    // one before it, and therefore than all before it.
+    for (int i = 0; i < numbers.size(); ++i) {
+        if (isZero(numbers.at(i)))
+            return false;
+        if (i > 0 && compareNumbers(numbers.at(i - 1), numbers.at(i)) >= 0)
+            return false;
+    }
+    return true;
+}
+
+bool checkOutofrange(long long maxPage, const QString& pages)
+{
+    const QStringList numbers = numberSequence(removeBlanks(pages));
+    if (numbers.isEmpty())
+        return false;
+    // Every number is at least 0, so each one lies beyond a negative page count.
+    if (maxPage < 0)
+        return false;
+    const QString limit = QString::number(maxPage);
+    for (const QString& number : numbers)
+        if (compareNumbers(number, limit) > 0)
+            return false;
+    return true;
+}

@@ -3,12 +3,15 @@
 #include <QString>
 
 // Page-range expressions such as "1,3-5,7". Blanks (the space character only) may
-// stand anywhere and are removed before any check.
+// stand anywhere and are removed before any check. Numbers may have any number of
+// digits and leading zeros; they are compared by value and never overflow.
+// Every malformed text makes a check answer false.
 
 // The text with every space character removed; other white space stays.
 QString removeBlanks(const QString& arg);
 
-// Characters, separators, no page 0 and strictly rising numbers.
+// Not empty, only the digits 0-9, "," and "-", digits at both ends, no two separators
+// side by side, and then checkSequence.
 bool checkInput(const QString& arg);
 
 // No page 0 and strictly rising numbers across the whole expression.

@@ -1,0 +1,118 @@
+// Page-range checks: the accepted shapes, page 0, rising order, the page count limit,
+// and numbers far too long for a machine integer.
+#include "pdf/common.h"
+
+#include <QtTest>
+
+#include <limits>
+
+namespace {
+const QString twentyNines = QStringLiteral("99999999999999999999");
+// 2^64 + 1: wraps to 1 in a 64-bit unsigned integer.
+const QString wrapsToOne = QStringLiteral("18446744073709551617");
+const long long noPageCheck = -1;
+const long long largestPageCount = std::numeric_limits<long long>::max();
+} // namespace
+
+class PageRangeTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void checks_data();
+    void checks();
+    void removeBlanksKeepsOtherWhiteSpace();
+};
+
+void PageRangeTest::checks_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("blankFree");
+    // Rules 1 to 3 hold, so checkSequence may be asked on its own.
+    QTest::addColumn<bool>("shapeValid");
+    QTest::addColumn<bool>("inputValid");
+    // For valid expressions: the page count to check against, and the expected answer.
+    QTest::addColumn<long long>("pageCount");
+    QTest::addColumn<bool>("withinRange");
+
+    auto row = [](const char* name, const QString& typed, const QString& blankFree, bool shapeValid,
+                  bool inputValid, long long pageCount = noPageCheck, bool withinRange = false) {
+        QTest::newRow(name) << typed << blankFree << shapeValid << inputValid << pageCount
+                            << withinRange;
+    };
+
+    row("empty", "", "", false, false);
+    row("blanks only", "   ", "", false, false);
+    row("list and range", "1,3-5,7", "1,3-5,7", true, true, 7, true);
+    row("blanks around every character", " 1 , 3 - 5 ", "1,3-5", true, true, 5, true);
+    row("blank inside a number", "1 2", "12", true, true, 12, true);
+    row("falling range", "5-3", "5-3", true, false);
+    row("equal range ends", "5-5", "5-5", true, false);
+    row("falling items", "3,1", "3,1", true, false);
+    row("repeated page", "2,2", "2,2", true, false);
+    row("overlapping items", "1-4,3", "1-4,3", true, false);
+    row("page zero", "0", "0", true, false);
+    row("range from zero", "0-3", "0-3", true, false);
+    row("zero with leading zero", "00", "00", true, false);
+    row("zero after a page", "1,0", "1,0", true, false);
+    row("leading zeros", "01-03", "01-03", true, true, 3, true);
+    row("leading dash", "-1", "-1", false, false);
+    row("trailing dash", "1-", "1-", false, false);
+    row("leading comma", ",1", ",1", false, false);
+    row("trailing comma", "1,", "1,", false, false);
+    row("two commas", "1,,2", "1,,2", false, false);
+    row("comma dash", "1,-2", "1,-2", false, false);
+    row("two dashes", "1--2", "1--2", false, false);
+    row("dash chain", "1-2-3", "1-2-3", true, true, 3, true);
+    row("letter", "a", "a", false, false);
+    row("semicolon", "1;2", "1;2", false, false);
+    row("decimal point", "1.5", "1.5", false, false);
+    row("last-page letter", "1-z", "1-z", false, false);
+    row("tab", "1\t2", "1\t2", false, false);
+    row("beyond page count", "1,3-5,7", "1,3-5,7", true, true, 6, false);
+    row("twenty nines, small count", "1-" + twentyNines, "1-" + twentyNines, true, true, 12, false);
+    row("twenty nines, largest count", "1-" + twentyNines, "1-" + twentyNines, true, true,
+        largestPageCount, false);
+
+    // Beyond the table: compare by value, not by a wrapped machine integer or by text.
+    row("non-ASCII digit", QString(QChar(0x0661)), QString(QChar(0x0661)), false, false);
+    row("rising after leading zeros", "009,10", "009,10", true, true, 10, true);
+    row("falling after leading zeros", "10,009", "10,009", true, false);
+    row("huge number before a small one", wrapsToOne + ",2", wrapsToOne + ",2", true, false);
+    row("huge numbers rising", twentyNines + "-1" + twentyNines.mid(1) + "0",
+        twentyNines + "-1" + twentyNines.mid(1) + "0", true, true, largestPageCount, false);
+    row("wrapping number beyond count", "1-" + wrapsToOne, "1-" + wrapsToOne, true, true, 5, false);
+    row("32-bit wrapping number", "1-4294967297", "1-4294967297", true, true, 2, false);
+    row("leading zeros at the count", "1-007", "1-007", true, true, 7, true);
+    row("leading zeros past the count", "1-008", "1-008", true, true, 7, false);
+    row("count zero", "1", "1", true, true, 0, false);
+}
+
+void PageRangeTest::checks()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, blankFree);
+    QFETCH(bool, shapeValid);
+    QFETCH(bool, inputValid);
+    QFETCH(long long, pageCount);
+    QFETCH(bool, withinRange);
+
+    QCOMPARE(removeBlanks(typed), blankFree);
+    QCOMPARE(checkInput(typed), inputValid);
+    QCOMPARE(checkInput(blankFree), inputValid);
+    if (shapeValid)
+        QCOMPARE(checkSequence(typed), inputValid);
+    if (pageCount != noPageCheck) {
+        QCOMPARE(checkOutofrange(pageCount, blankFree), withinRange);
+        QCOMPARE(checkOutofrange(pageCount, typed), withinRange);
+    }
+}
+
+void PageRangeTest::removeBlanksKeepsOtherWhiteSpace()
+{
+    QCOMPARE(removeBlanks(" 1 \t2\n "), QStringLiteral("1\t2\n"));
+    QVERIFY(!checkInput("1\n"));
+    QVERIFY(!checkInput(QString(QChar(0x00A0)) + "1"));
+}
+
+QTEST_GUILESS_MAIN(PageRangeTest)
+#include "tst_page_ranges.moc"
