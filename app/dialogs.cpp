@@ -38,10 +38,22 @@ QString Dialogs::getExistingDirectory(QWidget* parent, const QString& caption,
     return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
 
-int Dialogs::exec(QDialog* dialog) { return dialog->exec(); }
+int Dialogs::exec(QDialog* dialog)
+{
+    return dialog->exec();
+}
 
-bool Dialogs::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool Dialogs::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
 
-Dialogs& Dialogs::current() { return installed ? *installed : realDialogs; }
+Dialogs& Dialogs::current()
+{
+    return installed ? *installed : realDialogs;
+}
 
-void Dialogs::install(Dialogs* replacement) { installed = replacement; }
+void Dialogs::install(Dialogs* replacement)
+{
+    installed = replacement;
+}

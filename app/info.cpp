@@ -150,7 +150,8 @@ Remover* removerObj = nullptr;
 
 Remover::Remover()
 {
-    DEFAULT_PATH = QDir::toNativeSeparators(QDir::homePath()) + QDir::separator() + QStringLiteral("Quirevane");
+    DEFAULT_PATH = QDir::toNativeSeparators(QDir::homePath()) + QDir::separator() +
+                   QStringLiteral("Quirevane");
     const QString problem = info::ensureFolder(DEFAULT_PATH);
     if (!problem.isEmpty())
         info::startUpProblems().append(problem);

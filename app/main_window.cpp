@@ -1,2 +1,328 @@
 #include "app/main_window.h"
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) { setupUi(this); }
+
+#include "app/dialogs.h"
+#include "app/info.h"
+#include "app/product.h"
+#include "app/skins.h"
+#include "pages/pdf_merge_page.h"
+#include "pages/pdf_split_page.h"
+#include "pdf/job_reporter.h"
+
+#include <QBitmap>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPixmap>
+#include <QUrl>
+
+namespace {
+
+QString protectedFileWarning()
+{
+    const QString link = QStringLiteral(
+        "<p><a href=\"%1\"><span style=\" text-decoration: underline; color:#0000ff;\">%1</span>"
+        "</a></p>");
+    return QStringLiteral(
+               "<html><head/><body>"
+               "<p align=\"center\"><span style=\" font-size:14pt; font-weight:792; "
+               "color:#892027;\">Your PDF is Protected!</span></p>"
+               "<p>We detect some of your PDF files are protected by Password or DRM,</p>"
+               "<p>the protection stops the program from dealing with the PDF.</p>"
+               "<p>We've marked the protected files as red.</p>"
+               "<p><span style=\" font-weight:600;\">Solution:</span></p>"
+               "<p>If your PDF is protected by Password, please use</p>"
+               "<p>%1 to unlock the PDF at first:</p>")
+               .arg(QLatin1String(product::passwordToolName)) +
+           link.arg(QLatin1String(product::passwordToolPage)) +
+           QStringLiteral("<p>If your pdf is encrypted by DRM, please use %1 to</p>"
+                          "<p>strip the DRM at first:</p>")
+               .arg(QLatin1String(product::drmToolName)) +
+           link.arg(QLatin1String(product::drmToolPage)) + QStringLiteral("</body></html>");
+}
+
+QString aboutRow(const QString& label, const QString& value)
+{
+    return QStringLiteral("<tr><td align=\"right\">%1&nbsp;&nbsp;</td><td>%2</td></tr>")
+        .arg(label, value);
+}
+
+QString link(const QString& target, const QString& text)
+{
+    return QStringLiteral("<a href=\"%1\">%2</a>")
+        .arg(target.toHtmlEscaped(), text.toHtmlEscaped());
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent
+#if !defined(Q_OS_WIN)
+                  ,
+                  Qt::FramelessWindowHint | Qt::WindowTitleHint
+#endif
+      )
+{
+    home = QDir::toNativeSeparators(QDir::homePath());
+    setupUi(this);
+    extendUI();
+    html = protectedFileWarning();
+    ui_split_page->progressBar->setValue(0);
+    ui_split_page->labPageCount->hide();
+
+    connect(ui_split_page->btnPdfPathScan, &QPushButton::clicked, this,
+            &MainWindow::slotBtnPdfPathScan);
+    connect(btnSplit, &QPushButton::clicked, this, &MainWindow::slotSplit);
+    connect(btnMerge, &QPushButton::clicked, this, &MainWindow::slotMerge);
+    connect(ui_merge_page->btnAdd, &QPushButton::clicked, this, &MainWindow::OnAdd);
+    connect(ui_merge_page->btnDel, &QPushButton::clicked, this, &MainWindow::OnDel);
+    connect(ui_merge_page->btnUp, &QPushButton::clicked, this, &MainWindow::OnUp);
+    connect(ui_merge_page->btnDown, &QPushButton::clicked, this, &MainWindow::OnDown);
+    connect(this, &MainWindow::mergeThread, this, &MainWindow::slotMergeTherad,
+            Qt::QueuedConnection);
+    connect(this, &MainWindow::splitThread, this, &MainWindow::slotSplitUpdateProgress,
+            Qt::QueuedConnection);
+    connect(this, &MainWindow::signalBtnIsEnable, this, &MainWindow::slotBtnIsEnable,
+            Qt::QueuedConnection);
+    connect(btnScan, &QPushButton::clicked, this, &MainWindow::slotBtnScan);
+    connect(btnAbout, &QPushButton::clicked, this, &MainWindow::slotBtnAbout);
+}
+
+MainWindow::~MainWindow() = default;
+
+QString MainWindow::mergeDefaultFolder() const
+{
+    const QChar separator = QDir::separator();
+    return home + separator + QStringLiteral("Quirevane") + separator + QStringLiteral("PDFMerger");
+}
+
+QString MainWindow::splitDefaultFolder() const
+{
+    const QChar separator = QDir::separator();
+    return home + separator + QStringLiteral("Quirevane") + separator +
+           QStringLiteral("PDFSplitter");
+}
+
+void MainWindow::extendUI()
+{
+    setBackground();
+    initMergeBtn();
+    initSplitBtn();
+    initSplitPage();
+    initMergePage();
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/images/icon.png"), QSize(), QIcon::Normal, QIcon::On);
+    setWindowIcon(icon);
+    edtPath->setCursorPosition(0);
+}
+
+void MainWindow::setBackground()
+{
+    const QPixmap background(QStringLiteral(":/images/bg.png"));
+    QPalette palette = this->palette();
+    palette.setBrush(QPalette::Window, QBrush(background));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    // Without the image there is no shape to cut; an empty mask would hide the window.
+    if (!background.isNull())
+        setMask(background.mask());
+}
+
+void MainWindow::initMergeBtn()
+{
+    btnMerge = new QPushButton(this);
+    btnMerge->setObjectName(QStringLiteral("btnMerge"));
+    btnMerge->setGeometry(590, 407, 171, 58);
+    btnMerge->setAccessibleName(tr("Merge"));
+    btnMerge->setStyleSheet(skin::threeState(skin::merge));
+}
+
+void MainWindow::initSplitBtn()
+{
+    btnSplit = new QPushButton(this);
+    btnSplit->setObjectName(QStringLiteral("btnSplit"));
+    btnSplit->setGeometry(590, 407, 171, 58);
+    btnSplit->setAccessibleName(tr("Split"));
+    btnSplit->setStyleSheet(skin::threeState(skin::split));
+    btnSplit->hide();
+}
+
+void MainWindow::initSplitPage()
+{
+    split_page = new QWidget(this);
+    split_page->setGeometry(10, 67, 781, 318);
+    split_page->setObjectName(QStringLiteral("split_page"));
+    split_page->hide();
+    ui_split_page = new PDFSplitPage(this);
+    ui_split_page->hide();
+    // The form names its host only when the host has no name yet, and its style sheet
+    // selects the host by the form's name.
+    split_page->setObjectName(QString());
+    ui_split_page->setupUi(split_page);
+    ui_split_page->progressBar->hide();
+    showOutputFolder(splitDefaultFolder());
+    makeDefaultFolder(splitDefaultFolder());
+}
+
+void MainWindow::initMergePage()
+{
+    merge_page = new QWidget(this);
+    merge_page->setGeometry(10, 67, 781, 318);
+    merge_page->setObjectName(QStringLiteral("merge_page"));
+    merge_page->show();
+    ui_merge_page = new PDFMergePage(this);
+    ui_merge_page->hide();
+    merge_page->setObjectName(QString());
+    ui_merge_page->setupUi(merge_page);
+    setUpMergeTable();
+    showOutputFolder(mergeDefaultFolder());
+    makeDefaultFolder(mergeDefaultFolder());
+}
+
+void MainWindow::makeDefaultFolder(const QString& folder)
+{
+    const QString problem = info::ensureFolder(folder);
+    if (!problem.isEmpty())
+        m_folderProblems.append(problem);
+}
+
+void MainWindow::reportFolderProblems(const QStringList& startUpProblems)
+{
+    const QStringList problems = startUpProblems + m_folderProblems;
+    if (!problems.isEmpty())
+        Dialogs::current().warning(this, tr("Warning"), problems.join(QStringLiteral("\n\n")));
+}
+
+void MainWindow::showOutputFolder(const QString& folder)
+{
+    edtPath->setText(folder);
+    edtPath->setCursorPosition(0);
+}
+
+void MainWindow::on_btnPDFMerger_clicked()
+{
+    isMergerPage = true;
+    btnPDFSplitter->setStyleSheet(skin::tab(QStringLiteral("btnPDFSplitter"),
+                                            QStringLiteral("PDF-Splitter_normal.png"),
+                                            QStringLiteral("PDF-Splitter_active.png")));
+    btnPDFMerger->setStyleSheet(skin::tab(QStringLiteral("btnPDFMerger"),
+                                          QStringLiteral("PDF-Merger_active.png"),
+                                          QStringLiteral("PDF-Merger_active.png")));
+    btnSplit->hide();
+    btnMerge->show();
+    split_page->hide();
+    merge_page->show();
+    showOutputFolder(beNewOutPath_merger ? strNewOutPath_merger : mergeDefaultFolder());
+}
+
+void MainWindow::on_btnPDFSplitter_clicked()
+{
+    isMergerPage = false;
+    btnPDFSplitter->setStyleSheet(skin::tab(QStringLiteral("btnPDFSplitter"),
+                                            QStringLiteral("PDF-Splitter_active.png"),
+                                            QStringLiteral("PDF-Splitter_active.png")));
+    btnPDFMerger->setStyleSheet(skin::tab(QStringLiteral("btnPDFMerger"),
+                                          QStringLiteral("PDF-Merger_nomal.png"),
+                                          QStringLiteral("PDF-Merger_active.png")));
+    btnMerge->hide();
+    btnSplit->show();
+    split_page->show();
+    merge_page->hide();
+    showOutputFolder(beNewOutPath_splitter ? strNewOutPath_splitter : splitDefaultFolder());
+}
+
+void MainWindow::slotBtnScan()
+{
+    const QString chosen =
+        Dialogs::current().getExistingDirectory(this, tr("Select Directory"), home);
+    if (chosen.isEmpty())
+        return;
+    // An exact comparison: a folder that only looks like the default (other separators,
+    // a trailing separator) is remembered as a folder of its own.
+    if (isMergerPage && chosen != mergeDefaultFolder()) {
+        beNewOutPath_merger = true;
+        strNewOutPath_merger = chosen;
+    } else if (!isMergerPage && chosen != splitDefaultFolder()) {
+        beNewOutPath_splitter = true;
+        strNewOutPath_splitter = chosen;
+    }
+    // Left with the cursor at the end, so a long path shows its last folders.
+    edtPath->setText(chosen);
+}
+
+void MainWindow::on_btnOpen_clicked()
+{
+    // A file URL built from the path, so folder names holding "#", "?" or "%" open as
+    // they are instead of being read as URL syntax.
+    Dialogs::current().openUrl(QUrl::fromLocalFile(edtPath->text()));
+}
+
+void MainWindow::slotBtnAbout()
+{
+    const QString version = Remover::VERSION;
+    const QString homePage = QLatin1String(product::makerHomePage);
+    const QString tracking =
+        homePage +
+        QStringLiteral("?utm_source=soft&utm_medium=soft&utm_campaign=soft&utm_content=") +
+        QStringLiteral("Quirevane v") + version;
+    const QString support = QLatin1String(product::supportEmail);
+    const QString help = QLatin1String(product::helpPage);
+    const QString folder = edtPath->text();
+    const QString text =
+        QStringLiteral("<table>") +
+        QStringLiteral("<tr><td colspan=\"2\"><b>Ostrelle Quirevane</b></td></tr>") +
+        aboutRow(tr("Version:"), version) +
+        aboutRow(QLatin1String(product::makerLabel), link(tracking, homePage)) +
+        aboutRow(QLatin1String(product::supportLabel),
+                 link(QStringLiteral("mailto:") + support, support)) +
+        aboutRow(tr("Help:"), link(help, help)) +
+        aboutRow(QStringLiteral("Output&nbsp;path:"),
+                 link(QUrl::fromLocalFile(folder).toString(), folder)) +
+        QStringLiteral("</table>");
+    Dialogs::current().about(this, tr("About"), text);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    bool_left = true;
+    drag_position = event->globalPos() - frameGeometry().topLeft();
+    event->accept();
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!bool_left)
+        return;
+    move(event->globalPos() - drag_position);
+    event->accept();
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    bool_left = false;
+    event->accept();
+}
+
+std::shared_ptr<JobReporter> MainWindow::newJobReporter()
+{
+    auto reporter = std::make_shared<JobReporter>();
+    // Queued: the worker emits from its own thread, and the slots must run here. When
+    // this window is destroyed first, Qt drops these connections with it.
+    connect(
+        reporter.get(), &JobReporter::mergeFinished, this,
+        [this](bool succeeded, const QString& firstError) {
+            m_mergeSucceeded = succeeded;
+            m_mergeError = firstError;
+        },
+        Qt::QueuedConnection);
+    connect(reporter.get(), &JobReporter::mergeThread, this, &MainWindow::mergeThread,
+            Qt::QueuedConnection);
+    connect(reporter.get(), &JobReporter::splitThread, this, &MainWindow::splitThread,
+            Qt::QueuedConnection);
+    connect(reporter.get(), &JobReporter::signalBtnIsEnable, this, &MainWindow::signalBtnIsEnable,
+            Qt::QueuedConnection);
+    return reporter;
+}

@@ -1,9 +1,124 @@
 #pragma once
+
+#include "pdf/pdf_tool.h"
 #include "ui_main_window.h"
+
 #include <QMainWindow>
+#include <QPoint>
+#include <QString>
+#include <memory>
+
+class JobReporter;
+class PDFMergePage;
+class PDFSplitPage;
+class QProgressDialog;
+
+// The program's only top-level window: the page tabs, the merge and split pages, the
+// output-folder bar and the action buttons. The list, job and tool operations are its
+// members; the PDF work itself is done by the widget-free PdfTool.
 class MainWindow : public QMainWindow, public Ui_MainWindow
 {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Default output folders of the two pages.
+    QString mergeDefaultFolder() const;
+    QString splitDefaultFolder() const;
+    // The protected-file warning shown by the merge list and the split page.
+    const QString& protectedWarning() const { return html; }
+    bool mergerPageShown() const { return isMergerPage; }
+    int listedRowCount() const { return rowCounts; }
+    // Folders that could not be created at construction, one sentence each.
+    const QStringList& folderProblems() const { return m_folderProblems; }
+    // Tells the user, once, about folders that could not be created.
+    void reportFolderProblems(const QStringList& startUpProblems);
+
+    // PDF tool adapter.
+    QString process(const QStringList& argv) const;
+    bool isEncryption(const QString& pdffile) const;
+    QString getPageCount(const QString& pdffile) const;
+    void splitPDF(const QString& infile, const QString& outfile, const QString& range) const;
+    // Tells the user that the tool cannot be started when a query found so; true if it did.
+    bool reportToolStartFailure(const QueryResult& query);
+
+    // Merge list.
+    void appendRow(const QString& filePath);
+    QString getAttrs(const QString& filePath) const;
+    void createNewRow(int row);
+
+    // Busy state of the seven working controls.
+    void enable_btn(bool on_off);
+
+    // Split job.
+    static QString getFileName(const QString& filePath);
+
+    QWidget* merge_page = nullptr;
+    QWidget* split_page = nullptr;
+    PDFMergePage* ui_merge_page = nullptr;
+    PDFSplitPage* ui_split_page = nullptr;
+    QPushButton* btnMerge = nullptr;
+    QPushButton* btnSplit = nullptr;
+    QProgressDialog* dlgMergeProgress = nullptr;
+
+signals:
+    void mergeThread();
+    void splitThread(int percent);
+    void signalBtnIsEnable(bool isEnable);
+
+public slots:
+    void on_btnPDFMerger_clicked();
+    void on_btnPDFSplitter_clicked();
+    void on_btnOpen_clicked();
+    void slotBtnScan();
+    void slotBtnAbout();
+
+    void OnAdd();
+    void OnDel();
+    void OnUp();
+    void OnDown();
+
+    void slotMerge();
+    void slotMergeTherad();
+    void slotBtnIsEnable(bool isEnable);
+
+    void slotBtnPdfPathScan();
+    void slotSplit();
+    void slotSplitUpdateProgress(int value);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void extendUI();
+    void setBackground();
+    void initMergeBtn();
+    void initSplitBtn();
+    void initSplitPage();
+    void initMergePage();
+    void setUpMergeTable();
+    void showOutputFolder(const QString& folder);
+    void makeDefaultFolder(const QString& folder);
+    // A reporter for a new job's worker, connected to this window's signals.
+    std::shared_ptr<JobReporter> newJobReporter();
+
+    PdfTool m_tool;
+    QString home;
+    bool isMergerPage = true;
+    bool beNewOutPath_merger = false;
+    QString strNewOutPath_merger;
+    bool beNewOutPath_splitter = false;
+    QString strNewOutPath_splitter;
+    bool bool_left = false;
+    QPoint drag_position;
+    QString html;
+    int rowCounts = 0;
+    bool isWarning = true;
+    QStringList m_folderProblems;
+    // Outcome of the latest merge, delivered just before mergeThread.
+    bool m_mergeSucceeded = false;
+    QString m_mergeError;
 };

@@ -4,18 +4,27 @@
 
 namespace skin {
 
-const ButtonImages merge{"btnMerge", "merge-normal-button.png", "merge-hover-button.png",
-                         "merge-pressed-button.png", "merge-disabled-button.png", false};
-const ButtonImages split{"btnSplit", "split-normal-button.png", "split-hover-button.png",
-                         "split-pressed-button.png", "split-disabled-button.png", false};
-const ButtonImages add{"btnAdd", "add-normal.png", "add-hover.png", "add-pressed.png",
-                       "add-disabled.png", true};
-const ButtonImages del{"btnDel", "delete-normal.png", "delete-hover.png", "delete-pressed.png",
-                       "delete-diabled.png", true};
-const ButtonImages up{"btnUp", "up-normal.png", "Up-hover.png", "Up-pressed.png",
-                      "up-disabled.png", true};
-const ButtonImages down{"btnDown", "down-normal.png", "Down-hover.png", "Down-pressed.png",
-                        "down-disabled.png", true};
+const ButtonImages merge{"btnMerge",
+                         "merge-normal-button.png",
+                         "merge-hover-button.png",
+                         "merge-pressed-button.png",
+                         "merge-disabled-button.png",
+                         false};
+const ButtonImages split{"btnSplit",
+                         "split-normal-button.png",
+                         "split-hover-button.png",
+                         "split-pressed-button.png",
+                         "split-disabled-button.png",
+                         false};
+const ButtonImages add{"btnAdd",          "add-normal.png",   "add-hover.png",
+                       "add-pressed.png", "add-disabled.png", true};
+const ButtonImages del{
+    "btnDel", "delete-normal.png", "delete-hover.png", "delete-pressed.png", "delete-diabled.png",
+    true};
+const ButtonImages up{"btnUp",          "up-normal.png",   "Up-hover.png",
+                      "Up-pressed.png", "up-disabled.png", true};
+const ButtonImages down{"btnDown",          "down-normal.png",   "Down-hover.png",
+                        "Down-pressed.png", "down-disabled.png", true};
 
 QString imageUrl(const QString& fileName)
 {

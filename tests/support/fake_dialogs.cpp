@@ -2,9 +2,15 @@
 
 #include <QDialog>
 
-FakeDialogs::FakeDialogs() { Dialogs::install(this); }
+FakeDialogs::FakeDialogs()
+{
+    Dialogs::install(this);
+}
 
-FakeDialogs::~FakeDialogs() { Dialogs::install(nullptr); }
+FakeDialogs::~FakeDialogs()
+{
+    Dialogs::install(nullptr);
+}
 
 void FakeDialogs::record(const QString& kind, const QString& title, const QString& text)
 {

@@ -1,0 +1,20 @@
+#pragma once
+
+// Addresses and names shown in the About box and in the protected-file warning, kept in
+// one place so they can be changed together.
+namespace product {
+
+inline constexpr char makerLabel[] = "Maker:";
+inline constexpr char makerHomePage[] = "https://www.ostrelle.example/";
+inline constexpr char supportLabel[] = "Support:";
+inline constexpr char supportEmail[] = "support@ostrelle.example";
+inline constexpr char helpPage[] = "https://www.ostrelle.example/quirevane/help/";
+
+// The tool recommended for password-protected files: qpdf itself can decrypt a file
+// whose password the user knows.
+inline constexpr char passwordToolName[] = "qpdf --decrypt";
+inline constexpr char passwordToolPage[] = "https://qpdf.readthedocs.io/en/stable/cli.html";
+inline constexpr char drmToolName[] = "Ostrelle DRM Remover";
+inline constexpr char drmToolPage[] = "https://www.ostrelle.example/drm-remover/";
+
+} // namespace product
