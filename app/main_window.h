@@ -43,8 +43,8 @@ public:
     // Tells the user that the tool cannot be started when a query found so; true if it did.
     bool reportToolStartFailure(const QueryResult& query);
 
-    // Merge list.
-    void appendRow(const QString& filePath);
+    // Merge list. appendRow returns false, listing nothing, when the tool cannot be started.
+    bool appendRow(const QString& filePath);
     QString getAttrs(const QString& filePath) const;
     void createNewRow(int row);
 

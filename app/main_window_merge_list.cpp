@@ -1,10 +1,60 @@
 // The merge list: adding, deleting and moving rows of the merge page's table.
+#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/skins.h"
 #include "pages/pdf_merge_page.h"
 
 #include <QAbstractItemView>
+#include <QColor>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+enum Column { IndexColumn = 0, PathColumn, SizeColumn, PagesColumn, RangeColumn, ColumnCount };
+
+// The part of the file name from its last dot on, compared without case.
+bool hasPdfExtension(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && name.mid(dot).compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0;
+}
+
+QTableWidgetItem* centredItem(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignVCenter | Qt::AlignCenter);
+    return item;
+}
+
+CellRowindex* rowIndexCell(QTableWidget* table, int row)
+{
+    return qobject_cast<CellRowindex*>(table->cellWidget(row, IndexColumn));
+}
+
+// Makes row the only selected row and the current one.
+void selectOnly(QTableWidget* table, int row, int column)
+{
+    if (row < 0 || row >= table->rowCount())
+        return;
+    table->selectionModel()->setCurrentIndex(table->model()->index(row, column),
+                                             QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+}
+
+// Cell widgets are laid out anew when the table is shown again.
+void relayOut(QTableWidget* table)
+{
+    table->hide();
+    table->show();
+}
+
+} // namespace
 
 void MainWindow::setUpMergeTable()
 {
@@ -13,6 +63,7 @@ void MainWindow::setUpMergeTable()
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->horizontalHeader()->setHighlightSections(false);
+    table->setItemDelegate(new NoFocusDelegate(table));
     const int widths[] = {50, 320, 65, 90};
     for (int column = 0; column < 4; ++column)
         table->setColumnWidth(column, widths[column]);
@@ -21,13 +72,157 @@ void MainWindow::setUpMergeTable()
     skin::setEnabledWithSkin(ui_merge_page->btnDown, skin::down, false);
 }
 
-void MainWindow::OnAdd() {}
-void MainWindow::OnDel() {}
-void MainWindow::OnUp() {}
-void MainWindow::OnDown() {}
-void MainWindow::appendRow(const QString&) {}
-QString MainWindow::getAttrs(const QString&) const
+void MainWindow::OnAdd()
 {
-    return QString();
+    const QStringList paths = Dialogs::current().getOpenFileNames(this, tr("Select Files"), home,
+                                                                  QStringLiteral("PDF(*.pdf)"));
+    for (const QString& path : paths) {
+        if (!hasPdfExtension(path))
+            continue;
+        // Without a working tool no file can be checked; the user has been told once,
+        // and the rest of the batch would fail the same way.
+        if (!appendRow(path))
+            break;
+    }
+    isWarning = true;
+    if (rowCounts >= 1)
+        skin::setEnabledWithSkin(ui_merge_page->btnDel, skin::del, true);
+    if (rowCounts >= 2) {
+        skin::setEnabledWithSkin(ui_merge_page->btnUp, skin::up, true);
+        skin::setEnabledWithSkin(ui_merge_page->btnDown, skin::down, true);
+    }
 }
-void MainWindow::createNewRow(int) {}
+
+bool MainWindow::appendRow(const QString& filePath)
+{
+    // The protection test is a page-count query; its result also tells whether the tool
+    // could be started at all. A file that was never checked is not listed: it is not
+    // known to be protected, and listing it as readable would fail the merge later.
+    const QueryResult protectionTest = m_tool.pageCountQuery(filePath);
+    if (reportToolStartFailure(protectionTest))
+        return false;
+    const bool isProtected = !PdfTool::isPageCount(PdfTool::pageCountText(protectionTest.text));
+
+    QTableWidget* table = ui_merge_page->tabwidgetMerge;
+    const int n = rowCounts;
+    table->insertRow(n);
+    auto* control = new CellControl(table);
+    auto* rowIndex = new CellRowindex(table);
+    auto* pathItem = new QTableWidgetItem(filePath);
+    QTableWidgetItem* sizeItem = centredItem(getAttrs(filePath));
+    QTableWidgetItem* pagesItem = centredItem(QStringLiteral("0"));
+
+    if (isProtected) {
+        const QColor red(QStringLiteral("red"));
+        pathItem->setForeground(red);
+        sizeItem->setForeground(red);
+        pagesItem->setForeground(red);
+        control->markProtected();
+        rowIndex->setStyle(true, QString::number(n + 1));
+        if (isWarning) {
+            Dialogs::current().about(this, tr("Warning"), html);
+            isWarning = false;
+        }
+    } else {
+        rowIndex->setStyle(false, QString::number(n + 1));
+        const QString pageCount = getPageCount(filePath);
+        pagesItem->setText(pageCount);
+        control->setMaxPage(pageCount.toInt());
+    }
+
+    table->setCellWidget(n, RangeColumn, control);
+    table->setCellWidget(n, IndexColumn, rowIndex);
+    table->setItem(n, PathColumn, pathItem);
+    table->setItem(n, SizeColumn, sizeItem);
+    table->setItem(n, PagesColumn, pagesItem);
+    rowCounts = n + 1;
+    return true;
+}
+
+QString MainWindow::getAttrs(const QString& filePath) const
+{
+    // Whole kilobytes, rounded up; 64-bit so that very large files do not overflow.
+    const qint64 bytes = QFile(filePath).size();
+    return QString::number((bytes + 1023) / 1024) + QStringLiteral(" KB");
+}
+
+void MainWindow::OnDel()
+{
+    QTableWidget* table = ui_merge_page->tabwidgetMerge;
+    QSet<int> selected;
+    for (const QModelIndex& index : table->selectionModel()->selectedIndexes())
+        selected.insert(index.row());
+    if (selected.isEmpty())
+        return;
+    QList<int> rows = selected.values();
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int row : rows) {
+        table->removeRow(row);
+        --rowCounts;
+    }
+    if (rowCounts < 1)
+        skin::setEnabledWithSkin(ui_merge_page->btnDel, skin::del, false);
+    if (rowCounts < 2) {
+        skin::setEnabledWithSkin(ui_merge_page->btnUp, skin::up, false);
+        skin::setEnabledWithSkin(ui_merge_page->btnDown, skin::down, false);
+    }
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (CellRowindex* cell = rowIndexCell(table, row))
+            cell->labRow->setText(QString::number(row + 1));
+    }
+    relayOut(table);
+    const int firstRemoved = rows.last();
+    selectOnly(table, firstRemoved < table->rowCount() ? firstRemoved : rowCounts - 1, 0);
+}
+
+void MainWindow::createNewRow(int row)
+{
+    QTableWidget* table = ui_merge_page->tabwidgetMerge;
+    table->insertRow(row);
+    table->setCellWidget(row, RangeColumn, new CellControl(table));
+}
+
+void MainWindow::OnUp()
+{
+    QTableWidget* table = ui_merge_page->tabwidgetMerge;
+    const int r = table->currentRow();
+    const int c = std::max(table->currentColumn(), 0);
+    if (r <= 0)
+        return;
+    QWidget* control = table->cellWidget(r, RangeColumn);
+    auto* rowIndex = qobject_cast<CellRowindex*>(table->cellWidget(r, IndexColumn));
+    createNewRow(r - 1);
+    // The moving row is now at r + 1; its own widgets replace the placeholder row's.
+    table->setCellWidget(r - 1, RangeColumn, control);
+    table->setCellWidget(r - 1, IndexColumn, rowIndex);
+    rowIndex->labRow->setText(QString::number(r));
+    rowIndexCell(table, r)->labRow->setText(QString::number(r + 1));
+    for (int column = 0; column < ColumnCount; ++column)
+        table->setItem(r - 1, column, table->takeItem(r + 1, column));
+    table->setCurrentCell(r - 1, c);
+    table->removeRow(r + 1);
+    relayOut(table);
+    selectOnly(table, r - 1, c);
+}
+
+void MainWindow::OnDown()
+{
+    QTableWidget* table = ui_merge_page->tabwidgetMerge;
+    const int r = table->currentRow();
+    const int c = std::max(table->currentColumn(), 0);
+    if (r < 0 || r >= table->rowCount() - 1)
+        return;
+    QWidget* control = table->cellWidget(r, RangeColumn);
+    auto* rowIndex = qobject_cast<CellRowindex*>(table->cellWidget(r, IndexColumn));
+    createNewRow(r + 2);
+    table->setCellWidget(r + 2, RangeColumn, control);
+    table->setCellWidget(r + 2, IndexColumn, rowIndex);
+    rowIndex->labRow->setText(QString::number(r + 2));
+    rowIndexCell(table, r + 1)->labRow->setText(QString::number(r + 1));
+    for (int column = 0; column < ColumnCount; ++column)
+        table->setItem(r + 2, column, table->takeItem(r, column));
+    table->setCurrentCell(r + 2, c);
+    table->removeRow(r);
+    relayOut(table);
+    selectOnly(table, r + 1, c);
+}

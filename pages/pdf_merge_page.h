@@ -2,7 +2,12 @@
 
 #include "ui_pdf_merge_page.h"
 
+#include <QStyledItemDelegate>
 #include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 // The merge page's form object. The main window applies it to its merge page area and
 // reaches the list and its buttons through it; the object itself is never shown.
@@ -11,4 +16,62 @@ class PDFMergePage : public QWidget, public Ui_PDFMergePage
     Q_OBJECT
 public:
     explicit PDFMergePage(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+// First cell of a merge-list row: the lock marker of a protected file and the row number.
+class CellRowindex : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CellRowindex(QWidget* parent = nullptr);
+
+    // Shows the lock marker when isLock (it stays transparent otherwise) and the number.
+    void setStyle(bool isLock, const QString& labValue);
+    bool isLocked() const { return m_locked; }
+
+    QPushButton* btnLock = nullptr;
+    QLabel* labRow = nullptr;
+
+private:
+    bool m_locked = false;
+};
+
+// Last cell of a merge-list row: the row's range text and the button that opens the
+// page-selection dialog. The range text is "All Pages" until the dialog is confirmed,
+// then "1-z" or a checked page-range expression without blanks.
+class CellControl : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CellControl(QWidget* parent = nullptr);
+
+    static QString allPagesText() { return QStringLiteral("All Pages"); }
+    static QString wholeFileRange() { return QStringLiteral("1-z"); }
+
+    // The file's page count, the upper bound for a typed range.
+    void setMaxPage(int maxPage) { m_maxPage = maxPage; }
+    // A protected file gets no range: red text, edit button disabled for good.
+    void markProtected();
+    bool isProtected() const { return m_protected; }
+
+    QLineEdit* lineEdit = nullptr;
+    QPushButton* pushButton = nullptr;
+    int m_maxPage = 0;
+
+public slots:
+    void on_pushButton_clicked();
+
+private:
+    bool m_protected = false;
+};
+
+// Paints table items without the focus frame of the current cell.
+class NoFocusDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 };

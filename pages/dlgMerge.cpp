@@ -1,0 +1,63 @@
+#include "pages/dlgMerge.h"
+
+#include "app/dialogs.h"
+#include "pdf/common.h"
+
+CDlgMerge::CDlgMerge(QWidget* parent) : QDialog(parent)
+{
+    ui.setupUi(this);
+    ui.editPages->setReadOnly(true);
+    connect(ui.btnCancel, &QPushButton::clicked, this, &CDlgMerge::slotCancel);
+    connect(ui.btnOK, &QPushButton::clicked, this, &CDlgMerge::slotOK);
+    connect(ui.radioBtnAll, &QRadioButton::clicked, this, &CDlgMerge::slotBtnAll);
+    connect(ui.radioBtnSpecified, &QRadioButton::clicked, this, &CDlgMerge::slotBtnSpecified);
+}
+
+void CDlgMerge::setEditPage(const QString& pages)
+{
+    ui.radioBtnSpecified->setChecked(true);
+    ui.editPages->setReadOnly(false);
+    ui.editPages->setText(pages);
+}
+
+void CDlgMerge::slotBtnAll()
+{
+    ui.editPages->setReadOnly(true);
+}
+
+void CDlgMerge::slotBtnSpecified()
+{
+    ui.editPages->setReadOnly(false);
+}
+
+void CDlgMerge::slotCancel()
+{
+    reject();
+}
+
+void CDlgMerge::slotOK()
+{
+    if (ui.radioBtnAll->isChecked()) {
+        m_pages = QStringLiteral("1-z");
+        accept();
+        return;
+    }
+    const QString typed = ui.editPages->text();
+    if (typed.isEmpty())
+        return;
+    m_pages = removeBlanks(typed);
+    // The shape is checked first, so a text that is both malformed and too large is
+    // reported as malformed only.
+    if (!checkInput(m_pages)) {
+        Dialogs::current().warning(this, tr("Warning"), tr("Invalid input"));
+        return;
+    }
+    if (!checkOutofrange(m_maxPage, m_pages)) {
+        Dialogs::current().about(this, tr("Warning"),
+                                 tr("Page index out of max page range: ") +
+                                     QString::number(m_maxPage));
+        ui.editPages->clear();
+        return;
+    }
+    accept();
+}
