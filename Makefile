@@ -1,10 +1,19 @@
 # Two entry points: `make run` builds and starts the program, `make test` builds and
-# runs the whole test suite. Both install missing Debian packages first.
+# runs the whole test suite (the fuzz run, the suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the plain suite). Both install missing Debian packages
+# first. `make check` runs the plain suite alone.
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
+FUZZ_SECONDS ?= 30
 
-.PHONY: setup configure build run test clean
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: setup configure build run check test test-sanitize fuzz clean
 
 setup:
 	./scripts/setup.sh
@@ -18,8 +27,24 @@ build: configure
 run: build
 	./$(BUILD)/app/quirevane
 
-test: build
+check: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+test: fuzz test-sanitize check
+
+test-sanitize: setup
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUIREVANE_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Runs the page-range fuzzer for a bounded time, starting from the committed corpus.
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DQUIREVANE_FUZZ=ON -DQUIREVANE_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) --target fuzz_page_ranges -j $(JOBS)
+	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
+	./$(FUZZ_BUILD)/tests/fuzz/fuzz_page_ranges -max_total_time=$(FUZZ_SECONDS) \
+		$(FUZZ_BUILD)/corpus tests/fuzz/corpus/page_ranges
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -4,7 +4,7 @@
 set -e
 
 PACKAGES="build-essential cmake pkg-config qtbase5-dev qtbase5-dev-tools qpdf fonts-open-sans"
-PACKAGES="$PACKAGES xvfb xauth imagemagick"
+PACKAGES="$PACKAGES xvfb xauth imagemagick clang libclang-rt-14-dev"
 
 missing=""
 for pkg in $PACKAGES; do
