@@ -13,7 +13,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_check
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: setup configure build run check test test-sanitize fuzz clean
+.PHONY: setup configure build run check test test-sanitize fuzz clean skin
 
 setup:
 	./scripts/setup.sh
@@ -48,3 +48,9 @@ fuzz: setup
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+
+# Redraws the skin images in resources/images/ with the generator in tools/skin_generator/.
+skin: setup
+	cmake -S tools/skin_generator -B $(BUILD)-skin -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build $(BUILD)-skin -j $(JOBS)
+	./$(BUILD)-skin/quirevane_skin_generator resources/images

@@ -1,0 +1,70 @@
+// Draws the skin images of the program into a folder, normally resources/images/.
+//
+//   quirevane_skin_generator <output folder>
+//
+// Every image is written as an 8-bit-per-channel PNG: RGBA, or RGB for the opaque ones.
+#include "catalogue.h"
+#include "skin_fonts.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <cstdio>
+
+namespace {
+
+QImage render(const SkinImage& entry)
+{
+    QImage canvas(entry.size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    entry.paint(painter);
+    painter.end();
+    // Qt's PNG writer stores ARGB32 as RGBA and RGB32 as RGB, both at 8 bits per channel.
+    return canvas.convertToFormat(entry.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
+bool write(const QImage& image, const QString& path)
+{
+    QImageWriter writer(path, "png");
+    // Qt's PNG writer takes 0 to 100 here; 100 is zlib's strongest level.
+    writer.setCompression(100);
+    if (writer.write(image))
+        return true;
+    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path),
+                 qPrintable(writer.errorString()));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Drawing needs no display; the offscreen platform keeps the generator headless.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    QString error;
+    if (!skinfonts::load(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+    const std::vector<SkinImage> catalogue = skinCatalogue();
+    for (const SkinImage& entry : catalogue) {
+        if (!write(render(entry), folder.filePath(entry.fileName)))
+            return 1;
+    }
+    std::printf("wrote %zu images to %s\n", catalogue.size(), qPrintable(folder.path()));
+    return 0;
+}
