@@ -1,0 +1,95 @@
+#include "pdf/merge_job.h"
+
+#include "pdf/job_reporter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString allPages = QStringLiteral("All Pages");
+const QString wholeFileRange = QStringLiteral("1-z");
+
+// Two spellings of one path ("a//b", "a/./b") name the same file.
+bool samePath(const QString& left, const QString& right)
+{
+    return QDir::cleanPath(QFileInfo(left).absoluteFilePath()) ==
+           QDir::cleanPath(QFileInfo(right).absoluteFilePath());
+}
+
+bool isInput(const QString& path, const MergeList& inputs)
+{
+    for (const MergeSource& input : inputs)
+        if (samePath(path, input.path))
+            return true;
+    return false;
+}
+
+// "merge" + year, month, day, hour (00 to 23), minute, second: 14 digits.
+QString stampedName(const QDateTime& localTime)
+{
+    return QStringLiteral("merge") + localTime.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString withCounter(const QString& base, int counter)
+{
+    if (counter < 2)
+        return base + QStringLiteral(".pdf");
+    return base + QLatin1Char('-') + QString::number(counter) + QStringLiteral(".pdf");
+}
+
+} // namespace
+
+QString mergeRangeOf(const QString& rangeText)
+{
+    const QString trimmed = rangeText.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    // Only the shown default is translated; a typed range reaches the tool as it is.
+    return trimmed == allPages ? wholeFileRange : rangeText;
+}
+
+MergeList mergeJobList(const QVector<MergeRow>& rows)
+{
+    MergeList sources;
+    for (const MergeRow& row : rows) {
+        if (row.isProtected)
+            continue;
+        const QString range = mergeRangeOf(row.rangeText);
+        if (!range.isEmpty())
+            sources.append({row.path, range});
+    }
+    return sources;
+}
+
+QString mergeOutputName(const QDateTime& localTime)
+{
+    return stampedName(localTime) + QStringLiteral(".pdf");
+}
+
+bool fileExistsOnDisk(const QString& path)
+{
+    // A dangling link still blocks the name: the tool would write through it.
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+QString mergeOutputPath(const QString& folder, const QDateTime& localTime, const MergeList& inputs,
+                        const FileExists& exists)
+{
+    // "/" on every system: Qt and the tool accept it on Windows too.
+    const QString base = folder + QLatin1Char('/') + stampedName(localTime);
+    for (int counter = 1;; ++counter) {
+        const QString candidate = withCounter(base, counter);
+        if (!exists(candidate) && !isInput(candidate, inputs))
+            return candidate;
+    }
+}
+
+void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,
+                 JobReporter& reporter)
+{
+    const JobResult result = tool.mergePDF(sources, outfile);
+    emit reporter.mergeFinished(result.succeeded, result.firstError);
+    emit reporter.mergeThread();
+    emit reporter.signalBtnIsEnable(true);
+}

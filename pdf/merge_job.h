@@ -1,0 +1,47 @@
+#pragma once
+
+#include "pdf/pdf_tool.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class JobReporter;
+
+// Planning and running of a merge job, free of widgets: the window reads its table into
+// MergeRow values, and everything from there on is decided here.
+
+// One row of the merge list as the merge job sees it.
+struct MergeRow
+{
+    QString path;
+    // The text the row's range field shows: "All Pages", "1-z" or a checked expression.
+    QString rangeText;
+    // Found protected (or unreadable) when the merge started.
+    bool isProtected = false;
+};
+
+// The range a row contributes, or an empty text when the row has no range.
+QString mergeRangeOf(const QString& rangeText);
+
+// The (path, range) pairs of the rows that can be merged, in table order: protected
+// rows and rows without a range are left out.
+MergeList mergeJobList(const QVector<MergeRow>& rows);
+
+// "merge" + the local time as 14 digits (yyyyMMddHHmmss) + ".pdf".
+QString mergeOutputName(const QDateTime& localTime);
+
+using FileExists = std::function<bool(const QString& path)>;
+bool fileExistsOnDisk(const QString& path);
+
+// folder + "/merge<time stamp>.pdf". A merge never overwrites a file: when that name is
+// taken (an existing file, or one of the job's own inputs, which the tool would truncate
+// while reading it), a counter goes before ".pdf": merge<time stamp>-2.pdf, -3, ...
+QString mergeOutputPath(const QString& folder, const QDateTime& localTime, const MergeList& inputs,
+                        const FileExists& exists = fileExistsOnDisk);
+
+// The body of a merge worker: one tool run, then the reports, in this order:
+// mergeFinished(outcome), mergeThread(), signalBtnIsEnable(true).
+void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,
+                 JobReporter& reporter);
