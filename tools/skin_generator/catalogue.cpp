@@ -21,7 +21,8 @@ void addFourStates(std::vector<SkinImage>& list, const QSize& size, const QStrin
         if (name.isEmpty())
             continue;
         const State faceState = state;
-        list.push_back({name, size, true, [paint, faceState](QPainter& p) { paint(p, faceState); }});
+        list.push_back(
+            {name, size, true, [paint, faceState](QPainter& p) { paint(p, faceState); }});
     }
 }
 
@@ -86,10 +87,11 @@ void pageImages(std::vector<SkinImage>& list)
                    images::openSourceButton);
 
     list.push_back({"split_page_gb.png", {781, 318}, false, images::splitPageBackground});
-    list.push_back({"radioChecked.png", {14, 14}, true,
-                    [](QPainter& p) { images::radioIndicator(p, true); }});
-    list.push_back({"radioUchecked.png", {14, 14}, true,
-                    [](QPainter& p) { images::radioIndicator(p, false); }});
+    list.push_back(
+        {"radioChecked.png", {14, 14}, true, [](QPainter& p) { images::radioIndicator(p, true); }});
+    list.push_back({"radioUchecked.png", {14, 14}, true, [](QPainter& p) {
+                        images::radioIndicator(p, false);
+                    }});
     const QSize spinArrow(14, 13);
     list.push_back({"spinboxUp.png", spinArrow, false,
                     [](QPainter& p) { images::spinBoxArrow(p, true, false); }});

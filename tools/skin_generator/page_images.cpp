@@ -98,7 +98,8 @@ void pencil(QPainter& painter, const QPointF& tip, const QPointF& end, qreal wid
     cone.closeSubpath();
     painter.fillPath(cone, colour(QColor(0xf1, 0xd3, 0x9c)));
     QPainterPath graphite;
-    graphite.addPolygon(QPolygonF({{0, 0}, {lead, -half * lead / wood}, {lead, half * lead / wood}}));
+    graphite.addPolygon(
+        QPolygonF({{0, 0}, {lead, -half * lead / wood}, {lead, half * lead / wood}}));
     graphite.closeSubpath();
     painter.fillPath(graphite, colour(QColor(0x3a, 0x3a, 0x40)));
 
@@ -108,14 +109,14 @@ void pencil(QPainter& painter, const QPointF& tip, const QPointF& end, qreal wid
     bodyShade.setColorAt(0.5, colour(QColor(0xf7, 0xb3, 0x2b)));
     bodyShade.setColorAt(1, colour(QColor(0xd9, 0x8a, 0x12)));
     painter.fillRect(body, bodyShade);
-    painter.fillRect(QRectF(ferrule, -half, eraser - ferrule, width),
-                     vertical(-half, half, colour(QColor(0xe3, 0xe7, 0xeb)),
-                              colour(QColor(0x8e, 0x98, 0xa2))));
+    painter.fillRect(
+        QRectF(ferrule, -half, eraser - ferrule, width),
+        vertical(-half, half, colour(QColor(0xe3, 0xe7, 0xeb)), colour(QColor(0x8e, 0x98, 0xa2))));
     painter.fillPath(roundedRect(QRectF(eraser - 1, -half, length - eraser + 1, width), 1.2),
                      colour(QColor(0xf0, 0x7f, 0x86)));
-    painter.fillRect(QRectF(ferrule, -half, eraser - ferrule, width),
-                     vertical(-half, half, colour(QColor(0xe3, 0xe7, 0xeb)),
-                              colour(QColor(0x8e, 0x98, 0xa2))));
+    painter.fillRect(
+        QRectF(ferrule, -half, eraser - ferrule, width),
+        vertical(-half, half, colour(QColor(0xe3, 0xe7, 0xeb)), colour(QColor(0x8e, 0x98, 0xa2))));
 
     QPainterPath silhouette;
     silhouette.moveTo(0, 0);
@@ -165,8 +166,8 @@ void spinBoxArrow(QPainter& painter, bool up, bool pressed)
     const qreal middle = 6.5;
     const qreal rise = up ? -1.75 : 1.75;
     QPainterPath triangle;
-    triangle.addPolygon(QPolygonF(
-        {{3.5, middle - rise}, {10.5, middle - rise}, {7, middle + rise}}));
+    triangle.addPolygon(
+        QPolygonF({{3.5, middle - rise}, {10.5, middle - rise}, {7, middle + rise}}));
     triangle.closeSubpath();
     painter.fillPath(triangle, QColor(0x25, 0x5f, 0x99));
 }
@@ -177,9 +178,9 @@ void addButton(QPainter& painter, State state)
     const FaceColours colours =
         faceColours(palette::greenTop, palette::greenBottom, palette::greenEdge, state);
     const QPointF centre(12, 12);
-    painter.fillPath(disc(centre, 11),
-                     state == State::Pressed ? vertical(1, 23, colours.bottom, colours.top)
-                                             : vertical(1, 23, colours.top, colours.bottom));
+    painter.fillPath(disc(centre, 11), state == State::Pressed
+                                           ? vertical(1, 23, colours.bottom, colours.top)
+                                           : vertical(1, 23, colours.top, colours.bottom));
     painter.strokePath(disc(centre, 10.5), QPen(colours.edge, 1));
     painter.fillRect(QRectF(6, 10, 12, 4), Qt::white);
     painter.fillRect(QRectF(10, 6, 4, 12), Qt::white);
@@ -213,16 +214,15 @@ void arrowButton(QPainter& painter, bool up, State state)
     const QPainterPath arrow = upArrow();
     if (state == State::Disabled) {
         painter.fillPath(arrow, QColor(255, 255, 255, 150));
-        painter.strokePath(arrow, QPen(QColor(0x8e, 0x96, 0x9e), 1.2, Qt::SolidLine, Qt::FlatCap,
-                                       Qt::RoundJoin));
+        painter.strokePath(
+            arrow, QPen(QColor(0x8e, 0x96, 0x9e), 1.2, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
         return;
     }
     const FaceColours colours =
         faceColours(palette::blueTop, palette::blueBottom, palette::blueEdge, state);
     // Flipped for the down arrow, so the light end of the gradient stays at the tip.
     painter.fillPath(arrow, vertical(2.5, 21.5, colours.top, colours.bottom));
-    painter.strokePath(arrow,
-                       QPen(colours.edge, 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    painter.strokePath(arrow, QPen(colours.edge, 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
 }
 
 void editButton(QPainter& painter, State state)
@@ -248,9 +248,9 @@ void lockMarker(QPainter& painter)
     painter.strokePath(shackle, QPen(QColor(0x6e, 0x76, 0x80), 3.2, Qt::SolidLine, Qt::FlatCap));
     painter.strokePath(shackle, QPen(QColor(0xc4, 0xcb, 0xd2), 1.6, Qt::SolidLine, Qt::FlatCap));
     const QRectF body(4.5, 10.5, 15, 11.5);
-    painter.fillPath(roundedRect(body, 2),
-                     vertical(body.top(), body.bottom(), QColor(0xff, 0xe0, 0x5c),
-                              QColor(0xe2, 0xa2, 0x00)));
+    painter.fillPath(
+        roundedRect(body, 2),
+        vertical(body.top(), body.bottom(), QColor(0xff, 0xe0, 0x5c), QColor(0xe2, 0xa2, 0x00)));
     painter.strokePath(roundedRect(body, 2), QPen(QColor(0xa0, 0x6e, 0x00), 1));
     painter.fillRect(QRectF(5.5, 11.5, 13, 1), QColor(255, 255, 255, 120));
     painter.fillPath(disc(QPointF(12, 15.2), 1.7), QColor(0x5e, 0x40, 0x00));
@@ -289,8 +289,8 @@ void openSourceButton(QPainter& painter, State state)
                                 {9.5, 5 + drop}}));
     arrow.closeSubpath();
     painter.fillPath(arrow, shade(palette::arrowGreen, state));
-    painter.strokePath(arrow, QPen(QColor(0x17, 0x6a, 0x22), 1, Qt::SolidLine, Qt::FlatCap,
-                                   Qt::RoundJoin));
+    painter.strokePath(
+        arrow, QPen(QColor(0x17, 0x6a, 0x22), 1, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
 }
 
 } // namespace images

@@ -41,8 +41,8 @@ QFont font(int pixelSize, QFont::Weight weight)
     // Full hinting snaps stems to the pixel grid, which keeps 10 to 14 pixel words sharp;
     // grey anti-aliasing only, since the images are drawn on transparent ground.
     result.setHintingPreference(QFont::PreferFullHinting);
-    result.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias |
-                                                 QFont::NoFontMerging));
+    result.setStyleStrategy(QFont::StyleStrategy(
+        QFont::PreferAntialias | QFont::NoSubpixelAntialias | QFont::NoFontMerging));
     return result;
 }
 

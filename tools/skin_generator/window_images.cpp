@@ -85,12 +85,6 @@ void drawCarton(QPainter& painter)
                 Qt::white);
 }
 
-QPainterPath windowShape(qreal inset)
-{
-    return roundedRect(QRectF(inset, inset, windowWidth - 2 * inset, windowHeight - 2 * inset),
-                       windowCornerRadius - inset);
-}
-
 // Rows 1-26: light blue title strip; columns 2-57 reach down to row 47 around the icon.
 void titleStrip(QPainter& painter)
 {
@@ -144,16 +138,14 @@ void outputBar(QPainter& painter)
     const QRectF recess(587, 404, 179, 63);
     // A white rim below the recess makes it look sunk into the band.
     painter.fillPath(pill(recess.translated(0, 1)), QColor(255, 255, 255, 200));
-    painter.fillPath(pill(recess),
-                     vertical(recess.top(), recess.bottom(), palette::recessTop,
-                              palette::recessBottom));
+    painter.fillPath(pill(recess), vertical(recess.top(), recess.bottom(), palette::recessTop,
+                                            palette::recessBottom));
     painter.save();
     painter.setClipPath(pill(recess));
     painter.strokePath(pill(recess.adjusted(0.5, 1.5, -0.5, 1.5)),
                        QPen(QColor(0x30, 0x40, 0x50, 70), 2));
     painter.restore();
-    painter.strokePath(pill(recess.adjusted(0.5, 0.5, -0.5, -0.5)),
-                       QPen(palette::recessEdge, 1));
+    painter.strokePath(pill(recess.adjusted(0.5, 0.5, -0.5, -0.5)), QPen(palette::recessEdge, 1));
 }
 
 // The blue frame along the left, right and bottom edges, under everything else.
@@ -168,19 +160,67 @@ void frame(QPainter& painter)
     painter.fillRect(QRectF(1, 497, 798, 1), QColor(0, 0, 0, 40));
 }
 
-// Cuts the four corners on a curve and draws the dark outline along the shape.
+// How much of pixel (x, y) of the top-left corner square lies inside the window's rounded
+// corner, and how much of it on the one-pixel outline along the curve. Computed by
+// supersampling so that all four corners are exact mirror images of each other.
+struct CornerCoverage
+{
+    qreal inside;
+    qreal outline;
+};
+
+CornerCoverage cornerCoverage(int x, int y)
+{
+    constexpr int samples = 16;
+    const qreal radius = windowCornerRadius;
+    int inside = 0;
+    int outline = 0;
+    for (int sy = 0; sy < samples; ++sy) {
+        for (int sx = 0; sx < samples; ++sx) {
+            const qreal px = x + (sx + 0.5) / samples;
+            const qreal py = y + (sy + 0.5) / samples;
+            const qreal distance = std::hypot(px - radius, py - radius);
+            if (distance <= radius) {
+                ++inside;
+                if (distance > radius - 1)
+                    ++outline;
+            }
+        }
+    }
+    const qreal total = samples * samples;
+    return {inside / total, outline / total};
+}
+
+// Draws the dark outline and cuts the four corners on a curve; through the window mask the
+// transparent corner pixels are not part of the window.
 void windowOutline(QPainter& painter)
 {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.strokePath(windowShape(0.5), QPen(palette::outline, 1));
-    QImage shape(windowWidth, windowHeight, QImage::Format_ARGB32_Premultiplied);
-    shape.fill(Qt::transparent);
-    QPainter shapePainter(&shape);
-    shapePainter.setRenderHint(QPainter::Antialiasing);
-    shapePainter.fillPath(windowShape(0), Qt::black);
-    shapePainter.end();
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.drawImage(0, 0, shape);
+    const int size = int(windowCornerRadius);
+    painter.fillRect(QRect(size, 0, windowWidth - 2 * size, 1), palette::outline);
+    painter.fillRect(QRect(size, windowHeight - 1, windowWidth - 2 * size, 1), palette::outline);
+    painter.fillRect(QRect(0, size, 1, windowHeight - 2 * size), palette::outline);
+    painter.fillRect(QRect(windowWidth - 1, size, 1, windowHeight - 2 * size), palette::outline);
+
+    QImage outline(size, size, QImage::Format_ARGB32);
+    QImage shape(size, size, QImage::Format_ARGB32);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const CornerCoverage coverage = cornerCoverage(x, y);
+            // The outline's share of the part that stays; the rest shows the backdrop.
+            const qreal share = coverage.inside > 0 ? coverage.outline / coverage.inside : 0;
+            outline.setPixelColor(x, y, withAlpha(palette::outline, qRound(255 * share)));
+            shape.setPixelColor(x, y, QColor(0, 0, 0, qRound(255 * coverage.inside)));
+        }
+    }
+    for (const bool right : {false, true}) {
+        for (const bool bottom : {false, true}) {
+            const QPoint at(right ? windowWidth - size : 0, bottom ? windowHeight - size : 0);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawImage(at, outline.mirrored(right, bottom));
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.drawImage(at, shape.mirrored(right, bottom));
+        }
+    }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -369,8 +409,9 @@ void actionButton(QPainter& painter, const QString& word, State state)
         painter.save();
         painter.setClipPath(pill(face));
         const QRectF gloss(face.left() + 8, face.top() + 1.5, face.width() - 16, 26);
-        painter.fillPath(pill(gloss), vertical(gloss.top(), gloss.bottom(),
-                                               QColor(255, 255, 255, 95), QColor(255, 255, 255, 10)));
+        painter.fillPath(pill(gloss),
+                         vertical(gloss.top(), gloss.bottom(), QColor(255, 255, 255, 95),
+                                  QColor(255, 255, 255, 10)));
         painter.restore();
     }
     painter.strokePath(pill(face), QPen(edge, 1));
