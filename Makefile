@@ -49,8 +49,9 @@ fuzz: setup
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
 
-# Redraws the skin images in resources/images/ with the generator in tools/skin_generator/.
+# Redraws the skin images in resources/images/ and the application icon in resources/icons/
+# with the generator in tools/skin_generator/.
 skin: setup
 	cmake -S tools/skin_generator -B $(BUILD)-skin -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	cmake --build $(BUILD)-skin -j $(JOBS)
-	./$(BUILD)-skin/quirevane_skin_generator resources/images
+	./$(BUILD)-skin/quirevane_skin_generator resources/images resources/icons

@@ -1,12 +1,16 @@
 // Draws the skin images of the program into a folder, normally resources/images/.
 //
-//   quirevane_skin_generator <output folder>
+//   quirevane_skin_generator <output folder> [<icon theme folder>]
 //
 // Every image is written as an 8-bit-per-channel PNG: RGBA, or RGB for the opaque ones.
+// With a second folder it also draws the application icon, in the hicolor theme's layout
+// below that folder (normally resources/icons/).
+#include "app_icons.h"
 #include "catalogue.h"
 #include "skin_fonts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
@@ -38,6 +42,22 @@ bool write(const QImage& image, const QString& path)
     return false;
 }
 
+bool writeApplicationIcons(const QDir& themeFolder)
+{
+    const std::vector<SkinImage> icons = applicationIconCatalogue();
+    for (const SkinImage& entry : icons) {
+        const QString path = themeFolder.filePath(entry.fileName);
+        if (!themeFolder.mkpath(QFileInfo(path).path())) {
+            std::fprintf(stderr, "cannot create the folder of %s\n", qPrintable(path));
+            return false;
+        }
+        if (!write(render(entry), path))
+            return false;
+    }
+    std::printf("wrote %zu icons to %s\n", icons.size(), qPrintable(themeFolder.path()));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,8 +66,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <output folder> [<icon theme folder>]\n", argv[0]);
         return 2;
     }
     QString error;
@@ -66,5 +86,7 @@ int main(int argc, char** argv)
             return 1;
     }
     std::printf("wrote %zu images to %s\n", catalogue.size(), qPrintable(folder.path()));
+    if (argc == 3 && !writeApplicationIcons(QString::fromLocal8Bit(argv[2])))
+        return 1;
     return 0;
 }
