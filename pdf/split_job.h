@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+class JobReporter;
+class PdfTool;
+
+// Planning and running of a split job: one source PDF cut into several new PDFs, either
+// one file for every N pages or one file for each item of a page-range expression.
+// Everything here is free of widgets; the window only checks the inputs and starts it.
+
+// Parameters of one split, fixed when the job starts and handed to the worker as a copy.
+struct SplitJob
+{
+    // True: one file for every pagesPerFile pages. False: one file per item of pages.
+    bool everyN = true;
+    int pagesPerFile = 1;
+    // A validated page-range expression without blanks (specified mode only).
+    QString pages;
+    int pageCount = 0;
+    // Output folder, "/" and the source's base name without its ending.
+    QString outputPrefix;
+    QString sourcePath;
+};
+
+// One output file of a split: the page-range text handed to the tool and the progress
+// values (percent) reported once its run has ended, in order.
+struct SplitChunk
+{
+    QString range;
+    QVector<int> progressAfter;
+
+    bool operator==(const SplitChunk& other) const
+    {
+        return range == other.range && progressAfter == other.progressAfter;
+    }
+};
+using SplitPlan = QVector<SplitChunk>;
+
+// Chunks of pagesPerFile pages each; 1 <= pagesPerFile <= pageCount.
+SplitPlan everyNPlan(int pageCount, int pagesPerFile);
+// One chunk per comma-separated item of a validated expression, items unchanged.
+SplitPlan specifiedPlan(const QString& pages);
+SplitPlan splitPlan(const SplitJob& job);
+
+// The part of a path after its last "/" (on Windows also after its last backslash),
+// without its last four characters (normally the ".pdf" ending, whatever they are).
+QString splitBaseName(const QString& sourcePath);
+QString splitOutputPrefix(const QString& outputFolder, const QString& sourcePath);
+QString splitOutputPath(const QString& outputPrefix, const QString& range);
+
+// The worker body: runs the tool once per chunk, one run after the other, and reports
+// through the reporter: signalBtnIsEnable(false) first, splitFinished with the failed
+// runs once the last run has ended, and splitThread with each chunk's progress values.
+void threadSplit(const SplitJob& job, const PdfTool& tool, JobReporter& reporter);
