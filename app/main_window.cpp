@@ -324,5 +324,12 @@ std::shared_ptr<JobReporter> MainWindow::newJobReporter()
             Qt::QueuedConnection);
     connect(reporter.get(), &JobReporter::signalBtnIsEnable, this, &MainWindow::signalBtnIsEnable,
             Qt::QueuedConnection);
+    connect(
+        reporter.get(), &JobReporter::splitFinished, this,
+        [this](int failedRuns, const QString& firstError) {
+            m_splitFailedRuns = failedRuns;
+            m_splitFirstError = firstError;
+        },
+        Qt::QueuedConnection);
     return reporter;
 }

@@ -12,6 +12,7 @@ class JobReporter;
 class PDFMergePage;
 class PDFSplitPage;
 class QProgressDialog;
+struct SplitJob;
 
 // The program's only top-level window: the page tabs, the merge and split pages, the
 // output-folder bar and the action buttons. The list, job and tool operations are its
@@ -104,6 +105,12 @@ private:
     void makeDefaultFolder(const QString& folder);
     // A reporter for a new job's worker, connected to this window's signals.
     std::shared_ptr<JobReporter> newJobReporter();
+    // Split job helpers (main_window_split.cpp).
+    bool readSplitPageCount(const QString& sourcePath, int* pageCount);
+    bool checkEveryN(int pagesPerFile, int pageCount);
+    bool checkSpecifiedPages(const QString& pages, int pageCount);
+    void startSplit(const SplitJob& job);
+    void reportSplitFailures();
 
     PdfTool m_tool;
     QString home;
@@ -121,4 +128,7 @@ private:
     // Outcome of the latest merge, delivered just before mergeThread.
     bool m_mergeSucceeded = false;
     QString m_mergeError;
+    // Failed runs of the latest split, delivered before its final progress.
+    int m_splitFailedRuns = 0;
+    QString m_splitFirstError;
 };

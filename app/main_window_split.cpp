@@ -1,14 +1,165 @@
 // The split page's source choice and the split job.
+#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "pages/pdf_split_page.h"
+#include "pdf/background_jobs.h"
+#include "pdf/common.h"
+#include "pdf/job_reporter.h"
+#include "pdf/split_job.h"
 
-void MainWindow::slotBtnPdfPathScan() {}
+namespace {
+const int splitComplete = 100;
+} // namespace
 
-void MainWindow::slotSplit() {}
-
-void MainWindow::slotSplitUpdateProgress(int) {}
-
-QString MainWindow::getFileName(const QString&)
+void MainWindow::slotBtnPdfPathScan()
 {
-    return QString();
+    const QStringList chosen = Dialogs::current().getOpenFileNames(this, tr("Select Files"), home,
+                                                                   QStringLiteral("PDF(*.pdf)"));
+    if (chosen.isEmpty())
+        return;
+    // Several files may be chosen; a split has one source.
+    const QString source = chosen.first();
+
+    // The protection test, then the page count: two runs of the tool.
+    const QueryResult protection = m_tool.pageCountQuery(source);
+    if (reportToolStartFailure(protection))
+        return;
+    if (!PdfTool::isPageCount(PdfTool::pageCountText(protection.text))) {
+        Dialogs::current().information(this, tr("Warning"), protectedWarning());
+        ui_split_page->leditPdfPath->clear();
+        ui_split_page->labPageCount->clear();
+        return;
+    }
+    const QueryResult pageCount = m_tool.pageCountQuery(source);
+    if (reportToolStartFailure(pageCount))
+        return;
+    ui_split_page->labPageCount->setText(
+        QStringLiteral("Pages(") + PdfTool::pageCountText(pageCount.text) + QStringLiteral(")"));
+    ui_split_page->leditPdfPath->setText(source);
+    ui_split_page->labPageCount->show();
+}
+
+void MainWindow::slotSplit()
+{
+    const QString source = ui_split_page->leditPdfPath->text();
+    const QString outputFolder = edtPath->text();
+    if (source.isEmpty()) {
+        Dialogs::current().information(this, tr("Warning"), tr("Source PDF File is empty"));
+        return;
+    }
+    if (outputFolder.isEmpty()) {
+        Dialogs::current().information(this, tr("Warning"), tr("Output Folder is empty"));
+        return;
+    }
+    int pageCount = 0;
+    if (!readSplitPageCount(source, &pageCount))
+        return;
+
+    SplitJob job;
+    job.pageCount = pageCount;
+    job.outputPrefix = splitOutputPrefix(outputFolder, source);
+    job.sourcePath = source;
+    if (ui_split_page->radioButton->isChecked()) {
+        job.everyN = true;
+        job.pagesPerFile = ui_split_page->spinBox->value();
+        if (!checkEveryN(job.pagesPerFile, pageCount))
+            return;
+    } else if (ui_split_page->radioButton_2->isChecked()) {
+        job.everyN = false;
+        job.pages = removeBlanks(ui_split_page->leditPages->text());
+        if (!checkSpecifiedPages(job.pages, pageCount))
+            return;
+    } else {
+        return;
+    }
+    startSplit(job);
+}
+
+// The source is counted again: it may have changed since it was chosen. A text that is
+// no page count (the file became unreadable) or a count of 0 ends the click silently.
+bool MainWindow::readSplitPageCount(const QString& sourcePath, int* pageCount)
+{
+    const QueryResult query = m_tool.pageCountQuery(sourcePath);
+    if (reportToolStartFailure(query))
+        return false;
+    const QString text = PdfTool::pageCountText(query.text);
+    if (!PdfTool::isPageCount(text))
+        return false;
+    bool fitsInt = false;
+    *pageCount = text.toInt(&fitsInt);
+    return fitsInt && *pageCount > 0;
+}
+
+bool MainWindow::checkEveryN(int pagesPerFile, int pageCount)
+{
+    if (pagesPerFile <= 0) {
+        Dialogs::current().warning(this, tr("Warning"),
+                                   QString::number(pagesPerFile) +
+                                       tr(": the number of pages per file must be 1 or more"));
+        return false;
+    }
+    if (pagesPerFile > pageCount) {
+        Dialogs::current().about(this, tr("Warning"),
+                                 tr("Page index out of max range: ") + QString::number(pageCount));
+        return false;
+    }
+    return true;
+}
+
+bool MainWindow::checkSpecifiedPages(const QString& pages, int pageCount)
+{
+    if (!checkInput(pages)) {
+        Dialogs::current().warning(this, tr("Warning"), tr("Invalid input"));
+        return false;
+    }
+    if (!checkOutofrange(pageCount, pages)) {
+        Dialogs::current().about(this, tr("Warning"),
+                                 tr("Page index out of max page range: ") +
+                                     QString::number(pageCount));
+        ui_split_page->leditPages->clear();
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::startSplit(const SplitJob& job)
+{
+    ui_split_page->progressBar->show();
+    m_splitFailedRuns = 0;
+    m_splitFirstError.clear();
+    // The worker gets copies only, never this window: the window may be closed and
+    // destroyed while the runs go on.
+    BackgroundJobs::instance().start(
+        [job, tool = m_tool, reporter = newJobReporter()] { threadSplit(job, tool, *reporter); });
+}
+
+void MainWindow::slotSplitUpdateProgress(int value)
+{
+    ui_split_page->progressBar->setValue(value);
+    if (value != splitComplete)
+        return;
+    enable_btn(true);
+    reportSplitFailures();
+}
+
+// Told once per job, at its first 100: the summary arrived before the final progress.
+void MainWindow::reportSplitFailures()
+{
+    if (m_splitFailedRuns == 0)
+        return;
+    const int failedRuns = m_splitFailedRuns;
+    const QString firstError = m_splitFirstError;
+    m_splitFailedRuns = 0;
+    m_splitFirstError.clear();
+    QString text = failedRuns == 1
+                       ? tr("1 output file of the split could not be written.")
+                       : tr("%1 output files of the split could not be written.").arg(failedRuns);
+    if (!firstError.isEmpty())
+        text += QLatin1Char('\n') + tr("First error: %1").arg(firstError);
+    Dialogs::current().warning(this, tr("Warning"), text);
+}
+
+QString MainWindow::getFileName(const QString& filePath)
+{
+    return splitBaseName(filePath);
 }
