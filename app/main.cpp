@@ -1,3 +1,4 @@
+#include "app/fonts.h"
 #include "app/info.h"
 #include "app/main_window.h"
 #include "pdf/background_jobs.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     Q_INIT_RESOURCE(rc_main_window_rc);
 
     QApplication app(argc, argv);
+    installFontFallback();
     mainWindow = new MainWindow;
     mainWindow->show();
     mainWindow->reportFolderProblems(info::startUpProblems());
