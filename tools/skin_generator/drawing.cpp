@@ -51,6 +51,13 @@ QPainterPath roundedRect(const QRectF& rect, qreal radius)
     return path;
 }
 
+QPainterPath disc(const QPointF& centre, qreal radius)
+{
+    QPainterPath path;
+    path.addEllipse(centre, radius, radius);
+    return path;
+}
+
 QPainterPath pill(const QRectF& rect)
 {
     const qreal radius = std::min(rect.width(), rect.height()) / 2;

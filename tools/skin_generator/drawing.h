@@ -25,6 +25,7 @@ QLinearGradient vertical(qreal top, qreal bottom, const QColor& topColour,
                          const QColor& bottomColour);
 
 QPainterPath roundedRect(const QRectF& rect, qreal radius);
+QPainterPath disc(const QPointF& centre, qreal radius);
 // A rectangle whose short sides are half circles.
 QPainterPath pill(const QRectF& rect);
 // Rounded top corners, square bottom: the shape of a tab.

@@ -36,13 +36,6 @@ void splitFrame(QPainter& painter, const QRect& pixels, const Caption& caption, 
     centredText(painter, caption.box, caption.text, font, palette::splitCaption);
 }
 
-QPainterPath disc(const QPointF& centre, qreal radius)
-{
-    QPainterPath path;
-    path.addEllipse(centre, radius, radius);
-    return path;
-}
-
 // The usual button colours for a face of the given state.
 struct FaceColours
 {
@@ -109,9 +102,7 @@ void pencil(QPainter& painter, const QPointF& tip, const QPointF& end, qreal wid
     bodyShade.setColorAt(0.5, colour(QColor(0xf7, 0xb3, 0x2b)));
     bodyShade.setColorAt(1, colour(QColor(0xd9, 0x8a, 0x12)));
     painter.fillRect(body, bodyShade);
-    painter.fillRect(
-        QRectF(ferrule, -half, eraser - ferrule, width),
-        vertical(-half, half, colour(QColor(0xe3, 0xe7, 0xeb)), colour(QColor(0x8e, 0x98, 0xa2))));
+    // The eraser first: its rounded left end tucks under the metal ferrule.
     painter.fillPath(roundedRect(QRectF(eraser - 1, -half, length - eraser + 1, width), 1.2),
                      colour(QColor(0xf0, 0x7f, 0x86)));
     painter.fillRect(

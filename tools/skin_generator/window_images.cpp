@@ -224,11 +224,6 @@ void windowOutline(QPainter& painter)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-QColor stateColour(const QColor& colour, State state)
-{
-    return shade(colour, state);
-}
-
 // A small folder symbol whose top-left corner is at `origin`, 15 x 11.
 void folderSymbol(QPainter& painter, const QPointF& origin, State state)
 {
@@ -244,12 +239,12 @@ void folderSymbol(QPainter& painter, const QPointF& origin, State state)
     back.quadTo(14.5, 2, 14.5, 3);
     back.lineTo(14.5, 10.5);
     back.closeSubpath();
-    painter.fillPath(back, stateColour(palette::folderBack, state));
+    painter.fillPath(back, shade(palette::folderBack, state));
     painter.strokePath(back, QPen(palette::folderEdge, 1));
     QPainterPath front;
     front.addRect(QRectF(0.5, 4.5, 14, 6));
-    painter.fillPath(front, vertical(4.5, 10.5, stateColour(palette::folderFront, state),
-                                     stateColour(palette::folderBack, state)));
+    painter.fillPath(front, vertical(4.5, 10.5, shade(palette::folderFront, state),
+                                     shade(palette::folderBack, state)));
     painter.strokePath(front, QPen(palette::folderEdge, 1));
     painter.restore();
 }
@@ -376,13 +371,7 @@ void browseButton(QPainter& painter, State state)
     const qreal push = state == State::Pressed ? 1 : 0;
     const QColor dot = state == State::Hover ? QColor(0x24, 0x5d, 0x96) : QColor(0x4a, 0x52, 0x5a);
     for (const qreal x : {8.5, 13.5, 18.5})
-        painter.fillPath(
-            [&] {
-                QPainterPath circle;
-                circle.addEllipse(QPointF(x, 12 + push), 1.6, 1.6);
-                return circle;
-            }(),
-            dot);
+        painter.fillPath(disc(QPointF(x, 12 + push), 1.6), dot);
 }
 
 void actionButton(QPainter& painter, const QString& word, State state)
