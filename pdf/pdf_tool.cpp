@@ -2,64 +2,344 @@
 
 #include "app/info.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTextCodec>
+#include <QThread>
+
+#include <cstdio>
+#include <limits>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+const QString pagesOption = QStringLiteral("--pages");
+// qpdf ends with 3 when it wrote its output but had warnings.
+const int exitSucceeded = 0;
+const int exitSucceededWithWarnings = 3;
+// A job's pipes are emptied at this interval, so a chatty tool never fills them and
+// the captured output never grows large.
+const int jobDrainIntervalMs = 200;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("PdfTool", text);
+}
+
+// QProcess sets up its pipe watchers through the thread's event dispatcher. A plain
+// worker thread (not a QThread) has none until an event loop object is created there;
+// creating one installs it. The loop itself is never run: the runs use blocking waits.
+void ensureEventDispatcher()
+{
+    if (!QThread::currentThread()->eventDispatcher())
+        QEventLoop installsDispatcher;
+}
+
+#ifdef Q_OS_WIN
+// No console window flashes up for any run: show-window state 0 is SW_HIDE.
+void hideConsoleWindow(QProcess& process)
+{
+    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* arguments) {
+        arguments->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+        arguments->startupInfo->wShowWindow = 0;
+    });
+}
+#endif
+
+// Starts argv[0] with the remaining elements as its arguments. Standard output and
+// standard error go to pipes of their own; standard input, environment and working
+// directory are the program's.
+bool startTool(QProcess& process, const QStringList& argv, QString* startError)
+{
+    if (argv.isEmpty() || argv.first().isEmpty()) {
+        *startError = tr("no program was given");
+        return false;
+    }
+    ensureEventDispatcher();
+#ifdef Q_OS_WIN
+    hideConsoleWindow(process);
+#endif
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setProgram(argv.first());
+    process.setArguments(argv.mid(1));
+    process.start(QIODevice::ReadOnly);
+    if (process.waitForStarted(-1))
+        return true;
+    *startError = process.errorString();
+    return false;
+}
+
+int remainingMs(const QDeadlineTimer& deadline)
+{
+    return int(qMin<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max()));
+}
+
+// The bytes of one channel up to and including its first line feed, or everything the
+// stream held when it ended (or when the deadline passed). QProcess reads both pipes
+// while it waits, so the other stream never fills its pipe and stalls the tool.
+QByteArray readFirstLine(QProcess& process, QProcess::ProcessChannel channel,
+                         const QDeadlineTimer& deadline)
+{
+    process.setReadChannel(channel);
+    while (!process.canReadLine() && !deadline.hasExpired()) {
+        // False means the stream or the process ended, or time ran out: the buffer then
+        // holds all this line will ever get.
+        if (!process.waitForReadyRead(remainingMs(deadline)))
+            break;
+    }
+    return process.readLine();
+}
+
+// Waits for the child's end so that it is reaped; kills it only when it hangs.
+void reap(QProcess& process, const QDeadlineTimer& deadline)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    if (process.waitForFinished(remainingMs(deadline)))
+        return;
+    process.kill();
+    process.waitForFinished(-1);
+}
+
+// Strict UTF-8: a line with an invalid or incomplete sequence is not decoded at all.
+bool decodeUtf8(const QByteArray& bytes, QString* text)
+{
+    QTextCodec* codec = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString decoded = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0)
+        return false;
+    *text = decoded;
+    return true;
+}
+
+void writeDiagnostic(const QString& description)
+{
+    const QByteArray line = "Subprocess: read output line failed " + description.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+// Keeps the first non-blank line of a job's standard error and throws everything else
+// away. The tool starts some error reports with an empty line.
+class FirstLineKeeper
+{
+public:
+    void take(const QByteArray& bytes)
+    {
+        int position = 0;
+        while (!m_complete && position < bytes.size()) {
+            const int lineFeed = bytes.indexOf('\n', position);
+            const int end = lineFeed < 0 ? bytes.size() : lineFeed;
+            m_line += bytes.mid(position, end - position);
+            position = end + 1;
+            if (lineFeed >= 0 && m_line.trimmed().isEmpty())
+                m_line.clear();
+            else if (lineFeed >= 0 || m_line.size() > maximumLineBytes)
+                m_complete = true;
+        }
+    }
+    QString line() const { return QString::fromUtf8(m_line).trimmed(); }
+
+private:
+    // Enough for any message; a stream without line ends must not grow without bound.
+    static constexpr int maximumLineBytes = 4096;
+    QByteArray m_line;
+    bool m_complete = false;
+};
+
+// Empties both pipes of a running job, so the tool never blocks on a full pipe.
+class JobOutputDrain
+{
+public:
+    void drain(QProcess& process)
+    {
+        process.readAllStandardOutput();
+        m_error.take(process.readAllStandardError());
+    }
+    QString firstErrorLine() const { return m_error.line(); }
+
+private:
+    FirstLineKeeper m_error;
+};
+
+bool isNonEmptyFile(const QString& path)
+{
+    const QFileInfo output(path);
+    return output.isFile() && output.size() > 0;
+}
+
+// Why a job whose tool reported success did not give a usable output.
+QString missingOutputReason(const QString& outputPath)
+{
+    if (QFileInfo::exists(outputPath))
+        return tr("the output file is empty");
+    return tr("the PDF tool wrote no output file");
+}
+
+// Why a job whose tool reported failure failed: its first error line when it wrote one.
+QString failedExitReason(const QProcess& process, const JobOutputDrain& output)
+{
+    if (!output.firstErrorLine().isEmpty())
+        return output.firstErrorLine();
+    if (process.exitStatus() == QProcess::CrashExit)
+        return tr("the PDF tool stopped abnormally");
+    return tr("the PDF tool ended with exit status %1").arg(process.exitCode());
+}
+
+} // namespace
+
 PdfTool::PdfTool() : m_toolPath(info::CMD_QPDF) {}
 
 PdfTool::PdfTool(QString toolPath) : m_toolPath(std::move(toolPath)) {}
 
-// Placeholder bodies: the adapter is being written.
-QString PdfTool::process(const QStringList&) const
+QString PdfTool::process(const QStringList& argv) const
 {
-    return QString();
+    if (isJobRun(argv)) {
+        // The output path is the last element of every job vector.
+        jobRun(argv, argv.last());
+        return QString();
+    }
+    return queryRun(argv).text;
 }
-QueryResult PdfTool::queryRun(const QStringList&) const
+
+QueryResult PdfTool::queryRun(const QStringList& argv) const
 {
-    return {};
+    QueryResult result;
+    QProcess process;
+    if (!startTool(process, argv, &result.startError)) {
+        result.started = false;
+        return result;
+    }
+    const QDeadlineTimer deadline(m_queryHangLimitMs);
+    const QByteArray outputLine = readFirstLine(process, QProcess::StandardOutput, deadline);
+    const QByteArray errorLine = readFirstLine(process, QProcess::StandardError, deadline);
+    reap(process, deadline);
+
+    QString decoded;
+    if (decodeUtf8(outputLine, &decoded))
+        result.text += decoded;
+    else
+        writeDiagnostic(QStringLiteral("the first output line is not valid UTF-8"));
+    // An undecodable error line is passed over silently: it is only a reason, not data.
+    if (decodeUtf8(errorLine, &decoded))
+        result.text += decoded;
+    return result;
 }
-JobResult PdfTool::jobRun(const QStringList&, const QString&) const
+
+JobResult PdfTool::jobRun(const QStringList& argv, const QString& outputPath) const
 {
-    return {};
+    JobResult result;
+    // Only a file that this run created may be removed after a failure.
+    const bool outputExisted = QFileInfo::exists(outputPath);
+    QProcess process;
+    if (!startTool(process, argv, &result.firstError)) {
+        result.started = false;
+        return result;
+    }
+    JobOutputDrain output;
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForFinished(jobDrainIntervalMs);
+        output.drain(process);
+    }
+    output.drain(process);
+
+    const bool endedNormally = process.exitStatus() == QProcess::NormalExit;
+    result.exitCode = endedNormally ? process.exitCode() : -1;
+    const bool exitSaysSuccess = endedNormally && (result.exitCode == exitSucceeded ||
+                                                   result.exitCode == exitSucceededWithWarnings);
+    result.succeeded = exitSaysSuccess && isNonEmptyFile(outputPath);
+    if (result.succeeded)
+        result.firstError = output.firstErrorLine();
+    else if (exitSaysSuccess)
+        result.firstError = missingOutputReason(outputPath);
+    else
+        result.firstError = failedExitReason(process, output);
+    if (!result.succeeded && !outputExisted && QFileInfo::exists(outputPath))
+        QFile::remove(outputPath);
+    return result;
 }
-QueryResult PdfTool::pageCountQuery(const QString&) const
+
+QueryResult PdfTool::pageCountQuery(const QString& pdffile) const
 {
-    return {};
+    return queryRun(pageCountArguments(pdffile));
 }
-bool PdfTool::isEncryption(const QString&) const
+
+bool PdfTool::isEncryption(const QString& pdffile) const
 {
+    return !isPageCount(getPageCount(pdffile));
+}
+
+QString PdfTool::getPageCount(const QString& pdffile) const
+{
+    return pageCountText(pageCountQuery(pdffile).text);
+}
+
+JobResult PdfTool::splitPDF(const QString& infile, const QString& outfile,
+                            const QString& range) const
+{
+    return jobRun(splitArguments(infile, outfile, range), outfile);
+}
+
+JobResult PdfTool::mergePDF(const MergeList& sources, const QString& outfile) const
+{
+    return jobRun(mergeArguments(sources, outfile), outfile);
+}
+
+QStringList PdfTool::pageCountArguments(const QString& pdffile) const
+{
+    return {m_toolPath, QStringLiteral("--show-npages"), pdffile};
+}
+
+QStringList PdfTool::splitArguments(const QString& infile, const QString& outfile,
+                                    const QString& range) const
+{
+    return {m_toolPath, QStringLiteral("--empty"), pagesOption, infile,
+            range,      QStringLiteral("--"),      outfile};
+}
+
+QStringList PdfTool::mergeArguments(const MergeList& sources, const QString& outfile) const
+{
+    QStringList argv{m_toolPath, QStringLiteral("--empty"), pagesOption};
+    for (const MergeSource& source : sources)
+        argv << source.path << source.range;
+    argv << QStringLiteral("--") << outfile;
+    return argv;
+}
+
+QString PdfTool::pageCountText(const QString& queryText)
+{
+    const int lineFeed = queryText.indexOf(QLatin1Char('\n'));
+    return (lineFeed < 0 ? queryText : queryText.left(lineFeed)).trimmed();
+}
+
+bool PdfTool::isPageCount(const QString& pageCountText)
+{
+    if (pageCountText.isEmpty())
+        return false;
+    for (const QChar c : pageCountText)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
     return true;
 }
-QString PdfTool::getPageCount(const QString&) const
+
+bool PdfTool::isJobRun(const QStringList& argv)
 {
-    return QString();
+    return argv.contains(pagesOption);
 }
-JobResult PdfTool::splitPDF(const QString&, const QString&, const QString&) const
+
+QString toolStartFailureText(const QString& toolPath)
 {
-    return {};
-}
-JobResult PdfTool::mergePDF(const MergeList&, const QString&) const
-{
-    return {};
-}
-QStringList PdfTool::pageCountArguments(const QString&) const
-{
-    return {};
-}
-QStringList PdfTool::splitArguments(const QString&, const QString&, const QString&) const
-{
-    return {};
-}
-QStringList PdfTool::mergeArguments(const MergeList&, const QString&) const
-{
-    return {};
-}
-QString PdfTool::pageCountText(const QString&)
-{
-    return QString();
-}
-bool PdfTool::isPageCount(const QString&)
-{
-    return false;
-}
-QString toolStartFailureText(const QString&)
-{
-    return QString();
+    return tr("The PDF tool could not be started: %1\n"
+              "Install it with \"sudo apt install qpdf\" (Debian), or put the qpdf program "
+              "into the plugins folder beside Quirevane.")
+        .arg(QDir::toNativeSeparators(toolPath));
 }

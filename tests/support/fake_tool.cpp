@@ -1,0 +1,177 @@
+// fake_qpdf: a stand-in for the PDF tool, for tests that must see exact command lines or
+// provoke failures the real tool does not show on demand. It needs no Qt, so it starts
+// quickly and behaves the same under any test.
+//
+// Tests find it through the environment variable QUIREVANE_FAKE_QPDF (set for every test
+// by quirevane_add_test) or through FakeTool::path() (tests/support/fake_tool_control.h),
+// which also sets the controls below and reads the log back.
+//
+// Controls, all optional, read from the environment of each run:
+//   FAKE_QPDF_LOG          File to which each run appends its full argument vector
+//                          (argv[0] included) as one record: the argument count in
+//                          decimal and "\n", then every argument followed by a NUL byte.
+//                          Blanks, line feeds and empty arguments stay visible. Each record
+//                          is one write() to a file opened for appending, so records of
+//                          runs that overlap do not mix.
+//   FAKE_QPDF_STDOUT_FILE  File whose bytes are written unchanged to standard output
+//                          (raw bytes: invalid UTF-8, CRLF, NUL, any size).
+//   FAKE_QPDF_STDERR_FILE  The same for standard error.
+//   FAKE_QPDF_STDERR_FIRST "1": standard error is written completely before standard
+//                          output (default: standard output first).
+//   FAKE_QPDF_SLEEP_MS     Milliseconds to sleep after writing both streams.
+//   FAKE_QPDF_OUTPUT_FILE  File whose bytes are copied to the output path, the last
+//                          argument, after the sleep. An empty file gives an empty
+//                          output. When unset, no output file is written.
+//   FAKE_QPDF_EXIT         Exit status (default 0).
+//
+// Per-run overrides: a variable named like a control plus "_<n>" (for example
+// FAKE_QPDF_EXIT_2) applies to the n-th run only, counted from 1 by the records already
+// in FAKE_QPDF_LOG when the run starts. It requires FAKE_QPDF_LOG and is meant for
+// runs made one after the other.
+//
+// Any failure of the fake itself (unreadable control file, unwritable log) ends it with
+// status 99 and a line starting "fake_qpdf:" on standard error.
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const int fakeFailure = 99;
+
+[[noreturn]] void fail(const std::string& what)
+{
+    const std::string line = "fake_qpdf: " + what + ": " + std::strerror(errno) + "\n";
+    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {
+        // Nothing more can be told.
+    }
+    std::_Exit(fakeFailure);
+}
+
+void writeAll(int fd, const std::string& bytes, const std::string& what)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail("cannot write " + what);
+        written += size_t(n);
+    }
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        fail("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int countLoggedRuns(const std::string& logPath)
+{
+    std::ifstream in(logPath, std::ios::binary);
+    int runs = 0;
+    long count = 0;
+    while (in >> count) {
+        in.get(); // the line feed after the count
+        for (long i = 0; i < count; ++i) {
+            std::string argument;
+            std::getline(in, argument, '\0');
+        }
+        ++runs;
+    }
+    return runs;
+}
+
+class Controls
+{
+public:
+    explicit Controls(int runNumber) : m_runNumber(runNumber) {}
+
+    // The per-run variable when it is set, otherwise the general one.
+    const char* get(const std::string& name) const
+    {
+        if (m_runNumber > 0) {
+            const std::string perRun = name + "_" + std::to_string(m_runNumber);
+            if (const char* value = std::getenv(perRun.c_str()))
+                return value;
+        }
+        return std::getenv(name.c_str());
+    }
+
+private:
+    int m_runNumber;
+};
+
+void logArguments(const std::string& logPath, int argc, char** argv)
+{
+    std::string record = std::to_string(argc) + "\n";
+    for (int i = 0; i < argc; ++i) {
+        record += argv[i];
+        record += '\0';
+    }
+    const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0)
+        fail("cannot open " + logPath);
+    writeAll(fd, record, logPath);
+    ::close(fd);
+}
+
+void writeStream(const char* sourceFile, int fd, const char* what)
+{
+    if (sourceFile)
+        writeAll(fd, readFile(sourceFile), what);
+}
+
+void writeOutput(const char* contentFile, int argc, char** argv)
+{
+    if (!contentFile || argc < 2)
+        return;
+    const std::string outputPath = argv[argc - 1];
+    std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
+    if (!out)
+        fail("cannot write " + outputPath);
+    out << readFile(contentFile);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* logPath = std::getenv("FAKE_QPDF_LOG");
+    int runNumber = 0;
+    if (logPath) {
+        runNumber = countLoggedRuns(logPath) + 1;
+        logArguments(logPath, argc, argv);
+    }
+    const Controls controls(runNumber);
+
+    const char* stdoutFile = controls.get("FAKE_QPDF_STDOUT_FILE");
+    const char* stderrFile = controls.get("FAKE_QPDF_STDERR_FILE");
+    const char* stderrFirst = controls.get("FAKE_QPDF_STDERR_FIRST");
+    if (stderrFirst && std::string(stderrFirst) == "1") {
+        writeStream(stderrFile, STDERR_FILENO, "standard error");
+        writeStream(stdoutFile, STDOUT_FILENO, "standard output");
+    } else {
+        writeStream(stdoutFile, STDOUT_FILENO, "standard output");
+        writeStream(stderrFile, STDERR_FILENO, "standard error");
+    }
+
+    if (const char* sleepMs = controls.get("FAKE_QPDF_SLEEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(sleepMs)));
+
+    writeOutput(controls.get("FAKE_QPDF_OUTPUT_FILE"), argc, argv);
+
+    const char* exitStatus = controls.get("FAKE_QPDF_EXIT");
+    return exitStatus ? std::atoi(exitStatus) : 0;
+}

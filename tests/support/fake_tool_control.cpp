@@ -1,0 +1,98 @@
+#include "fake_tool_control.h"
+
+#include <QDir>
+#include <QFile>
+
+FakeToolControl::FakeToolControl(const QString& folder)
+    : m_folder(folder), m_logPath(QDir(folder).filePath(QStringLiteral("fake_qpdf.log")))
+{
+    QFile::remove(m_logPath);
+    setVariable(QStringLiteral("FAKE_QPDF_LOG"), QFile::encodeName(m_logPath), 0);
+}
+
+FakeToolControl::~FakeToolControl()
+{
+    for (const QString& name : qAsConst(m_variables))
+        qunsetenv(name.toLatin1().constData());
+}
+
+QString FakeToolControl::path()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QUIREVANE_FAKE_QPDF");
+    return fromEnvironment.isEmpty() ? QStringLiteral(QUIREVANE_FAKE_QPDF_PATH) : fromEnvironment;
+}
+
+void FakeToolControl::setStdout(const QByteArray& bytes, int run)
+{
+    setContentFile(QStringLiteral("FAKE_QPDF_STDOUT_FILE"), bytes, run);
+}
+
+void FakeToolControl::setStderr(const QByteArray& bytes, int run)
+{
+    setContentFile(QStringLiteral("FAKE_QPDF_STDERR_FILE"), bytes, run);
+}
+
+void FakeToolControl::setStderrFirst(bool first, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_STDERR_FIRST"), first ? "1" : "0", run);
+}
+
+void FakeToolControl::setSleepMs(int milliseconds, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_SLEEP_MS"), QByteArray::number(milliseconds), run);
+}
+
+void FakeToolControl::setOutput(const QByteArray& content, int run)
+{
+    setContentFile(QStringLiteral("FAKE_QPDF_OUTPUT_FILE"), content, run);
+}
+
+void FakeToolControl::setExitStatus(int status, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_EXIT"), QByteArray::number(status), run);
+}
+
+QList<QStringList> FakeToolControl::loggedRuns() const
+{
+    QFile log(m_logPath);
+    QList<QStringList> runs;
+    if (!log.open(QIODevice::ReadOnly))
+        return runs;
+    const QByteArray bytes = log.readAll();
+    int position = 0;
+    while (position < bytes.size()) {
+        const int lineFeed = bytes.indexOf('\n', position);
+        if (lineFeed < 0)
+            break;
+        const int count = bytes.mid(position, lineFeed - position).toInt();
+        position = lineFeed + 1;
+        QStringList argv;
+        for (int i = 0; i < count; ++i) {
+            int end = bytes.indexOf('\0', position);
+            if (end < 0)
+                end = bytes.size();
+            argv << QFile::decodeName(bytes.mid(position, end - position));
+            position = end + 1;
+        }
+        runs << argv;
+    }
+    return runs;
+}
+
+void FakeToolControl::setVariable(const QString& name, const QByteArray& value, int run)
+{
+    const QString variable = run > 0 ? name + QLatin1Char('_') + QString::number(run) : name;
+    qputenv(variable.toLatin1().constData(), value);
+    if (!m_variables.contains(variable))
+        m_variables << variable;
+}
+
+void FakeToolControl::setContentFile(const QString& name, const QByteArray& bytes, int run)
+{
+    const QString path =
+        QDir(m_folder).filePath(QStringLiteral("fake_content_%1").arg(++m_fileCounter));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fake tool's control file %s", qPrintable(path));
+    setVariable(name, QFile::encodeName(path), run);
+}

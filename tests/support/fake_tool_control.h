@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Drives fake_qpdf (tests/support/fake_tool.cpp) from a test: writes the control files,
+// sets the FAKE_QPDF_* variables that the runs started afterwards inherit, and reads back
+// the argument vectors the runs logged. A control set with run 0 applies to every run;
+// with run n it applies to the n-th run only (counted from 1 since construction).
+//
+// The variables belong to the whole test process: set them before starting runs, and keep
+// one FakeToolControl alive at a time. The destructor removes every variable it set.
+class FakeToolControl
+{
+public:
+    // Control files and the log are kept in folder (a temporary folder of the test).
+    explicit FakeToolControl(const QString& folder);
+    ~FakeToolControl();
+    FakeToolControl(const FakeToolControl&) = delete;
+    FakeToolControl& operator=(const FakeToolControl&) = delete;
+
+    // The fake tool's executable.
+    static QString path();
+
+    void setStdout(const QByteArray& bytes, int run = 0);
+    void setStderr(const QByteArray& bytes, int run = 0);
+    // Writes standard error completely before standard output.
+    void setStderrFirst(bool first, int run = 0);
+    void setSleepMs(int milliseconds, int run = 0);
+    // Makes the run write content to its last argument, the output path.
+    void setOutput(const QByteArray& content, int run = 0);
+    void setExitStatus(int status, int run = 0);
+
+    // The full argument vector of every run so far, argv[0] first, in run order.
+    QList<QStringList> loggedRuns() const;
+    QString logPath() const { return m_logPath; }
+
+private:
+    void setVariable(const QString& name, const QByteArray& value, int run);
+    void setContentFile(const QString& name, const QByteArray& bytes, int run);
+
+    QString m_folder;
+    QString m_logPath;
+    QStringList m_variables;
+    int m_fileCounter = 0;
+};

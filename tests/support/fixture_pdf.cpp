@@ -1,0 +1,189 @@
+#include "fixture_pdf.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QVector>
+
+namespace FixturePdf {
+
+namespace {
+
+const int toolTimeoutMs = 60000;
+
+// Appends "n 0 obj ... endobj" and remembers where it starts, for the cross-reference
+// table.
+class PdfWriter
+{
+public:
+    PdfWriter() { m_bytes = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"; }
+
+    void addObject(int number, const QByteArray& body)
+    {
+        if (m_offsets.size() < number)
+            m_offsets.resize(number);
+        m_offsets[number - 1] = m_bytes.size();
+        m_bytes += QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+
+    QByteArray finish(int rootObject)
+    {
+        const int xrefOffset = m_bytes.size();
+        m_bytes += "xref\n0 " + QByteArray::number(m_offsets.size() + 1) + "\n";
+        m_bytes += "0000000000 65535 f \n";
+        for (int offset : qAsConst(m_offsets))
+            m_bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        m_bytes += "trailer\n<< /Size " + QByteArray::number(m_offsets.size() + 1) + " /Root " +
+                   QByteArray::number(rootObject) + " 0 R >>\nstartxref\n" +
+                   QByteArray::number(xrefOffset) + "\n%%EOF\n";
+        return m_bytes;
+    }
+
+private:
+    QByteArray m_bytes;
+    QVector<int> m_offsets;
+};
+
+QByteArray reference(int object)
+{
+    return QByteArray::number(object) + " 0 R";
+}
+
+QByteArray pdfString(const QString& text)
+{
+    QByteArray escaped = text.toLatin1();
+    escaped.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+    return '(' + escaped + ')';
+}
+
+QByteArray streamObject(const QByteArray& content)
+{
+    return "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+           "\nendstream";
+}
+
+bool runTool(const QStringList& arguments, QByteArray* output, QString* error)
+{
+    QProcess process;
+    process.start(realToolPath(), arguments);
+    if (!process.waitForFinished(toolTimeoutMs)) {
+        if (error)
+            *error = process.errorString();
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    if (output)
+        *output = process.readAllStandardOutput();
+    // 3 is success with warnings.
+    const bool succeeded = process.exitStatus() == QProcess::NormalExit &&
+                           (process.exitCode() == 0 || process.exitCode() == 3);
+    if (!succeeded && error)
+        *error = QString::fromUtf8(process.readAllStandardError());
+    return succeeded;
+}
+
+} // namespace
+
+QString realToolPath()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QUIREVANE_TEST_QPDF");
+    return fromEnvironment.isEmpty() ? QStringLiteral("qpdf") : fromEnvironment;
+}
+
+QString marker(const QString& label, int page)
+{
+    return label + QLatin1Char('-') + QString::number(page);
+}
+
+QStringList markers(const QString& label, int first, int last)
+{
+    QStringList result;
+    for (int page = first; page <= last; ++page)
+        result << marker(label, page);
+    return result;
+}
+
+bool writeMarkedPdf(const QString& path, int pageCount, const QString& label)
+{
+    // Objects: 1 catalog, 2 page tree, 3 font, then a page and its content per page.
+    const int firstPageObject = 4;
+    auto pageObject = [&](int page) { return firstPageObject + 2 * (page - 1); };
+
+    PdfWriter writer;
+    writer.addObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    QByteArray kids;
+    for (int page = 1; page <= pageCount; ++page)
+        kids += reference(pageObject(page)) + ' ';
+    writer.addObject(2, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " +
+                            QByteArray::number(pageCount) + " >>");
+    writer.addObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (int page = 1; page <= pageCount; ++page) {
+        const int contentObject = pageObject(page) + 1;
+        writer.addObject(pageObject(page),
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources "
+                         "<< /Font << /F1 3 0 R >> >> /Contents " +
+                             reference(contentObject) + " >>");
+        const QByteArray content =
+            "BT /F1 24 Tf 72 700 Td " + pdfString("QVMARK " + marker(label, page)) + " Tj ET";
+        writer.addObject(contentObject, streamObject(content));
+    }
+
+    QFile file(path);
+    const QByteArray bytes = writer.finish(1);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool writeUserPasswordCopy(const QString& source, const QString& target,
+                           const QString& userPassword)
+{
+    return runTool(
+        {"--encrypt", userPassword, userPassword + "-owner", "256", "--", source, target}, nullptr,
+        nullptr);
+}
+
+bool writeOwnerPasswordOnlyCopy(const QString& source, const QString& target,
+                                const QString& ownerPassword)
+{
+    return runTool(
+        {"--encrypt", QString(), ownerPassword, "256", "--print=none", "--", source, target},
+        nullptr, nullptr);
+}
+
+QStringList readPageMarkers(const QString& path, QString* error)
+{
+    QByteArray qdf;
+    if (!runTool({"--qdf", "--object-streams=disable", path, "-"}, &qdf, error))
+        return {};
+    // In QDF form each page object follows a comment "%% Page <n>", and each of its
+    // content streams follows a comment "%% Contents for page <n>" further on.
+    static const QRegularExpression contentsComment(
+        QStringLiteral("^%% Contents for page (\\d+)$"));
+    static const QRegularExpression markerPattern(QStringLiteral("\\(QVMARK (\\S+)\\)"));
+    QStringList result;
+    int contentsPage = 0;
+    for (const QByteArray& bytes : qdf.split('\n')) {
+        const QString line = QString::fromLatin1(bytes);
+        if (line.startsWith(QLatin1String("%% Page "))) {
+            result << QString();
+            continue;
+        }
+        const QRegularExpressionMatch contents = contentsComment.match(line);
+        if (contents.hasMatch()) {
+            contentsPage = contents.captured(1).toInt();
+            continue;
+        }
+        if (line == QLatin1String("endstream")) {
+            contentsPage = 0;
+            continue;
+        }
+        const QRegularExpressionMatch found = markerPattern.match(line);
+        if (found.hasMatch() && contentsPage >= 1 && contentsPage <= result.size() &&
+            result.at(contentsPage - 1).isEmpty())
+            result[contentsPage - 1] = found.captured(1);
+    }
+    return result;
+}
+
+} // namespace FixturePdf

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Fixture PDFs made by the tests themselves. writeMarkedPdf writes a small, valid PDF
+// whose every page shows the marker text "QVMARK <label>-<page>" in an uncompressed
+// content stream, so a test can tell afterwards which source page ended up where. The
+// other helpers run the real PDF tool (path in QUIREVANE_TEST_QPDF) with argument lists.
+namespace FixturePdf {
+
+// The real tool for integration tests: QUIREVANE_TEST_QPDF, or "qpdf" from the search path.
+QString realToolPath();
+
+// The marker of one page as readPageMarkers returns it: "<label>-<page>".
+QString marker(const QString& label, int page);
+// The markers of pages first..last of a file written with label, in page order.
+QStringList markers(const QString& label, int first, int last);
+
+// Writes a PDF with pageCount pages (0 gives a file without pages). label must hold no
+// white space. Returns false when the file cannot be written.
+bool writeMarkedPdf(const QString& path, int pageCount, const QString& label);
+
+// Writes an encrypted copy of source that cannot be opened without userPassword.
+bool writeUserPasswordCopy(const QString& source, const QString& target,
+                           const QString& userPassword = QStringLiteral("user-secret"));
+// Writes an encrypted copy of source with an owner password only: it opens without any
+// password, only its permissions are restricted.
+bool writeOwnerPasswordOnlyCopy(const QString& source, const QString& target,
+                                const QString& ownerPassword = QStringLiteral("owner-secret"));
+
+// The markers of a PDF's pages in page order, read through the tool's QDF form (which
+// uncompresses every stream). A page without a marker gives an empty text. On failure
+// the result is empty and *error (when given) says why.
+QStringList readPageMarkers(const QString& path, QString* error = nullptr);
+
+} // namespace FixturePdf
