@@ -1,5 +1,6 @@
 #include "app/fonts.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
@@ -33,4 +34,12 @@ void installFontFallback()
         return;
     // Qt only appends a substitute that is not in the list yet.
     QFont::insertSubstitution(requestedFamily, fallbackFamily);
+    // The forms place every widget at fixed pixels, measured for a 9-point humanist sans,
+    // the default where that family is installed. Desktop defaults here are wider or
+    // larger (10 to 12 points) and cut off labels such as "A file for every" or the
+    // second choice of the page-selection dialog.
+    QFont font = QApplication::font();
+    font.setFamily(fallbackFamily);
+    font.setPointSize(9);
+    QApplication::setFont(font);
 }
