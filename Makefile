@@ -13,7 +13,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_check
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: setup configure build run check test test-sanitize fuzz clean skin
+.PHONY: setup configure build run check test test-sanitize fuzz clean skin package
 
 setup:
 	./scripts/setup.sh
@@ -45,6 +45,10 @@ fuzz: setup
 	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
 	./$(FUZZ_BUILD)/tests/fuzz/fuzz_page_ranges -max_total_time=$(FUZZ_SECONDS) \
 		$(FUZZ_BUILD)/corpus tests/fuzz/corpus/page_ranges
+
+# Builds the Debian package quirevane_<version>_<arch>.deb in the build folder.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

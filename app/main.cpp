@@ -1,6 +1,7 @@
 #include "app/fonts.h"
 #include "app/info.h"
 #include "app/main_window.h"
+#include "app/product.h"
 #include "pdf/background_jobs.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     installFontFallback();
+    // Lets the desktop match the window to the installed entry and show its icon.
+    QGuiApplication::setDesktopFileName(QLatin1String(product::desktopId));
     mainWindow = new MainWindow;
     mainWindow->show();
     mainWindow->reportFolderProblems(info::startUpProblems());

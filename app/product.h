@@ -4,6 +4,9 @@
 // one place so they can be changed together.
 namespace product {
 
+// The desktop id: the name of the installed desktop entry, icon and AppStream component.
+inline constexpr char desktopId[] = "com.ostrelle.Quirevane";
+
 inline constexpr char makerLabel[] = "Maker:";
 inline constexpr char makerHomePage[] = "https://www.ostrelle.example/";
 inline constexpr char supportLabel[] = "Support:";

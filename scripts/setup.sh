@@ -5,6 +5,8 @@ set -e
 
 PACKAGES="build-essential cmake pkg-config qtbase5-dev qtbase5-dev-tools qpdf fonts-open-sans"
 PACKAGES="$PACKAGES xvfb xauth imagemagick clang libclang-rt-14-dev"
+# Building the Debian package and checking the installed desktop files.
+PACKAGES="$PACKAGES dpkg-dev file desktop-file-utils appstream"
 
 missing=""
 for pkg in $PACKAGES; do
