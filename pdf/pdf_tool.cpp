@@ -5,12 +5,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextCodec>
-#include <QThread>
 
 #include <cstdio>
 #include <limits>
@@ -34,15 +32,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("PdfTool", text);
 }
 
-// QProcess sets up its pipe watchers through the thread's event dispatcher. A plain
-// worker thread (not a QThread) has none until an event loop object is created there;
-// creating one installs it. The loop itself is never run: the runs use blocking waits.
-void ensureEventDispatcher()
-{
-    if (!QThread::currentThread()->eventDispatcher())
-        QEventLoop installsDispatcher;
-}
-
 #ifdef Q_OS_WIN
 // No console window flashes up for any run: show-window state 0 is SW_HIDE.
 void hideConsoleWindow(QProcess& process)
@@ -63,7 +52,6 @@ bool startTool(QProcess& process, const QStringList& argv, QString* startError)
         *startError = tr("no program was given");
         return false;
     }
-    ensureEventDispatcher();
 #ifdef Q_OS_WIN
     hideConsoleWindow(process);
 #endif

@@ -23,6 +23,7 @@
 //                          argument, after the sleep. An empty file gives an empty
 //                          output. When unset, no output file is written.
 //   FAKE_QPDF_EXIT         Exit status (default 0).
+//   FAKE_QPDF_CRASH        "1": ends through abort() instead of exiting, like a crash.
 //
 // Per-run overrides: a variable named like a control plus "_<n>" (for example
 // FAKE_QPDF_EXIT_2) applies to the n-th run only, counted from 1 by the records already
@@ -172,6 +173,9 @@ int main(int argc, char** argv)
 
     writeOutput(controls.get("FAKE_QPDF_OUTPUT_FILE"), argc, argv);
 
+    const char* crash = controls.get("FAKE_QPDF_CRASH");
+    if (crash && std::string(crash) == "1")
+        std::abort();
     const char* exitStatus = controls.get("FAKE_QPDF_EXIT");
     return exitStatus ? std::atoi(exitStatus) : 0;
 }

@@ -52,6 +52,11 @@ void FakeToolControl::setExitStatus(int status, int run)
     setVariable(QStringLiteral("FAKE_QPDF_EXIT"), QByteArray::number(status), run);
 }
 
+void FakeToolControl::setCrash(bool crash, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_CRASH"), crash ? "1" : "0", run);
+}
+
 QList<QStringList> FakeToolControl::loggedRuns() const
 {
     QFile log(m_logPath);

@@ -32,6 +32,8 @@ public:
     // Makes the run write content to its last argument, the output path.
     void setOutput(const QByteArray& content, int run = 0);
     void setExitStatus(int status, int run = 0);
+    // Makes the run end through abort() instead of exiting.
+    void setCrash(bool crash, int run = 0);
 
     // The full argument vector of every run so far, argv[0] first, in run order.
     QList<QStringList> loggedRuns() const;
