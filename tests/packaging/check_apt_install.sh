@@ -33,7 +33,10 @@ home=$work/home
 program_pid=
 
 # One install at a time on this machine, also across build folders and work trees.
-exec 9>"/tmp/quirevane-apt-install-test.lock"
+# The lock file is readable by everyone, so runs as root and through sudo share it.
+lock=/tmp/quirevane-apt-install-test.lock
+(umask 0 && : >>"$lock") 2>/dev/null || true
+exec 9<"$lock"
 flock -w 900 9 || fail "another packaging test holds the install lock"
 
 if dpkg-query -W -f='${Status}' quirevane 2>/dev/null | grep -q ' installed$'; then
@@ -64,7 +67,8 @@ apt_get install -y -q --no-install-recommends "$deb" >"$work/install.log" 2>&1 |
     fail "/usr/bin/quirevane does not come from the package"
 
 # The program is started by name, the way the desktop entry starts it.
-(cd "$work" && exec env HOME="$home" QT_QPA_PLATFORM=offscreen quirevane >"$work/program.log" 2>&1) &
+# It does not inherit the lock, which must end with this script.
+(cd "$work" && exec env HOME="$home" QT_QPA_PLATFORM=offscreen quirevane >"$work/program.log" 2>&1 9<&-) &
 program_pid=$!
 
 folders_ready()
