@@ -1,0 +1,493 @@
+// The split page and the split job: choosing the source, the checks of a split click, and
+// whole splits through the real PDF tool, down to the pages inside each output file.
+#include "app/info.h"
+#include "app/main_window.h"
+#include "pages/pdf_split_page.h"
+#include "pdf/background_jobs.h"
+#include "pdf/pdf_tool.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_tool_control.h"
+#include "support/fixture_pdf.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+// A job of many tool runs on a loaded machine may take a while; the wait ends as soon as
+// the job does.
+const int jobTimeoutMs = 120000;
+const QString sourceLabel = QStringLiteral("src");
+} // namespace
+
+class SplitJobTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void choosingASourceShowsItsPageCount();
+    void cancelledChoiceKeepsTheEarlierSource();
+    void protectedSourceClearsPathAndLabel();
+    void sourceIsTestedThenCounted();
+    void unstartableToolIsReported();
+
+    void refusals_data();
+    void refusals();
+
+    void splitWritesTheNamedFiles_data();
+    void splitWritesTheNamedFiles();
+    void failedRunsAreReportedOnce_data();
+    void failedRunsAreReportedOnce();
+    void onlyCompleteProgressEndsTheBusyState();
+    void closingTheWindowLetsTheSplitFinish();
+
+private:
+    void makeWindow(const QString& toolPath);
+    QString writeSource(int pageCount, const QString& name = QStringLiteral("report.pdf"));
+    QString makeOutputFolder();
+    void chooseSource(const QString& path);
+    void selectEveryN(int pagesPerFile);
+    void selectSpecified(const QString& pages);
+    // Processes events until the worker has ended and all its reports have arrived.
+    void waitForSplitEnd(const QSignalSpy& progress, int reports);
+    bool workingControlsEnabled() const;
+
+    std::unique_ptr<FakeDialogs> m_dialogs;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void SplitJobTest::init()
+{
+    m_dialogs = std::make_unique<FakeDialogs>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("HOME", QFile::encodeName(m_dir->filePath("home")));
+    QVERIFY(QDir(m_dir->path()).mkpath("home/Quirevane"));
+    QVERIFY(QDir(m_dir->path()).mkpath("sources"));
+}
+
+void SplitJobTest::cleanup()
+{
+    m_window.reset();
+    BackgroundJobs::instance().waitForAll();
+    m_dialogs.reset();
+    m_dir.reset();
+}
+
+void SplitJobTest::makeWindow(const QString& toolPath)
+{
+    info::CMD_QPDF = toolPath;
+    m_window = std::make_unique<MainWindow>();
+    m_window->show();
+    m_window->on_btnPDFSplitter_clicked();
+}
+
+QString SplitJobTest::writeSource(int pageCount, const QString& name)
+{
+    const QString path = m_dir->filePath("sources/" + name);
+    if (!FixturePdf::writeMarkedPdf(path, pageCount, sourceLabel))
+        qWarning("cannot write the fixture %s", qPrintable(path));
+    return path;
+}
+
+QString SplitJobTest::makeOutputFolder()
+{
+    const QString folder = m_dir->filePath("out");
+    QDir().mkpath(folder);
+    m_window->edtPath->setText(folder);
+    return folder;
+}
+
+void SplitJobTest::chooseSource(const QString& path)
+{
+    m_dialogs->fileAnswers.enqueue({path});
+    m_window->slotBtnPdfPathScan();
+}
+
+void SplitJobTest::selectEveryN(int pagesPerFile)
+{
+    m_window->ui_split_page->radioButton->setChecked(true);
+    m_window->ui_split_page->spinBox->setValue(pagesPerFile);
+}
+
+void SplitJobTest::selectSpecified(const QString& pages)
+{
+    m_window->ui_split_page->radioButton_2->setChecked(true);
+    m_window->ui_split_page->leditPages->setText(pages);
+}
+
+void SplitJobTest::waitForSplitEnd(const QSignalSpy& progress, int reports)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(BackgroundJobs::instance().runningCount() == 0 &&
+                                 progress.count() == reports,
+                             jobTimeoutMs);
+    // The window's own progress signal reaches the bar one delivery later.
+    QTRY_VERIFY(workingControlsEnabled() && m_window->ui_split_page->progressBar->value() == 100);
+}
+
+bool SplitJobTest::workingControlsEnabled() const
+{
+    return m_window->btnSplit->isEnabled() && m_window->btnMerge->isEnabled() &&
+           m_window->btnScan->isEnabled();
+}
+
+void SplitJobTest::choosingASourceShowsItsPageCount()
+{
+    makeWindow(FixturePdf::realToolPath());
+    const QString first = writeSource(4, "first.pdf");
+    m_dialogs->fileAnswers.enqueue({first, writeSource(9, "second.pdf")});
+    m_window->slotBtnPdfPathScan();
+
+    QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), first);
+    QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(4)"));
+    QVERIFY(!m_window->ui_split_page->labPageCount->isHidden());
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(m_dialogs->fileDialogCalls.size(), 1);
+    QCOMPARE(m_dialogs->fileDialogCalls.first().caption, QStringLiteral("Select Files"));
+    QCOMPARE(m_dialogs->fileDialogCalls.first().folder, QDir::toNativeSeparators(QDir::homePath()));
+    QCOMPARE(m_dialogs->fileDialogCalls.first().filter, QStringLiteral("PDF(*.pdf)"));
+}
+
+void SplitJobTest::cancelledChoiceKeepsTheEarlierSource()
+{
+    makeWindow(FixturePdf::realToolPath());
+    const QString source = writeSource(3);
+    chooseSource(source);
+    m_window->slotBtnPdfPathScan(); // no answer queued: the dialog is cancelled
+
+    QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
+    QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(3)"));
+    QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void SplitJobTest::protectedSourceClearsPathAndLabel()
+{
+    makeWindow(FixturePdf::realToolPath());
+    const QString readable = writeSource(3);
+    const QString locked = m_dir->filePath("sources/locked.pdf");
+    QVERIFY(FixturePdf::writeUserPasswordCopy(readable, locked));
+    chooseSource(readable);
+    chooseSource(locked);
+
+    QVERIFY(m_window->ui_split_page->leditPdfPath->text().isEmpty());
+    QVERIFY(m_window->ui_split_page->labPageCount->text().isEmpty());
+    QVERIFY(!m_window->ui_split_page->labPageCount->isHidden());
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("information"));
+    QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Warning"));
+    QCOMPARE(m_dialogs->messages.first().text, m_window->protectedWarning());
+}
+
+void SplitJobTest::sourceIsTestedThenCounted()
+{
+    FakeToolControl fake(m_dir->path());
+    fake.setStdout("7\n");
+    makeWindow(FakeToolControl::path());
+    const QString source = m_dir->filePath("sources/any name.pdf");
+    chooseSource(source);
+
+    const QStringList pageCountRun{FakeToolControl::path(), "--show-npages", source};
+    QCOMPARE(fake.loggedRuns(), (QList<QStringList>{pageCountRun, pageCountRun}));
+    QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(7)"));
+    QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
+}
+
+void SplitJobTest::unstartableToolIsReported()
+{
+    const QString missingTool = m_dir->filePath("plugins/qpdf");
+    makeWindow(missingTool);
+    chooseSource(writeSource(2));
+
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("warning"));
+    QCOMPARE(m_dialogs->messages.first().text, toolStartFailureText(missingTool));
+    QVERIFY(m_window->ui_split_page->leditPdfPath->text().isEmpty());
+    QVERIFY(m_window->ui_split_page->labPageCount->isHidden());
+}
+
+void SplitJobTest::refusals_data()
+{
+    // "none", "missing" (chosen, then gone) or a page count for a fixture source.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("hasOutputFolder");
+    QTest::addColumn<bool>("everyN");
+    QTest::addColumn<int>("pagesPerFile");
+    QTest::addColumn<QString>("pages");
+    // Empty kind: the click ends without a message.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pagesAfter");
+
+    QTest::newRow("empty source") << "none" << true << true << 1 << QString() << "information"
+                                  << "Warning"
+                                  << "Source PDF File is empty" << QString();
+    QTest::newRow("empty output folder") << "4" << false << true << 1 << QString() << "information"
+                                         << "Warning"
+                                         << "Output Folder is empty" << QString();
+    QTest::newRow("source unreadable since chosen")
+        << "missing" << true << true << 1 << QString() << QString() << QString() << QString()
+        << QString();
+    QTest::newRow("source without pages") << "0" << true << true << 1 << QString() << QString()
+                                          << QString() << QString() << QString();
+    QTest::newRow("N = 0") << "4" << true << true << 0 << QString() << "warning"
+                           << "Warning"
+                           << "0: the number of pages per file must be 1 or more" << QString();
+    QTest::newRow("N = P + 1") << "4" << true << true << 5 << QString() << "about"
+                               << "Warning"
+                               << "Page index out of max range: 4" << QString();
+    QTest::newRow("falling range") << "4" << true << false << 1 << "4-2"
+                                   << "warning"
+                                   << "Warning"
+                                   << "Invalid input"
+                                   << "4-2";
+    QTest::newRow("not an expression") << "4" << true << false << 1 << "1;2"
+                                       << "warning"
+                                       << "Warning"
+                                       << "Invalid input"
+                                       << "1;2";
+    QTest::newRow("range above the page count")
+        << "4" << true << false << 1 << "1, 3-9"
+        << "about"
+        << "Warning"
+        << "Page index out of max page range: 4" << QString();
+}
+
+void SplitJobTest::refusals()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, hasOutputFolder);
+    QFETCH(bool, everyN);
+    QFETCH(int, pagesPerFile);
+    QFETCH(QString, pages);
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, pagesAfter);
+
+    makeWindow(FixturePdf::realToolPath());
+    const QString outputFolder = makeOutputFolder();
+    if (source == "missing") {
+        const QString path = writeSource(4);
+        chooseSource(path);
+        QVERIFY(QFile::remove(path));
+    } else if (source != "none") {
+        chooseSource(writeSource(source.toInt()));
+    }
+    QVERIFY(m_dialogs->messages.isEmpty());
+    if (!hasOutputFolder)
+        m_window->edtPath->clear();
+    if (everyN)
+        selectEveryN(pagesPerFile);
+    else
+        selectSpecified(pages);
+
+    m_window->slotSplit();
+
+    if (kind.isEmpty()) {
+        QVERIFY(m_dialogs->messages.isEmpty());
+    } else {
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages.first().kind, kind);
+        QCOMPARE(m_dialogs->messages.first().title, title);
+        QCOMPARE(m_dialogs->messages.first().text, text);
+    }
+    if (!everyN)
+        QCOMPARE(m_window->ui_split_page->leditPages->text(), pagesAfter);
+    // Nothing started: no worker, no progress bar, no file.
+    QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+    QVERIFY(m_window->ui_split_page->progressBar->isHidden());
+    QVERIFY(QDir(outputFolder).isEmpty());
+}
+
+void SplitJobTest::splitWritesTheNamedFiles_data()
+{
+    QTest::addColumn<int>("pageCount");
+    QTest::addColumn<bool>("everyN");
+    QTest::addColumn<int>("pagesPerFile");
+    QTest::addColumn<QString>("pages");
+    // "file name:first page-last page" for every file the split must write.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<int>>("progress");
+
+    QTest::newRow("every 2 of 5") << 5 << true << 2 << QString()
+                                  << QStringList{"report_1-2.pdf:1-2", "report_3-4.pdf:3-4",
+                                                 "report_5-5.pdf:5-5"}
+                                  << QList<int>{20, 60, 100, 100};
+    QTest::newRow("every page of 3")
+        << 3 << true << 1 << QString()
+        << QStringList{"report_1.pdf:1-1", "report_2.pdf:2-2", "report_3.pdf:3-3"}
+        << QList<int>{33, 66, 100, 100};
+    QTest::newRow("N equal to P") << 5 << true << 5 << QString()
+                                  << QStringList{"report_1-5.pdf:1-5"} << QList<int>{20, 100};
+    QTest::newRow("specified with blanks")
+        << 7 << false << 0 << QStringLiteral(" 1, 3-5 ,7")
+        << QStringList{"report_1.pdf:1-1", "report_3-5.pdf:3-5", "report_7.pdf:7-7"}
+        << QList<int>{0, 33, 66, 100};
+    QTest::newRow("specified with leading zeros")
+        << 5 << false << 0 << QStringLiteral("01-03") << QStringList{"report_01-03.pdf:1-3"}
+        << QList<int>{0, 100};
+}
+
+void SplitJobTest::splitWritesTheNamedFiles()
+{
+    QFETCH(int, pageCount);
+    QFETCH(bool, everyN);
+    QFETCH(int, pagesPerFile);
+    QFETCH(QString, pages);
+    QFETCH(QStringList, files);
+    QFETCH(QList<int>, progress);
+
+    makeWindow(FixturePdf::realToolPath());
+    const QString outputFolder = makeOutputFolder();
+    chooseSource(writeSource(pageCount));
+    if (everyN)
+        selectEveryN(pagesPerFile);
+    else
+        selectSpecified(pages);
+    QSignalSpy busy(m_window.get(), &MainWindow::signalBtnIsEnable);
+    QSignalSpy reports(m_window.get(), &MainWindow::splitThread);
+
+    m_window->slotSplit();
+    QVERIFY(m_window->ui_split_page->progressBar->isVisible());
+    waitForSplitEnd(reports, progress.size());
+    if (QTest::currentTestFailed())
+        return;
+
+    QList<int> received;
+    for (const QList<QVariant>& report : reports)
+        received << report.first().toInt();
+    QCOMPARE(received, progress);
+    QCOMPARE(busy.count(), 1);
+    QCOMPARE(busy.first().first().toBool(), false);
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(m_window->ui_split_page->leditPages->text(), pages);
+
+    QStringList expectedNames;
+    for (const QString& file : files)
+        expectedNames << file.section(':', 0, 0);
+    expectedNames.sort();
+    QCOMPARE(QDir(outputFolder).entryList(QDir::Files, QDir::Name), expectedNames);
+    for (const QString& file : files) {
+        const QString range = file.section(':', 1);
+        QString error;
+        QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder).filePath(file.section(':', 0, 0)),
+                                             &error),
+                 FixturePdf::markers(sourceLabel, range.section('-', 0, 0).toInt(),
+                                     range.section('-', 1).toInt()));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+}
+
+void SplitJobTest::failedRunsAreReportedOnce_data()
+{
+    QTest::addColumn<bool>("removeOutputFolder");
+    QTest::addColumn<bool>("everyN");
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<int>("reports");
+    QTest::addColumn<QString>("summary");
+    // A piece of the first error line the tool wrote.
+    QTest::addColumn<QString>("errorPiece");
+    QTest::addColumn<QStringList>("written");
+
+    // Every page into a folder removed after it was chosen: 100 arrives twice, the
+    // warning comes once.
+    QTest::newRow("output folder removed")
+        << true << true << QString() << 5 << "4 output files of the split could not be written."
+        << "report_1.pdf" << QStringList();
+    // A chain of ranges passes the page-range check, but the tool refuses it; the next
+    // item is still written.
+    QTest::newRow("range the tool refuses") << false << false << QStringLiteral("1-2-3,4") << 3
+                                            << "1 output file of the split could not be written."
+                                            << "1-2" << QStringList{"report_4.pdf"};
+}
+
+void SplitJobTest::failedRunsAreReportedOnce()
+{
+    QFETCH(bool, removeOutputFolder);
+    QFETCH(bool, everyN);
+    QFETCH(QString, pages);
+    QFETCH(int, reports);
+    QFETCH(QString, summary);
+    QFETCH(QString, errorPiece);
+    QFETCH(QStringList, written);
+
+    makeWindow(FixturePdf::realToolPath());
+    const QString outputFolder = makeOutputFolder();
+    chooseSource(writeSource(4));
+    if (everyN)
+        selectEveryN(1);
+    else
+        selectSpecified(pages);
+    if (removeOutputFolder)
+        QVERIFY(QDir(outputFolder).removeRecursively());
+    QSignalSpy progress(m_window.get(), &MainWindow::splitThread);
+
+    m_window->slotSplit();
+    waitForSplitEnd(progress, reports);
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    const FakeDialogs::Message& message = m_dialogs->messages.first();
+    QCOMPARE(message.kind, QStringLiteral("warning"));
+    QCOMPARE(message.title, QStringLiteral("Warning"));
+    const QStringList lines = message.text.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.first(), summary);
+    QVERIFY2(lines.last().startsWith("First error: ") && lines.last().contains(errorPiece),
+             qPrintable(lines.last()));
+    QCOMPARE(QDir(outputFolder).entryList(QDir::Files, QDir::Name), written);
+}
+
+void SplitJobTest::onlyCompleteProgressEndsTheBusyState()
+{
+    makeWindow(FixturePdf::realToolPath());
+    m_window->enable_btn(false);
+
+    m_window->slotSplitUpdateProgress(66);
+    QCOMPARE(m_window->ui_split_page->progressBar->value(), 66);
+    QVERIFY(!m_window->btnSplit->isEnabled());
+    QVERIFY(!m_window->btnScan->isEnabled());
+
+    m_window->slotSplitUpdateProgress(100);
+    QCOMPARE(m_window->ui_split_page->progressBar->value(), 100);
+    QVERIFY(workingControlsEnabled());
+    m_window->slotSplitUpdateProgress(100);
+    QVERIFY(workingControlsEnabled());
+    QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void SplitJobTest::closingTheWindowLetsTheSplitFinish()
+{
+    const int pageCount = 6;
+    makeWindow(FixturePdf::realToolPath());
+    const QString outputFolder = makeOutputFolder();
+    chooseSource(writeSource(pageCount));
+    selectEveryN(1);
+    QPointer<MainWindow> window = m_window.get();
+
+    m_window->slotSplit();
+    // Closed as the program closes it: the window goes, then the process waits for jobs.
+    m_window.reset();
+    BackgroundJobs::instance().waitForAll();
+    // Reports still queued must find no receiver.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+
+    QVERIFY(window.isNull());
+    QVERIFY(m_dialogs->messages.isEmpty());
+    for (int page = 1; page <= pageCount; ++page) {
+        const QString file = QDir(outputFolder).filePath(QStringLiteral("report_%1.pdf").arg(page));
+        QCOMPARE(FixturePdf::readPageMarkers(file), FixturePdf::markers(sourceLabel, page, page));
+    }
+}
+
+QTEST_MAIN(SplitJobTest)
+#include "tst_split_job.moc"
