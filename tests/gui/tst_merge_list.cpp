@@ -8,12 +8,15 @@
 #include "support/fake_dialogs.h"
 #include "support/fixture_pdf.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -55,6 +58,7 @@ private slots:
     void movedRowKeepsWorking();
     void sizeText_data();
     void sizeText();
+    void currentCellHasNoFocusFrame();
 
 private:
     QTemporaryDir files;
@@ -423,25 +427,28 @@ void MergeListTest::rowsMoveWithTheirOwnCells_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QList<int>>("order"); // starting rows, top to bottom, afterwards
-    QTest::addColumn<int>("current");      // the one selected and current row afterwards
+    QTest::addColumn<int>("current");      // current row afterwards, -1 for none
+    QTest::addColumn<bool>("moved");       // a move selects exactly the moved row
 
     QTest::newRow("up on the third")
-        << QStringList{"current:2", "up"} << QList<int>{0, 2, 1, 3} << 1;
+        << QStringList{"current:2", "up"} << QList<int>{0, 2, 1, 3} << 1 << true;
     QTest::newRow("up then down restores")
-        << QStringList{"current:2", "up", "down"} << QList<int>{0, 1, 2, 3} << 2;
+        << QStringList{"current:2", "up", "down"} << QList<int>{0, 1, 2, 3} << 2 << true;
     QTest::newRow("down on the first")
-        << QStringList{"current:0", "down"} << QList<int>{1, 0, 2, 3} << 1;
+        << QStringList{"current:0", "down"} << QList<int>{1, 0, 2, 3} << 1 << true;
     QTest::newRow("protected row moves down twice")
-        << QStringList{"current:1", "down", "down"} << QList<int>{0, 2, 3, 1} << 3;
+        << QStringList{"current:1", "down", "down"} << QList<int>{0, 2, 3, 1} << 3 << true;
     QTest::newRow("last row up to the top")
-        << QStringList{"current:3", "up", "up", "up"} << QList<int>{3, 0, 1, 2} << 0;
+        << QStringList{"current:3", "up", "up", "up"} << QList<int>{3, 0, 1, 2} << 0 << true;
     QTest::newRow("up on the first does nothing")
-        << QStringList{"current:0", "up"} << QList<int>{0, 1, 2, 3} << 0;
+        << QStringList{"current:0", "up"} << QList<int>{0, 1, 2, 3} << 0 << false;
     QTest::newRow("down on the last does nothing")
-        << QStringList{"current:3", "down"} << QList<int>{0, 1, 2, 3} << 3;
+        << QStringList{"current:3", "down"} << QList<int>{0, 1, 2, 3} << 3 << false;
     QTest::newRow("only the current row moves")
-        << QStringList{"select:0", "select:3", "current:2", "up"} << QList<int>{0, 2, 1, 3} << 1;
-    QTest::newRow("no current row") << QStringList{"up", "down"} << QList<int>{0, 1, 2, 3} << -1;
+        << QStringList{"select:0", "select:3", "current:2", "up"} << QList<int>{0, 2, 1, 3} << 1
+        << true;
+    QTest::newRow("no current row")
+        << QStringList{"up", "down"} << QList<int>{0, 1, 2, 3} << -1 << false;
 }
 
 void MergeListTest::rowsMoveWithTheirOwnCells()
@@ -449,6 +456,7 @@ void MergeListTest::rowsMoveWithTheirOwnCells()
     QFETCH(QStringList, steps);
     QFETCH(QList<int>, order);
     QFETCH(int, current);
+    QFETCH(bool, moved);
 
     add({readable[0], protectedFile, readable[2], readable[3]});
     confirmRange(2, "2-4");
@@ -493,10 +501,8 @@ void MergeListTest::rowsMoveWithTheirOwnCells()
         QVERIFY(!table()->item(row, 0) && !table()->item(row, 4));
     }
     QCOMPARE(window->listedRowCount(), 4);
-    if (current >= 0) {
-        QCOMPARE(selectedRows(), QList<int>{current});
-        QCOMPARE(table()->currentRow(), current);
-    }
+    QCOMPARE(table()->currentRow(), current);
+    QCOMPARE(selectedRows(), moved ? QList<int>{current} : QList<int>{});
     QVERIFY(window->ui_merge_page->btnUp->isEnabled());
     QCOMPARE(table()->findChildren<CellControl*>().size(), 4);
     QCOMPARE(table()->findChildren<CellRowindex*>().size(), 4);
@@ -554,6 +560,34 @@ void MergeListTest::sizeText()
         QCOMPARE(file.write(QByteArray(bytes, 'x')), qint64(bytes));
     }
     QCOMPARE(window->getAttrs(path), text);
+}
+
+// Paints one item of the list into an image, with the given delegate and state.
+static QImage paintedItem(const QStyledItemDelegate& delegate, QTableWidget* table,
+                          QStyle::State state)
+{
+    QImage image(120, 30, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.rect = image.rect();
+    option.state = state;
+    delegate.paint(&painter, option, table->model()->index(0, 1));
+    return image;
+}
+
+void MergeListTest::currentCellHasNoFocusFrame()
+{
+    add({readable[0]});
+    const QStyle::State plain = QStyle::State_Enabled | QStyle::State_Active;
+    const QStyle::State focused = plain | QStyle::State_HasFocus;
+    // The plain delegate draws a focus frame here, so the comparison below can tell.
+    QStyledItemDelegate standard;
+    QVERIFY(paintedItem(standard, table(), focused) != paintedItem(standard, table(), plain));
+    auto* delegate = qobject_cast<NoFocusDelegate*>(table()->itemDelegate());
+    QVERIFY(delegate);
+    QCOMPARE(paintedItem(*delegate, table(), focused), paintedItem(standard, table(), plain));
 }
 
 QTEST_MAIN(MergeListTest)
