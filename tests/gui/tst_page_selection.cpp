@@ -244,12 +244,15 @@ void PageSelectionTest::switchingToAllPagesKeepsTheTypedText()
 void PageSelectionTest::dialogIsGoneAfterTheClick()
 {
     QPointer<QDialog> seen;
+    int runs = 0;
     dialogs->onExec = [&](QDialog* shown) {
         seen = shown;
+        ++runs;
         return int(QDialog::Rejected);
     };
     QTest::mouseClick(cell->pushButton, Qt::LeftButton);
     QTest::mouseClick(cell->pushButton, Qt::LeftButton);
+    QCOMPARE(runs, 2); // one modal run per click
     QVERIFY(seen.isNull());
     QVERIFY(cell->findChildren<QDialog*>().isEmpty());
 }
