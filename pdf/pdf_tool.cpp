@@ -44,8 +44,9 @@ void hideConsoleWindow(QProcess& process)
 #endif
 
 // Starts argv[0] with the remaining elements as its arguments. Standard output and
-// standard error go to pipes of their own; standard input, environment and working
-// directory are the program's.
+// standard error go to pipes of their own; environment and working directory are the
+// program's. Standard input is empty, so the tool can never sit waiting for input (on a
+// terminal the program was started from, for example) while the caller waits for it.
 bool startTool(QProcess& process, const QStringList& argv, QString* startError)
 {
     if (argv.isEmpty() || argv.first().isEmpty()) {
@@ -56,6 +57,7 @@ bool startTool(QProcess& process, const QStringList& argv, QString* startError)
     hideConsoleWindow(process);
 #endif
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
     process.setProgram(argv.first());
     process.setArguments(argv.mid(1));
     process.start(QIODevice::ReadOnly);

@@ -75,6 +75,9 @@ QStringList childProcesses()
     return children;
 }
 
+// About 250 KB of lines: far more than the 64 KiB a pipe holds by default.
+const int linesBeyondPipeCapacity = 20000;
+
 QByteArray manyLines(const char* prefix, int count)
 {
     QByteArray bytes;
@@ -200,13 +203,14 @@ void PdfToolFakeTest::queryReadsFirstLineOfEachStream_data()
     QTest::newRow("invalid UTF-8 on standard error")
         << QByteArray("7\n") << QByteArray("qpdf: \xe9t\xe9.pdf: not found\n") << false << "7\n"
         << "7" << false << false;
-    // More than any pipe holds, written before the first output line.
+    // More than a pipe holds, written before the first output line.
     QTest::newRow("large standard error first")
-        << QByteArray("7\n") << manyLines("warning ", 200000) << true << "7\nwarning 0\n"
+        << QByteArray("7\n") << manyLines("warning ", linesBeyondPipeCapacity) << true
+        << "7\nwarning 0\n"
         << "7" << false << false;
     QTest::newRow("large standard output before standard error")
-        << QByteArray("7\n") + manyLines("detail ", 200000) << QByteArray("reason\n") << false
-        << "7\nreason\n"
+        << QByteArray("7\n") + manyLines("detail ", linesBeyondPipeCapacity)
+        << QByteArray("reason\n") << false << "7\nreason\n"
         << "7" << false << false;
 }
 
@@ -304,8 +308,9 @@ void PdfToolFakeTest::jobResult_data()
     QTest::newRow("empty output over an earlier file")
         << 0 << false << QByteArray("") << none << QByteArray("earlier") << false << 0
         << "the output file is empty" << QByteArray("");
-    QTest::newRow("large streams") << 0 << false << pdf << manyLines("warning ", 200000) << none
-                                   << true << 0 << "warning 0" << pdf;
+    QTest::newRow("large streams")
+        << 0 << false << pdf << manyLines("warning ", linesBeyondPipeCapacity) << none << true << 0
+        << "warning 0" << pdf;
 }
 
 void PdfToolFakeTest::jobResult()
@@ -331,7 +336,9 @@ void PdfToolFakeTest::jobResult()
     if (!outputContent.isNull())
         m_fake->setOutput(outputContent);
     m_fake->setStderr(standardError);
-    m_fake->setStdout(manyLines("progress ", standardError.size() > 100000 ? 200000 : 1));
+    // Large error output comes with large standard output, so both pipes must be emptied.
+    const bool largeOutput = standardError.size() > 100000;
+    m_fake->setStdout(manyLines("progress ", largeOutput ? linesBeyondPipeCapacity : 1));
 
     const JobResult result =
         m_tool.mergePDF({{path("a.pdf"), "1-z"}, {path("b.pdf"), "2"}}, output);

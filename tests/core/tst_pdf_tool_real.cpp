@@ -41,6 +41,12 @@ void PdfToolRealTest::initTestCase()
     QVERIFY(FixturePdf::writeUserPasswordCopy(m_readable, path("user-password.pdf")));
     QVERIFY(FixturePdf::writeOwnerPasswordOnlyCopy(m_readable, path("owner-password.pdf")));
     QVERIFY(FixturePdf::writeMarkedPdf(path("no-pages.pdf"), 0, "Z"));
+    QCOMPARE(FixturePdf::readPageMarkers(m_readable), FixturePdf::markers("A", 1, 12));
+    QCOMPARE(FixturePdf::readPageMarkers(path("no-pages.pdf")), QStringList());
+    using FixturePdf::Protection;
+    QCOMPARE(FixturePdf::protectionOf(m_readable), Protection::None);
+    QCOMPARE(FixturePdf::protectionOf(path("user-password.pdf")), Protection::UserPassword);
+    QCOMPARE(FixturePdf::protectionOf(path("owner-password.pdf")), Protection::OwnerPasswordOnly);
 
     QVERIFY(QDir(m_dir.path()).mkpath("folder with blanks"));
     m_unusualName = path(QStringLiteral("folder with blanks/Über fünf – файл 3.pdf"));

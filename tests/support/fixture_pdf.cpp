@@ -151,6 +151,26 @@ bool writeOwnerPasswordOnlyCopy(const QString& source, const QString& target,
         nullptr, nullptr);
 }
 
+Protection protectionOf(const QString& path)
+{
+    QProcess process;
+    process.start(realToolPath(), {"--requires-password", path});
+    if (!process.waitForFinished(toolTimeoutMs) || process.exitStatus() != QProcess::NormalExit)
+        return Protection::Unknown;
+    // The tool's answer is its exit status: 0 a password is needed, 2 not encrypted,
+    // 3 encrypted but opens without a password.
+    switch (process.exitCode()) {
+    case 0:
+        return Protection::UserPassword;
+    case 2:
+        return Protection::None;
+    case 3:
+        return Protection::OwnerPasswordOnly;
+    default:
+        return Protection::Unknown;
+    }
+}
+
 QStringList readPageMarkers(const QString& path, QString* error)
 {
     QByteArray qdf;

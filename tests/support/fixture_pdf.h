@@ -29,6 +29,11 @@ bool writeUserPasswordCopy(const QString& source, const QString& target,
 bool writeOwnerPasswordOnlyCopy(const QString& source, const QString& target,
                                 const QString& ownerPassword = QStringLiteral("owner-secret"));
 
+enum class Protection { None, OwnerPasswordOnly, UserPassword, Unknown };
+// How the tool sees a file's encryption, so a test can make sure its fixtures really are
+// what they claim to be.
+Protection protectionOf(const QString& path);
+
 // The markers of a PDF's pages in page order, read through the tool's QDF form (which
 // uncompresses every stream). A page without a marker gives an empty text. On failure
 // the result is empty and *error (when given) says why.
