@@ -13,7 +13,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_check
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: setup configure build run check test test-sanitize fuzz clean skin package
+.PHONY: setup configure build run check test test-sanitize fuzz pictures clean skin package
 
 setup:
 	./scripts/setup.sh
@@ -49,6 +49,10 @@ fuzz: setup
 # Builds the Debian package quirevane_<version>_<arch>.deb in the build folder.
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# Renders the main screens to docs/pictures (offscreen, no display needed).
+pictures: build
+	QT_QPA_PLATFORM=offscreen ./$(BUILD)/tools/pictures/render_pictures docs/pictures
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

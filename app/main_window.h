@@ -37,6 +37,8 @@ public:
     void reportFolderProblems(const QStringList& startUpProblems);
 
     // PDF tool adapter.
+    // Replaces the adapter the window was built with, for a stand-in tool.
+    void setPdfTool(const PdfTool& tool) { m_tool = tool; }
     QString process(const QStringList& argv) const;
     bool isEncryption(const QString& pdffile) const;
     QString getPageCount(const QString& pdffile) const;

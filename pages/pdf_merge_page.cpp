@@ -15,6 +15,9 @@ CellRowindex::CellRowindex(QWidget* parent) : QWidget(parent)
     btnLock->setObjectName(QStringLiteral("btnLock"));
     btnLock->setGeometry(3, 2, 24, 24);
     btnLock->setStyleSheet(QStringLiteral("#btnLock{background-color: transparent;}"));
+    // Without a face the style still draws a button frame around the transparent
+    // ground, a dark square on every row; flat, the marker stays invisible.
+    btnLock->setFlat(true);
     labRow = new QLabel(this);
     labRow->setObjectName(QStringLiteral("labRow"));
     labRow->setGeometry(28, 2, 40, 25);

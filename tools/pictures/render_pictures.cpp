@@ -1,0 +1,155 @@
+// Renders the main screens to PNG files, for the README and for checking the look by eye:
+// the merge page with readable and protected rows, the split page during a job, the
+// page-selection dialog and the busy state during a merge.
+//
+// Usage: render_pictures <output folder>. Runs on any Qt platform (offscreen or Xvfb).
+// The real tool lists the files; a stand-in tool that answers slowly keeps the split and
+// merge jobs running long enough to be pictured mid-way.
+#include "app/fonts.h"
+#include "app/info.h"
+#include "app/main_window.h"
+#include "pages/dlgMerge.h"
+#include "pages/pdf_merge_page.h"
+#include "pages/pdf_split_page.h"
+#include "pdf/background_jobs.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_tool_control.h"
+#include "support/fixture_pdf.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+bool save(QWidget* widget, const QString& folder, const QString& name)
+{
+    QApplication::processEvents();
+    const QString path = QDir(folder).filePath(name);
+    if (!widget->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// Confirms a row's page-selection dialog with a typed range.
+int typeRange(QDialog* dialog, const QString& range)
+{
+    auto* pages = static_cast<CDlgMerge*>(dialog);
+    pages->ui.radioBtnSpecified->click();
+    pages->ui.editPages->setText(range);
+    pages->slotOK();
+    return pages->result();
+}
+
+void fillMergeList(MainWindow& window, FakeDialogs& dialogs, const QDir& files)
+{
+    dialogs.fileAnswers.enqueue(
+        {files.filePath("Annual report 2026.pdf"), files.filePath("Invoice March.pdf"),
+         files.filePath("Scanned contract.pdf"), files.filePath("Product sheet.pdf")});
+    window.ui_merge_page->btnAdd->click();
+    dialogs.onExec = [](QDialog* dialog) { return typeRange(dialog, QStringLiteral("1-3,7")); };
+    auto* range =
+        qobject_cast<CellControl*>(window.ui_merge_page->tabwidgetMerge->cellWidget(0, 4));
+    range->pushButton->click();
+    dialogs.onExec = nullptr;
+}
+
+bool makeFixtures(const QDir& files)
+{
+    return FixturePdf::writeMarkedPdf(files.filePath("Annual report 2026.pdf"), 12, "report") &&
+           FixturePdf::writeMarkedPdf(files.filePath("Invoice March.pdf"), 2, "invoice") &&
+           FixturePdf::writeMarkedPdf(files.filePath("plain.pdf"), 3, "contract") &&
+           FixturePdf::writeUserPasswordCopy(files.filePath("plain.pdf"),
+                                             files.filePath("Scanned contract.pdf")) &&
+           FixturePdf::writeMarkedPdf(files.filePath("Product sheet.pdf"), 4, "sheet");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    // A home folder with a plain name, since the pictures show its paths.
+    QDir home(QDir::temp().filePath(QStringLiteral("home/sam")));
+    home.removeRecursively();
+    qputenv("HOME", QFile::encodeName(home.path()));
+    home.mkpath(QStringLiteral("Quirevane"));
+    home.mkpath(QStringLiteral("Documents"));
+    const QDir files(home.filePath(QStringLiteral("Documents")));
+    info::CMD_QPDF = FixturePdf::realToolPath();
+    if (!QDir().mkpath(output) || !makeFixtures(files)) {
+        std::fprintf(stderr, "cannot prepare the fixture files\n");
+        return 1;
+    }
+
+    Q_INIT_RESOURCE(rc_main_window_rc);
+    QApplication app(argc, argv);
+    installFontFallback();
+    FakeDialogs dialogs;
+
+    bool saved = true;
+    {
+        MainWindow window;
+        window.show();
+        fillMergeList(window, dialogs, files);
+        saved &= save(&window, output, "merge.png");
+
+        CDlgMerge dialog(&window);
+        dialog.setMaxPage(12);
+        dialog.setEditPage(QStringLiteral("2-4"));
+        dialog.show();
+        saved &= save(&dialog, output, "page-selection.png");
+        dialog.hide();
+
+        // From here on a stand-in tool answers slowly, so the jobs can be pictured running.
+        MainWindow running;
+        running.show();
+        fillMergeList(running, dialogs, files);
+        QTemporaryDir control;
+        FakeToolControl tool(control.path());
+        tool.setStdout("12\n");
+        tool.setSleepMs(150);
+        tool.setOutput("%PDF-1.4\n%stand-in output\n");
+        running.setPdfTool(PdfTool(FakeToolControl::path()));
+        running.btnMerge->click();
+        waitFor([&] { return !running.btnMerge->isEnabled(); });
+        saved &= save(&running, output, "busy.png");
+        waitFor([&] { return running.btnMerge->isEnabled(); });
+
+        running.btnPDFSplitter->click();
+        dialogs.fileAnswers.enqueue({files.filePath("Annual report 2026.pdf")});
+        running.ui_split_page->btnPdfPathScan->click();
+        running.ui_split_page->spinBox->setValue(2);
+        running.btnSplit->click();
+        waitFor([&] { return running.ui_split_page->progressBar->value() >= 30; });
+        saved &= save(&running, output, "split.png");
+        waitFor([&] { return running.btnSplit->isEnabled(); });
+    }
+    BackgroundJobs::instance().waitForAll();
+    home.removeRecursively();
+    return saved ? 0 : 1;
+}
