@@ -129,37 +129,51 @@ void MainWindow::setBackground()
         setMask(background.mask());
 }
 
+QPushButton* MainWindow::makeActionButton(const char* objectName, const QString& word,
+                                          const skin::ButtonImages& images)
+{
+    auto* button = new QPushButton(this);
+    button->setObjectName(QLatin1String(objectName));
+    button->setGeometry(590, 407, 171, 58);
+    button->setAccessibleName(word);
+    button->setStyleSheet(skin::threeState(images));
+    return button;
+}
+
 void MainWindow::initMergeBtn()
 {
-    btnMerge = new QPushButton(this);
-    btnMerge->setObjectName(QStringLiteral("btnMerge"));
-    btnMerge->setGeometry(590, 407, 171, 58);
-    btnMerge->setAccessibleName(tr("Merge"));
-    btnMerge->setStyleSheet(skin::threeState(skin::merge));
+    btnMerge = makeActionButton("btnMerge", tr("Merge"), skin::merge);
 }
 
 void MainWindow::initSplitBtn()
 {
-    btnSplit = new QPushButton(this);
-    btnSplit->setObjectName(QStringLiteral("btnSplit"));
-    btnSplit->setGeometry(590, 407, 171, 58);
-    btnSplit->setAccessibleName(tr("Split"));
-    btnSplit->setStyleSheet(skin::threeState(skin::split));
+    btnSplit = makeActionButton("btnSplit", tr("Split"), skin::split);
     btnSplit->hide();
+}
+
+QWidget* MainWindow::makePageArea(const char* objectName)
+{
+    auto* area = new QWidget(this);
+    area->setGeometry(10, 67, 781, 318);
+    area->setObjectName(QLatin1String(objectName));
+    return area;
+}
+
+// The form names its host only when the host has no name yet, and the form's style sheet
+// selects the host by the form's name; so the area gives up its own name first.
+template <typename Form> static void applyForm(Form* form, QWidget* area)
+{
+    form->hide();
+    area->setObjectName(QString());
+    form->setupUi(area);
 }
 
 void MainWindow::initSplitPage()
 {
-    split_page = new QWidget(this);
-    split_page->setGeometry(10, 67, 781, 318);
-    split_page->setObjectName(QStringLiteral("split_page"));
+    split_page = makePageArea("split_page");
     split_page->hide();
     ui_split_page = new PDFSplitPage(this);
-    ui_split_page->hide();
-    // The form names its host only when the host has no name yet, and its style sheet
-    // selects the host by the form's name.
-    split_page->setObjectName(QString());
-    ui_split_page->setupUi(split_page);
+    applyForm(ui_split_page, split_page);
     ui_split_page->progressBar->hide();
     showOutputFolder(splitDefaultFolder());
     makeDefaultFolder(splitDefaultFolder());
@@ -167,14 +181,10 @@ void MainWindow::initSplitPage()
 
 void MainWindow::initMergePage()
 {
-    merge_page = new QWidget(this);
-    merge_page->setGeometry(10, 67, 781, 318);
-    merge_page->setObjectName(QStringLiteral("merge_page"));
+    merge_page = makePageArea("merge_page");
     merge_page->show();
     ui_merge_page = new PDFMergePage(this);
-    ui_merge_page->hide();
-    merge_page->setObjectName(QString());
-    ui_merge_page->setupUi(merge_page);
+    applyForm(ui_merge_page, merge_page);
     setUpMergeTable();
     showOutputFolder(mergeDefaultFolder());
     makeDefaultFolder(mergeDefaultFolder());
@@ -202,34 +212,35 @@ void MainWindow::showOutputFolder(const QString& folder)
 
 void MainWindow::on_btnPDFMerger_clicked()
 {
-    isMergerPage = true;
-    btnPDFSplitter->setStyleSheet(skin::tab(QStringLiteral("btnPDFSplitter"),
-                                            QStringLiteral("PDF-Splitter_normal.png"),
-                                            QStringLiteral("PDF-Splitter_active.png")));
-    btnPDFMerger->setStyleSheet(skin::tab(QStringLiteral("btnPDFMerger"),
-                                          QStringLiteral("PDF-Merger_active.png"),
-                                          QStringLiteral("PDF-Merger_active.png")));
-    btnSplit->hide();
-    btnMerge->show();
-    split_page->hide();
-    merge_page->show();
-    showOutputFolder(beNewOutPath_merger ? strNewOutPath_merger : mergeDefaultFolder());
+    showPage(true);
 }
 
 void MainWindow::on_btnPDFSplitter_clicked()
 {
-    isMergerPage = false;
+    showPage(false);
+}
+
+// The tab of the page on show has its active image in both rules; the other tab shows
+// its plain image, and the active one when hovered.
+void MainWindow::showPage(bool mergerPage)
+{
+    isMergerPage = mergerPage;
     btnPDFSplitter->setStyleSheet(skin::tab(QStringLiteral("btnPDFSplitter"),
-                                            QStringLiteral("PDF-Splitter_active.png"),
+                                            mergerPage ? QStringLiteral("PDF-Splitter_normal.png")
+                                                       : QStringLiteral("PDF-Splitter_active.png"),
                                             QStringLiteral("PDF-Splitter_active.png")));
     btnPDFMerger->setStyleSheet(skin::tab(QStringLiteral("btnPDFMerger"),
-                                          QStringLiteral("PDF-Merger_nomal.png"),
+                                          mergerPage ? QStringLiteral("PDF-Merger_active.png")
+                                                     : QStringLiteral("PDF-Merger_nomal.png"),
                                           QStringLiteral("PDF-Merger_active.png")));
-    btnMerge->hide();
-    btnSplit->show();
-    split_page->show();
-    merge_page->hide();
-    showOutputFolder(beNewOutPath_splitter ? strNewOutPath_splitter : splitDefaultFolder());
+    btnSplit->setVisible(!mergerPage);
+    btnMerge->setVisible(mergerPage);
+    split_page->setVisible(!mergerPage);
+    merge_page->setVisible(mergerPage);
+    if (mergerPage)
+        showOutputFolder(beNewOutPath_merger ? strNewOutPath_merger : mergeDefaultFolder());
+    else
+        showOutputFolder(beNewOutPath_splitter ? strNewOutPath_splitter : splitDefaultFolder());
 }
 
 void MainWindow::slotBtnScan()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/skins.h"
 #include "pdf/pdf_tool.h"
 #include "ui_main_window.h"
 
@@ -102,6 +103,10 @@ private:
     void initSplitBtn();
     void initSplitPage();
     void initMergePage();
+    QPushButton* makeActionButton(const char* objectName, const QString& word,
+                                  const skin::ButtonImages& images);
+    QWidget* makePageArea(const char* objectName);
+    void showPage(bool mergerPage);
     void setUpMergeTable();
     void showOutputFolder(const QString& folder);
     void makeDefaultFolder(const QString& folder);
