@@ -10,6 +10,7 @@
 #include <memory>
 
 class JobReporter;
+struct MergeRow;
 class PDFMergePage;
 class PDFSplitPage;
 class QProgressDialog;
@@ -97,6 +98,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Merge job steps. readMergeRows tests every row again; false when the tool cannot
+    // be started (the user has been told).
+    bool readMergeRows(QVector<MergeRow>* rows);
+    void showMergeProgress();
+    void startMergeWorker(const MergeList& sources, const QString& outfile);
     void extendUI();
     void setBackground();
     void initMergeBtn();

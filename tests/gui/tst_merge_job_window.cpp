@@ -1,0 +1,419 @@
+// The merge job as the user sees it: the checks before it starts, the busy state of the
+// working controls and the progress dialog while it runs, and what the user is told at
+// its end, with the real PDF tool.
+#include "app/info.h"
+#include "app/main_window.h"
+#include "pages/pdf_merge_page.h"
+#include "pdf/background_jobs.h"
+#include "support/fake_dialogs.h"
+#include "support/fixture_pdf.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const int jobTimeoutMs = 60000;
+
+const QString progressBarStyle = QStringLiteral(
+    "QProgressBar { border: 1px solid #98cdf1; text-align: center; width: 100px; height: 20px; "
+    "} QProgressBar::chunk { background-color: rgb(0, 153, 255); width: 10px; margin: 0.5px; }");
+
+struct Skin
+{
+    const char* button;
+    QString enabled;
+    QString disabled;
+};
+
+// The six buttons that change their face with the busy state, as the skin defines them.
+const Skin workingSkins[] = {
+    {"btnMerge",
+     "QPushButton#btnMerge{border-image: url(:/images/merge-normal-button.png);}"
+     "QPushButton#btnMerge:hover{border-image: url(:/images/merge-hover-button.png);}"
+     "QPushButton#btnMerge:pressed{border-image: url(:/images/merge-pressed-button.png);}",
+     "QPushButton#btnMerge{border-image: url(:/images/merge-disabled-button.png);}"},
+    {"btnSplit",
+     "QPushButton#btnSplit{border-image: url(:/images/split-normal-button.png);}"
+     "QPushButton#btnSplit:hover{border-image: url(:/images/split-hover-button.png);}"
+     "QPushButton#btnSplit:pressed{border-image: url(:/images/split-pressed-button.png);}",
+     "QPushButton#btnSplit{border-image: url(:/images/split-disabled-button.png);}"},
+    {"btnAdd",
+     "QPushButton#btnAdd {border-image: url(:/images/add-normal.png);}"
+     "QPushButton#btnAdd:hover {border-image: url(:/images/add-hover.png);}"
+     "QPushButton#btnAdd:pressed {border-image: url(:/images/add-pressed.png);}",
+     "QPushButton#btnAdd {border-image: url(:/images/add-disabled.png);}"},
+    {"btnDel",
+     "QPushButton#btnDel {border-image: url(:/images/delete-normal.png);}"
+     "QPushButton#btnDel:hover {border-image: url(:/images/delete-hover.png);}"
+     "QPushButton#btnDel:pressed {border-image: url(:/images/delete-pressed.png);}",
+     "QPushButton#btnDel {border-image: url(:/images/delete-diabled.png);}"},
+    {"btnUp",
+     "QPushButton#btnUp {border-image: url(:/images/up-normal.png);}"
+     "QPushButton#btnUp:hover {border-image: url(:/images/Up-hover.png);}"
+     "QPushButton#btnUp:pressed {border-image: url(:/images/Up-pressed.png);}",
+     "QPushButton#btnUp {border-image: url(:/images/up-disabled.png);}"},
+    {"btnDown",
+     "QPushButton#btnDown {border-image: url(:/images/down-normal.png);}"
+     "QPushButton#btnDown:hover {border-image: url(:/images/Down-hover.png);}"
+     "QPushButton#btnDown:pressed {border-image: url(:/images/Down-pressed.png);}",
+     "QPushButton#btnDown {border-image: url(:/images/down-disabled.png);}"},
+};
+
+const QRegularExpression mergeFileName(QStringLiteral("^merge\\d{14}(-\\d+)?\\.pdf$"));
+
+} // namespace
+
+class MergeJobWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void emptyOutputFolderIsRefused();
+    void nothingToMergeShowsNothing();
+    void mergesChosenPagesInListOrder();
+    void fileProtectedSinceItWasAddedIsLeftOut();
+    void busyStateWhileTheJobRuns();
+    void okClosesTheProgressOnlyAndTheMergeCompletes();
+    void failedMergeIsReportedAsFailure();
+    void existingFilesOfThatSecondAreNotOverwritten();
+    void toolGoneAtMergeTimeIsReported();
+
+private:
+    std::unique_ptr<FakeDialogs> dialogs;
+    std::unique_ptr<QTemporaryDir> work;
+    std::unique_ptr<MainWindow> window;
+
+    void makeWindow();
+    QString workPath(const QString& relative) const { return work->filePath(relative); }
+    QString outputFolder() const { return workPath(QStringLiteral("out")); }
+    QString fixture(const QString& label, int pages);
+    // Adds files through the Add button, as the user does.
+    void add(const QStringList& paths);
+    void setRange(int row, const QString& range);
+    QPushButton* button(const char* name) const;
+    QStringList outputFiles() const;
+    void waitForMessage();
+    void verifyIdle();
+};
+
+void MergeJobWindowTest::init()
+{
+    dialogs = std::make_unique<FakeDialogs>();
+    work = std::make_unique<QTemporaryDir>();
+    QVERIFY(work->isValid());
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("out")));
+    // The window makes its default folders in the home folder.
+    qputenv("HOME", QFile::encodeName(work->path()));
+    QVERIFY(QDir(work->path()).mkdir(QStringLiteral("Quirevane")));
+    info::CMD_QPDF = qEnvironmentVariable("QUIREVANE_TEST_QPDF");
+}
+
+void MergeJobWindowTest::cleanup()
+{
+    BackgroundJobs::instance().waitForAll();
+    window.reset();
+    dialogs.reset();
+    work.reset();
+}
+
+void MergeJobWindowTest::makeWindow()
+{
+    window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->edtPath->setText(outputFolder());
+}
+
+QString MergeJobWindowTest::fixture(const QString& label, int pages)
+{
+    const QString path = workPath(label + QStringLiteral(".pdf"));
+    if (!FixturePdf::writeMarkedPdf(path, pages, label))
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void MergeJobWindowTest::add(const QStringList& paths)
+{
+    dialogs->fileAnswers.enqueue(paths);
+    window->ui_merge_page->btnAdd->click();
+}
+
+void MergeJobWindowTest::setRange(int row, const QString& range)
+{
+    // What a confirmed page-selection dialog leaves in the row.
+    auto* control =
+        qobject_cast<CellControl*>(window->ui_merge_page->tabwidgetMerge->cellWidget(row, 4));
+    QVERIFY(control);
+    control->lineEdit->setText(range);
+}
+
+QPushButton* MergeJobWindowTest::button(const char* name) const
+{
+    return window->findChild<QPushButton*>(QLatin1String(name));
+}
+
+QStringList MergeJobWindowTest::outputFiles() const
+{
+    return QDir(outputFolder()).entryList(QDir::Files, QDir::Name);
+}
+
+void MergeJobWindowTest::waitForMessage()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs->messages.isEmpty(), jobTimeoutMs);
+}
+
+// The working controls are usable again, with their enabled faces.
+void MergeJobWindowTest::verifyIdle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(window->btnMerge->isEnabled(), jobTimeoutMs);
+    for (const Skin& skin : workingSkins) {
+        QVERIFY2(button(skin.button)->isEnabled(), skin.button);
+        QCOMPARE(button(skin.button)->styleSheet(), skin.enabled);
+    }
+    QVERIFY(window->btnScan->isEnabled());
+}
+
+void MergeJobWindowTest::emptyOutputFolderIsRefused()
+{
+    makeWindow();
+    add({fixture(QStringLiteral("A"), 2)});
+    window->edtPath->clear();
+    window->btnMerge->click();
+
+    QCOMPARE(dialogs->messages.size(), 1);
+    QCOMPARE(dialogs->messages[0].kind, QStringLiteral("information"));
+    QCOMPARE(dialogs->messages[0].title, QStringLiteral("Warning"));
+    QCOMPARE(dialogs->messages[0].text, QStringLiteral("Output Folder is empty"));
+    QVERIFY(!window->dlgMergeProgress);
+    QVERIFY(window->btnMerge->isEnabled());
+}
+
+void MergeJobWindowTest::nothingToMergeShowsNothing()
+{
+    makeWindow();
+    // An empty list.
+    window->btnMerge->click();
+    QVERIFY(dialogs->messages.isEmpty());
+
+    // Only a protected file and a file without a range.
+    const QString locked = workPath(QStringLiteral("locked.pdf"));
+    QVERIFY(FixturePdf::writeUserPasswordCopy(fixture(QStringLiteral("L"), 2), locked));
+    add({locked, fixture(QStringLiteral("B"), 2)});
+    setRange(1, QStringLiteral("  "));
+    dialogs->messages.clear(); // the protected-file warning of Add
+    window->btnMerge->click();
+
+    QVERIFY(dialogs->messages.isEmpty());
+    QVERIFY(!window->dlgMergeProgress);
+    QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+    QVERIFY(window->btnMerge->isEnabled());
+    QVERIFY(outputFiles().isEmpty());
+}
+
+void MergeJobWindowTest::mergesChosenPagesInListOrder()
+{
+    makeWindow();
+    add({fixture(QStringLiteral("A"), 3), fixture(QStringLiteral("B"), 5),
+         fixture(QStringLiteral("C"), 4), fixture(QStringLiteral("D"), 2)});
+    // Row 0 keeps "All Pages".
+    setRange(1, QStringLiteral("2,4-5"));
+    setRange(2, QStringLiteral("1-z"));
+    setRange(3, QStringLiteral("2"));
+    window->btnMerge->click();
+    waitForMessage();
+
+    QCOMPARE(dialogs->messages.size(), 1);
+    QCOMPARE(dialogs->messages[0].kind, QStringLiteral("information"));
+    QCOMPARE(dialogs->messages[0].title, QStringLiteral("Information"));
+    QCOMPARE(dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
+    const QStringList files = outputFiles();
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(mergeFileName.match(files[0]).hasMatch(), qPrintable(files[0]));
+
+    QString error;
+    const QStringList pages =
+        FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(files[0]), &error);
+    const QStringList expected = FixturePdf::markers(QStringLiteral("A"), 1, 3) +
+                                 QStringList{FixturePdf::marker(QStringLiteral("B"), 2),
+                                             FixturePdf::marker(QStringLiteral("B"), 4),
+                                             FixturePdf::marker(QStringLiteral("B"), 5)} +
+                                 FixturePdf::markers(QStringLiteral("C"), 1, 4) +
+                                 QStringList{FixturePdf::marker(QStringLiteral("D"), 2)};
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(pages, expected);
+    verifyIdle();
+}
+
+void MergeJobWindowTest::fileProtectedSinceItWasAddedIsLeftOut()
+{
+    makeWindow();
+    const QString second = fixture(QStringLiteral("B"), 2);
+    add({fixture(QStringLiteral("A"), 1), second, fixture(QStringLiteral("C"), 1)});
+    // Between Add and Merge the second file is replaced by a locked one.
+    const QString locked = workPath(QStringLiteral("locked.pdf"));
+    QVERIFY(FixturePdf::writeUserPasswordCopy(second, locked));
+    QVERIFY(QFile::remove(second));
+    QVERIFY(QFile::rename(locked, second));
+    window->btnMerge->click();
+    waitForMessage();
+
+    QCOMPARE(dialogs->messages.size(), 1);
+    QCOMPARE(dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
+    const QStringList files = outputFiles();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(files[0])),
+             (QStringList{FixturePdf::marker(QStringLiteral("A"), 1),
+                          FixturePdf::marker(QStringLiteral("C"), 1)}));
+}
+
+void MergeJobWindowTest::busyStateWhileTheJobRuns()
+{
+    makeWindow();
+    add({fixture(QStringLiteral("A"), 2)});
+    // One row: Delete is enabled, Up and Down are not.
+    QVERIFY(window->ui_merge_page->btnDel->isEnabled());
+    QVERIFY(!window->ui_merge_page->btnUp->isEnabled());
+    QVERIFY(!window->ui_merge_page->btnDown->isEnabled());
+    const QString scanSkin = window->btnScan->styleSheet();
+
+    window->btnMerge->click();
+    // The worker reports through queued calls, so nothing has ended yet: this is the
+    // state the user sees while the tool runs.
+    for (const Skin& skin : workingSkins) {
+        QVERIFY2(!button(skin.button)->isEnabled(), skin.button);
+        QCOMPARE(button(skin.button)->styleSheet(), skin.disabled);
+    }
+    QVERIFY(!window->btnScan->isEnabled());
+    QCOMPARE(window->btnScan->styleSheet(), scanSkin);
+
+    QProgressDialog* progress = window->dlgMergeProgress;
+    QVERIFY(progress);
+    QCOMPARE(progress->parentWidget(), window.get());
+    QVERIFY(progress->isVisible());
+    QVERIFY(!progress->isModal());
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Merge"));
+    QCOMPARE(progress->labelText(), QString());
+    QCOMPARE(progress->minimum(), 0);
+    QCOMPARE(progress->maximum(), 100);
+    QCOMPARE(progress->value(), 50);
+    const auto* bar = progress->findChild<QProgressBar*>();
+    QVERIFY(bar);
+    QCOMPARE(bar->styleSheet(), progressBarStyle);
+    QCOMPARE(bar->value(), 50);
+    const auto* ok = progress->findChild<QPushButton*>();
+    QVERIFY(ok);
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+
+    waitForMessage();
+    // At 100 the dialog resets and closes.
+    QVERIFY(!progress->isVisible());
+    // With one row Delete, Up and Down are all enabled after the job.
+    verifyIdle();
+    QCOMPARE(window->btnScan->styleSheet(), scanSkin);
+}
+
+void MergeJobWindowTest::okClosesTheProgressOnlyAndTheMergeCompletes()
+{
+    makeWindow();
+    add({fixture(QStringLiteral("A"), 2)});
+    window->btnMerge->click();
+    QProgressDialog* progress = window->dlgMergeProgress;
+    QVERIFY(progress);
+    progress->findChild<QPushButton*>()->click();
+    QVERIFY(!progress->isVisible());
+
+    waitForMessage();
+    QCOMPARE(dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(outputFiles().size(), 1);
+    verifyIdle();
+}
+
+void MergeJobWindowTest::failedMergeIsReportedAsFailure()
+{
+    makeWindow();
+    add({fixture(QStringLiteral("A"), 2)});
+    QVERIFY(QDir(outputFolder()).removeRecursively());
+    window->btnMerge->click();
+    waitForMessage();
+
+    QCOMPARE(dialogs->messages.size(), 1);
+    const FakeDialogs::Message& message = dialogs->messages[0];
+    QCOMPARE(message.kind, QStringLiteral("warning"));
+    QCOMPARE(message.title, QStringLiteral("Warning"));
+    const QStringList lines = message.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
+    // The tool's own reason names the output it could not write.
+    QVERIFY2(lines[1].contains(outputFolder()), qPrintable(message.text));
+    QVERIFY(!window->dlgMergeProgress->isVisible());
+    QVERIFY(!QFileInfo::exists(outputFolder()));
+    verifyIdle();
+}
+
+void MergeJobWindowTest::existingFilesOfThatSecondAreNotOverwritten()
+{
+    makeWindow();
+    add({fixture(QStringLiteral("A"), 2)});
+    // Earlier results under every name the next minute could give.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList earlier;
+    for (int second = 0; second < 60; ++second) {
+        const QString name = QStringLiteral("merge") +
+                             now.addSecs(second).toString(QStringLiteral("yyyyMMddHHmmss")) +
+                             QStringLiteral(".pdf");
+        QFile file(QDir(outputFolder()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier result");
+        earlier << name;
+    }
+    window->btnMerge->click();
+    waitForMessage();
+    QCOMPARE(dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
+
+    for (const QString& name : qAsConst(earlier)) {
+        QFile file(QDir(outputFolder()).filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("earlier result"));
+    }
+    QStringList added = outputFiles();
+    for (const QString& name : qAsConst(earlier))
+        added.removeOne(name);
+    QCOMPARE(added.size(), 1);
+    QVERIFY2(added[0].endsWith(QStringLiteral("-2.pdf")), qPrintable(added[0]));
+    QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(added[0])),
+             FixturePdf::markers(QStringLiteral("A"), 1, 2));
+}
+
+void MergeJobWindowTest::toolGoneAtMergeTimeIsReported()
+{
+    const QString toolLink = workPath(QStringLiteral("qpdf"));
+    QVERIFY(QFile::link(info::CMD_QPDF, toolLink));
+    info::CMD_QPDF = toolLink;
+    makeWindow();
+    add({fixture(QStringLiteral("A"), 2)});
+    QCOMPARE(window->listedRowCount(), 1);
+    QVERIFY(QFile::remove(toolLink));
+
+    window->btnMerge->click();
+    QCOMPARE(dialogs->messages.size(), 1);
+    QCOMPARE(dialogs->messages[0].kind, QStringLiteral("warning"));
+    QCOMPARE(dialogs->messages[0].title, QStringLiteral("Warning"));
+    QCOMPARE(dialogs->messages[0].text, toolStartFailureText(toolLink));
+    QVERIFY(!window->dlgMergeProgress);
+    QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+    QVERIFY(window->btnMerge->isEnabled());
+}
+
+QTEST_MAIN(MergeJobWindowTest)
+#include "tst_merge_job_window.moc"
