@@ -1,0 +1,101 @@
+// merge_close_driver: the program's own shut-down sequence with a merge still running.
+// It builds the window, starts a merge whose tool run takes a while (fake_qpdf sleeps,
+// then writes its output), closes the window, and then does what main does after the
+// event loop: deletes the window and waits for the running jobs.
+//
+// Usage: merge_close_driver <work folder> <file with the output the tool writes>
+// Exit status 0 when every check held; otherwise 1 and the reasons on standard error.
+#include "app/info.h"
+#include "app/main_window.h"
+#include "pdf/background_jobs.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_tool_control.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// Long enough that the window is gone well before the tool ends.
+const int toolRunMs = 3000;
+
+int failures = 0;
+
+void check(bool condition, const char* what)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "merge_close_driver: %s\n", what);
+    ++failures;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList mergeOutputs(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("merge*.pdf")}, QDir::Files);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: merge_close_driver <work folder> <output content file>\n");
+        return 1;
+    }
+    const QDir work(QFile::decodeName(argv[1]));
+    const QByteArray outputContent = readFile(QFile::decodeName(argv[2]));
+    const QString outputFolder = work.filePath(QStringLiteral("out"));
+    const QString input = work.filePath(QStringLiteral("input.pdf"));
+    QFile(input).open(QIODevice::WriteOnly);
+    check(QDir().mkpath(outputFolder), "cannot make the output folder");
+
+    FakeDialogs dialogs;
+    FakeToolControl tool(work.path());
+    tool.setStdout("3\n");
+    info::CMD_QPDF = FakeToolControl::path();
+
+    auto* window = new MainWindow;
+    window->show();
+    check(window->appendRow(input), "the row was not added");
+    window->edtPath->setText(outputFolder);
+    // The merge makes one protection test per row, then its job run.
+    const int jobRun = tool.loggedRuns().size() + 2;
+    tool.setSleepMs(toolRunMs, jobRun);
+    tool.setOutput(outputContent, jobRun);
+    window->btnMerge->click();
+    check(BackgroundJobs::instance().runningCount() == 1, "no merge was started");
+
+    // The user closes the window; the last window closed ends the event loop.
+    QTimer::singleShot(0, window, &QWidget::close);
+    const int status = app.exec();
+    check(status == 0, "the event loop ended with an error");
+
+    const bool mergeStillRunning = BackgroundJobs::instance().runningCount() == 1;
+    const bool outputWrittenTooEarly = !mergeOutputs(outputFolder).isEmpty();
+    delete window;
+    BackgroundJobs::instance().waitForAll();
+    // Anything the worker sent to the destroyed window would be delivered here.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    check(mergeStillRunning && !outputWrittenTooEarly,
+          "the merge ended before the window was deleted, so nothing was tested");
+    check(tool.loggedRuns().size() == jobRun, "the tool was not run as expected");
+    const QStringList outputs = mergeOutputs(outputFolder);
+    check(outputs.size() == 1, "not exactly one merge output");
+    if (outputs.size() == 1)
+        check(readFile(QDir(outputFolder).filePath(outputs[0])) == outputContent,
+              "the merge output is not complete");
+    check(dialogs.messages.isEmpty(), "a message was shown after the window was gone");
+    return failures == 0 ? 0 : 1;
+}
