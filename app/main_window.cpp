@@ -342,5 +342,8 @@ std::shared_ptr<JobReporter> MainWindow::newJobReporter()
             m_splitFirstError = firstError;
         },
         Qt::QueuedConnection);
+    // The reporter is used and finally destroyed on the worker's thread. Without a thread
+    // of its own it never receives events, so it may be destroyed there safely.
+    reporter->moveToThread(nullptr);
     return reporter;
 }
