@@ -29,6 +29,7 @@ void CellRowindex::setStyle(bool isLock, const QString& labValue)
     if (isLock) {
         btnLock->setStyleSheet(
             QStringLiteral("QPushButton#btnLock{border-image: url(:/images/lock.png);}"));
+        btnLock->setAccessibleName(tr("Protected"));
         m_locked = true;
     }
     labRow->setText(labValue);
@@ -48,6 +49,7 @@ CellControl::CellControl(QWidget* parent) : QWidget(parent)
     pushButton = new QPushButton(this);
     pushButton->setObjectName(QStringLiteral("pushButton"));
     pushButton->setGeometry(150, 8, 14, 14);
+    pushButton->setAccessibleName(tr("Choose pages"));
     pushButton->setStyleSheet(QStringLiteral(
         "QPushButton#pushButton{border-image: url(:/images/edit-normal.png);}"
         "QPushButton#pushButton:hover{border-image: url(:/images/edit-hover.png);}"

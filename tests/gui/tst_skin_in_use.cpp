@@ -54,6 +54,7 @@ private slots:
     void cleanup();
     void everyNamedImageExistsInEveryState();
     void windowMaskLeavesTheCornersOut();
+    void imageButtonsHaveAccessibleNames();
 
 private:
     std::unique_ptr<FakeDialogs> dialogs;
@@ -124,6 +125,29 @@ void SkinInUseTest::windowMaskLeavesTheCornersOut()
     for (const QPoint& inside : {QPoint(w / 2, 0), QPoint(0, h / 2), QPoint(w / 2, h / 2),
                                  QPoint(w - 1, h / 2), QPoint(w / 2, h - 1)})
         QVERIFY(mask.contains(inside));
+}
+
+// A screen reader cannot read a face that is only an image.
+void SkinInUseTest::imageButtonsHaveAccessibleNames()
+{
+    CellControl range;
+    CellRowindex lockedRow;
+    lockedRow.setStyle(true, QStringLiteral("1"));
+    QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+    buttons += range.findChildren<QPushButton*>();
+    buttons += lockedRow.findChildren<QPushButton*>();
+    int imageButtons = 0;
+    for (QPushButton* button : buttons) {
+        if (!button->styleSheet().contains(QStringLiteral("border-image")))
+            continue;
+        ++imageButtons;
+        QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
+    }
+    // The window's seven, the merge page's four, the split page's open button, the two
+    // action buttons, the edit button and the lock marker.
+    QCOMPARE(imageButtons, 16);
+    QCOMPARE(window->btnMerge->accessibleName(), QStringLiteral("Merge"));
+    QCOMPARE(window->btnPDFSplitter->accessibleName(), QStringLiteral("PDF Splitter"));
 }
 
 QTEST_MAIN(SkinInUseTest)
