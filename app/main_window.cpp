@@ -6,6 +6,7 @@
 #include "app/skins.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
+#include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
 
 #include <QBitmap>
@@ -249,6 +250,11 @@ void MainWindow::slotBtnScan()
         Dialogs::current().getExistingDirectory(this, tr("Select Directory"), home);
     if (chosen.isEmpty())
         return;
+    // Such a name leads to another folder or none; the jobs would write elsewhere.
+    if (isUndecodableName(chosen)) {
+        Dialogs::current().warning(this, tr("Warning"), undecodableNameText(chosen));
+        return;
+    }
     // An exact comparison: a folder that only looks like the default (other separators,
     // a trailing separator) is remembered as a folder of its own.
     if (isMergerPage && chosen != mergeDefaultFolder()) {

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/skins.h"
 #include "pages/pdf_merge_page.h"
+#include "pdf/file_names.h"
 
 #include <QAbstractItemView>
 #include <QColor>
@@ -76,14 +77,22 @@ void MainWindow::OnAdd()
 {
     const QStringList paths = Dialogs::current().getOpenFileNames(this, tr("Select Files"), home,
                                                                   QStringLiteral("PDF(*.pdf)"));
+    QStringList undecodable;
     for (const QString& path : paths) {
         if (!hasPdfExtension(path))
             continue;
+        // Such a name leads to another file or none; listing it could merge the wrong file.
+        if (isUndecodableName(path)) {
+            undecodable << path;
+            continue;
+        }
         // Without a working tool no file can be checked; the user has been told once,
         // and the rest of the batch would fail the same way.
         if (!appendRow(path))
             break;
     }
+    if (!undecodable.isEmpty())
+        Dialogs::current().warning(this, tr("Warning"), undecodableNameText(undecodable));
     isWarning = true;
     if (rowCounts >= 1)
         skin::setEnabledWithSkin(ui_merge_page->btnDel, skin::del, true);

@@ -4,6 +4,7 @@
 #include "pages/pdf_split_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/common.h"
+#include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
 #include "pdf/split_job.h"
 
@@ -19,6 +20,13 @@ void MainWindow::slotBtnPdfPathScan()
         return;
     // Several files may be chosen; a split has one source.
     const QString source = chosen.first();
+    // Such a name leads to another file or none: refused like a file that cannot be used.
+    if (isUndecodableName(source)) {
+        Dialogs::current().warning(this, tr("Warning"), undecodableNameText(source));
+        ui_split_page->leditPdfPath->clear();
+        ui_split_page->labPageCount->clear();
+        return;
+    }
 
     // The protection test, then the page count: two runs of the tool.
     const QueryResult protection = m_tool.pageCountQuery(source);

@@ -231,8 +231,12 @@ JobResult PdfTool::jobRun(const QStringList& argv, const QString& outputPath) co
     // Only a file that this run created may be removed after a failure.
     const bool outputExisted = QFileInfo::exists(outputPath);
     QProcess process;
-    if (!startTool(process, argv, &result.firstError)) {
+    QString startError;
+    if (!startTool(process, argv, &startError)) {
         result.started = false;
+        // Told as the queries tell it: the system's bare reason ("No such file or
+        // directory") would read as if a PDF file were missing.
+        result.firstError = toolStartFailureText(argv.value(0));
         return result;
     }
     JobOutputDrain output;

@@ -186,4 +186,28 @@ bool writeRawNamedFile(const QByteArray& path, const QByteArray& bytes)
     return ::close(fd) == 0 && written;
 }
 
+bool makeRawNamedFolder(const QByteArray& path)
+{
+    return ::mkdir(path.constData(), 0755) == 0;
+}
+
+void removeTree(const QByteArray& folder)
+{
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QByteArray path = folder + '/' + name;
+            struct stat status;
+            if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+                removeTree(path);
+            else
+                ::unlink(path.constData());
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(folder.constData());
+}
+
 } // namespace BadFiles

@@ -51,5 +51,8 @@ QStringList differences(const FolderRecord& before, const FolderRecord& after);
 
 // Creates a file under a raw byte path (any bytes but "/" and NUL in its name).
 bool writeRawNamedFile(const QByteArray& path, const QByteArray& bytes);
+bool makeRawNamedFolder(const QByteArray& path);
+// Removes a folder and everything below it, also names that Qt cannot list.
+void removeTree(const QByteArray& folder);
 
 } // namespace BadFiles

@@ -1,0 +1,442 @@
+// Faults around the files rather than in them, through the whole program: output folders
+// that are missing, read-only, a file, or too long for their files; a PDF tool that is
+// missing or cannot be run, also one that disappears while a job runs; and file names whose
+// bytes are not valid UTF-8. The program must keep working, tell the user what is true and
+// lose no file.
+#include "app/info.h"
+#include "app/main_window.h"
+#include "pages/pdf_merge_page.h"
+#include "pages/pdf_split_page.h"
+#include "pdf/background_jobs.h"
+#include "pdf/file_names.h"
+#include "pdf/pdf_tool.h"
+#include "support/bad_files.h"
+#include "support/fake_dialogs.h"
+#include "support/fixture_pdf.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const int jobTimeoutMs = 120000;
+const int sourcePages = 3;
+const QString sourceLabel = QStringLiteral("src");
+// Linux refuses paths longer than this (the terminating NUL included).
+const int pathMax = 4096;
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+} // namespace
+
+class FaultConditionsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void splitIntoAnAwkwardOutputFolder_data();
+    void splitIntoAnAwkwardOutputFolder();
+
+    void unstartableTool_data();
+    void unstartableTool();
+    void toolThatDisappearsDuringTheSplit();
+
+    void nameThatIsNotUtf8_data();
+    void nameThatIsNotUtf8();
+
+private:
+    QString sourcesFolder() const { return m_dir->filePath(QStringLiteral("sources")); }
+    QString writeSource(const QString& name = QStringLiteral("report.pdf"));
+    void makeWindow(const QString& toolPath = FixturePdf::realToolPath());
+    void chooseOutputFolder(const QString& folder);
+    void chooseSplitSource(const QString& path);
+    void splitEveryPage();
+    void waitForSplitEnd();
+    void verifyOnlyMessage(const QString& kind, const QString& text);
+    // Makes the named case of output folder below the test folder; the split writes there.
+    QString makeOutputFolder(const QString& state);
+    // Makes a tool of the named kind that cannot be started.
+    QString makeUnstartableTool(const QString& kind);
+
+    std::unique_ptr<FakeDialogs> m_dialogs;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void FaultConditionsTest::init()
+{
+    m_dialogs = std::make_unique<FakeDialogs>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("home"))));
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("home/Quirevane")));
+    QVERIFY(QDir().mkpath(sourcesFolder()));
+}
+
+void FaultConditionsTest::cleanup()
+{
+    m_window.reset();
+    BackgroundJobs::instance().waitForAll();
+    m_dialogs.reset();
+    // A read-only folder left by a failed case must not stop the clean-up.
+    QFile::setPermissions(m_dir->filePath(QStringLiteral("read-only")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Qt cannot list (and so not remove) names that are not valid UTF-8.
+    BadFiles::removeTree(QFile::encodeName(m_dir->path()));
+    m_dir.reset();
+}
+
+QString FaultConditionsTest::writeSource(const QString& name)
+{
+    const QString path = QDir(sourcesFolder()).filePath(name);
+    if (!FixturePdf::writeMarkedPdf(path, sourcePages, sourceLabel))
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void FaultConditionsTest::makeWindow(const QString& toolPath)
+{
+    info::CMD_QPDF = toolPath;
+    m_window = std::make_unique<MainWindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void FaultConditionsTest::chooseOutputFolder(const QString& folder)
+{
+    m_dialogs->folderAnswers.enqueue(folder);
+    m_window->btnScan->click();
+}
+
+void FaultConditionsTest::chooseSplitSource(const QString& path)
+{
+    m_window->on_btnPDFSplitter_clicked();
+    m_dialogs->fileAnswers.enqueue({path});
+    m_window->ui_split_page->btnPdfPathScan->click();
+}
+
+void FaultConditionsTest::splitEveryPage()
+{
+    m_window->ui_split_page->radioButton->setChecked(true);
+    m_window->ui_split_page->spinBox->setValue(1);
+    m_window->btnSplit->click();
+}
+
+void FaultConditionsTest::waitForSplitEnd()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(BackgroundJobs::instance().runningCount() == 0 &&
+                                 m_window->ui_split_page->progressBar->value() == 100 &&
+                                 m_window->btnSplit->isEnabled(),
+                             jobTimeoutMs);
+    QCoreApplication::processEvents();
+}
+
+void FaultConditionsTest::verifyOnlyMessage(const QString& kind, const QString& text)
+{
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, kind);
+    QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Warning"));
+    QCOMPARE(m_dialogs->messages.first().text, text);
+}
+
+QString FaultConditionsTest::makeOutputFolder(const QString& state)
+{
+    if (state == QLatin1String("missing"))
+        return m_dir->filePath(QStringLiteral("removed"));
+    if (state == QLatin1String("a file")) {
+        const QString path = m_dir->filePath(QStringLiteral("notes"));
+        return BadFiles::writeBytes(path, "my notes, not a folder\n") ? path : QString();
+    }
+    if (state == QLatin1String("read-only")) {
+        const QString path = m_dir->filePath(QStringLiteral("read-only"));
+        const bool made = QDir().mkpath(path) &&
+                          QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner |
+                                                          QFile::ReadOther | QFile::ExeOther);
+        return made ? path : QString();
+    }
+    if (state == QLatin1String("non-ASCII name")) {
+        const QString path = m_dir->filePath(QStringLiteral("Ausgabe für Berichte – 出力"));
+        return QDir().mkpath(path) ? path : QString();
+    }
+    // Room for "/report_1.pdf" and a little more: the files fit below the limit.
+    if (state == QLatin1String("4,000 characters"))
+        return BadFiles::makeLongFolder(m_dir->filePath(QStringLiteral("long")), 4000);
+    // The folder itself is allowed, but no file name fits into it.
+    if (state == QLatin1String("too long for its files"))
+        return BadFiles::makeLongFolder(m_dir->filePath(QStringLiteral("long")), pathMax - 6);
+    return QString();
+}
+
+void FaultConditionsTest::splitIntoAnAwkwardOutputFolder_data()
+{
+    QTest::addColumn<QString>("state");
+    // Empty: the split must succeed. Otherwise a piece of the reason the user must see.
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << "missing"
+                             << "No such file or directory";
+    QTest::newRow("a file of that name") << "a file"
+                                         << "Not a directory";
+    QTest::newRow("read-only") << "read-only"
+                               << "Permission denied";
+    QTest::newRow("too long for its files") << "too long for its files"
+                                            << "File name too long";
+    QTest::newRow("4,000 characters") << "4,000 characters" << QString();
+    QTest::newRow("non-ASCII name") << "non-ASCII name" << QString();
+}
+
+void FaultConditionsTest::splitIntoAnAwkwardOutputFolder()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, reason);
+    if (state == QLatin1String("read-only") && runningAsRoot())
+        QSKIP("Running as root: permissions do not stop root from writing into a folder.");
+    makeWindow();
+    // Chosen while it was a good folder, as only such a folder can be chosen; it became
+    // what the case says before the split.
+    const QString folder = makeOutputFolder(state);
+    QVERIFY(!folder.isEmpty());
+    m_window->on_btnPDFSplitter_clicked();
+    chooseOutputFolder(folder);
+    QCOMPARE(m_window->edtPath->text(), folder);
+    chooseSplitSource(writeSource());
+    const BadFiles::FolderRecord before = BadFiles::recordFolder(m_dir->path());
+
+    splitEveryPage();
+    waitForSplitEnd();
+
+    const QStringList changes =
+        BadFiles::differences(before, BadFiles::recordFolder(m_dir->path()));
+    if (reason.isEmpty()) {
+        QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+        QCOMPARE(changes,
+                 (QStringList{QStringLiteral("new: ") +
+                                  QDir(m_dir->path()).relativeFilePath(folder) + "/report_1.pdf",
+                              QStringLiteral("new: ") +
+                                  QDir(m_dir->path()).relativeFilePath(folder) + "/report_2.pdf",
+                              QStringLiteral("new: ") +
+                                  QDir(m_dir->path()).relativeFilePath(folder) + "/report_3.pdf"}));
+        for (int page = 1; page <= sourcePages; ++page)
+            QCOMPARE(FixturePdf::readPageMarkers(
+                         QDir(folder).filePath(QStringLiteral("report_%1.pdf").arg(page))),
+                     FixturePdf::markers(sourceLabel, page, page));
+        return;
+    }
+    // Every run failed, and the user is told so once, with the tool's reason.
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    const FakeDialogs::Message& message = m_dialogs->messages.first();
+    QCOMPARE(message.kind, QStringLiteral("warning"));
+    QCOMPARE(message.title, QStringLiteral("Warning"));
+    QVERIFY2(message.text.startsWith(QStringLiteral("3 output files of the split could not be "
+                                                    "written.\nFirst error: ")),
+             qPrintable(message.text));
+    QVERIFY2(message.text.contains(reason), qPrintable(message.text));
+    // Nothing was written, and nothing in the way (the file standing in for the folder)
+    // was touched.
+    QCOMPARE(changes, QStringList());
+    QVERIFY(m_window->btnMerge->isEnabled() && m_window->btnScan->isEnabled());
+}
+
+QString FaultConditionsTest::makeUnstartableTool(const QString& kind)
+{
+    const QString path = m_dir->filePath(QStringLiteral("plugins/qpdf"));
+    QDir().mkpath(m_dir->filePath(QStringLiteral("plugins")));
+    if (kind == QLatin1String("missing"))
+        return path;
+    if (kind == QLatin1String("a folder"))
+        return QDir().mkpath(path) ? path : QString();
+    // Root may run nothing that has no execute bit at all.
+    if (kind == QLatin1String("not executable"))
+        return BadFiles::writeBytes(path, "#!/bin/sh\necho 3\n") &&
+                       QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)
+                   ? path
+                   : QString();
+    if (kind == QLatin1String("not a program"))
+        return BadFiles::writeBytes(path, QByteArray("\x7f\x01garbage\x02\x03", 12)) &&
+                       QFile::setPermissions(path,
+                                             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+                   ? path
+                   : QString();
+    return QString();
+}
+
+void FaultConditionsTest::unstartableTool_data()
+{
+    QTest::addColumn<QString>("kind");
+    // "add": a merge-list Add; "source": choosing the split source; "split": the split
+    // click, after the source was chosen while the tool still worked.
+    QTest::addColumn<QString>("action");
+
+    for (const char* kind : {"missing", "not executable", "a folder", "not a program"})
+        for (const char* action : {"add", "source", "split"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(kind, action)))
+                << QString::fromLatin1(kind) << QString::fromLatin1(action);
+}
+
+void FaultConditionsTest::unstartableTool()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, action);
+    const QString badTool = makeUnstartableTool(kind);
+    QVERIFY(!badTool.isEmpty());
+    const QString source = writeSource();
+    const QString output = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(output));
+    makeWindow();
+    const PdfTool goodTool = PdfTool(FixturePdf::realToolPath());
+    if (action == QLatin1String("split")) {
+        chooseSplitSource(source);
+        chooseOutputFolder(output);
+    }
+    m_window->setPdfTool(PdfTool(badTool));
+    const BadFiles::FolderRecord before = BadFiles::recordFolder(m_dir->path());
+
+    const auto act = [&] {
+        if (action == QLatin1String("add")) {
+            m_dialogs->fileAnswers.enqueue({source, source});
+            m_window->ui_merge_page->btnAdd->click();
+        } else if (action == QLatin1String("source")) {
+            chooseSplitSource(source);
+        } else {
+            splitEveryPage();
+        }
+    };
+    act();
+
+    // Told once, naming the tool, not the PDF; the PDF is not called protected.
+    verifyOnlyMessage(QStringLiteral("warning"), toolStartFailureText(badTool));
+    QCOMPARE(m_window->ui_merge_page->tabwidgetMerge->rowCount(), 0);
+    if (action == QLatin1String("source"))
+        QVERIFY(m_window->ui_split_page->leditPdfPath->text().isEmpty());
+    QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+    QCOMPARE(BadFiles::differences(before, BadFiles::recordFolder(m_dir->path())), QStringList());
+
+    // With the tool back, the same action works.
+    m_dialogs->messages.clear();
+    m_window->setPdfTool(goodTool);
+    act();
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+    if (action == QLatin1String("add")) {
+        QCOMPARE(m_window->ui_merge_page->tabwidgetMerge->rowCount(), 2);
+        QCOMPARE(m_window->ui_merge_page->tabwidgetMerge->item(1, 3)->text(),
+                 QString::number(sourcePages));
+    } else if (action == QLatin1String("source")) {
+        QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
+    } else {
+        waitForSplitEnd();
+        QCOMPARE(QDir(output).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"report_1.pdf", "report_2.pdf", "report_3.pdf"}));
+    }
+}
+
+void FaultConditionsTest::toolThatDisappearsDuringTheSplit()
+{
+    // A stand-in that runs the real tool and, once told to, deletes itself on its next
+    // run: the split's own page count still works, every page run after it cannot start.
+    const QString tool = m_dir->filePath(QStringLiteral("plugins/qpdf"));
+    const QString vanishFlag = tool + QStringLiteral(".vanish");
+    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("plugins"))));
+    const QByteArray script = "#!/bin/sh\n"
+                              "if [ -e \"$0.vanish\" ]; then rm -f \"$0\" \"$0.vanish\"; fi\n"
+                              "exec '" +
+                              QFile::encodeName(FixturePdf::realToolPath()) + "' \"$@\"\n";
+    QVERIFY(BadFiles::writeBytes(tool, script));
+    QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString output = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(output));
+    makeWindow(tool);
+    chooseOutputFolder(output);
+    chooseSplitSource(writeSource());
+    QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(3)"));
+    QVERIFY(BadFiles::writeBytes(vanishFlag, QByteArray()));
+
+    splitEveryPage();
+    waitForSplitEnd();
+
+    QVERIFY(!QFileInfo::exists(tool));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    const FakeDialogs::Message& message = m_dialogs->messages.first();
+    QCOMPARE(message.kind, QStringLiteral("warning"));
+    QCOMPARE(message.title, QStringLiteral("Warning"));
+    // The reason names the missing tool, not a missing PDF.
+    QCOMPARE(message.text, QStringLiteral("3 output files of the split could not be written.\n"
+                                          "First error: ") +
+                               toolStartFailureText(tool));
+    QVERIFY(QDir(output).isEmpty());
+}
+
+void FaultConditionsTest::nameThatIsNotUtf8_data()
+{
+    // "add": a merge-list Add; "source": the split source; "folder": the output folder.
+    QTest::addColumn<QString>("action");
+    QTest::newRow("merge list") << "add";
+    QTest::newRow("split source") << "source";
+    QTest::newRow("output folder") << "folder";
+}
+
+// Linux file names are bytes. Qt reads names as UTF-8 and turns bytes that are not valid
+// UTF-8 into U+FFFD; its own directory listings (and so its file dialog) leave such files
+// out. A desktop's native dialog hands them over all the same, as Qt decodes them: a name
+// that leads to another file (or none). The program refuses such a name, saying why, and
+// never works on a file the user did not choose.
+void FaultConditionsTest::nameThatIsNotUtf8()
+{
+    QFETCH(QString, action);
+    const bool isFolder = action == QLatin1String("folder");
+    const QByteArray sources = QFile::encodeName(sourcesFolder());
+    const QByteArray rawName = isFolder ? QByteArray("out \xff\xfe") : "report \xff\xfe.pdf";
+    const QByteArray rawPath = sources + '/' + rawName;
+    // The file that the decoded name really names: a twin with U+FFFD in its name.
+    const QString handedOver = QFile::decodeName(rawPath);
+    QVERIFY(handedOver.contains(QChar::ReplacementCharacter));
+    QVERIFY(QFile::encodeName(handedOver) != rawPath);
+    const QString twin = handedOver;
+    if (isFolder) {
+        QVERIFY(BadFiles::makeRawNamedFolder(rawPath));
+        QVERIFY(QDir().mkpath(twin));
+    } else {
+        const QString scratch = m_dir->filePath(QStringLiteral("scratch.pdf"));
+        QVERIFY(FixturePdf::writeMarkedPdf(scratch, sourcePages, QStringLiteral("chosen")));
+        QFile scratchFile(scratch);
+        QVERIFY(scratchFile.open(QIODevice::ReadOnly));
+        QVERIFY(BadFiles::writeRawNamedFile(rawPath, scratchFile.readAll()));
+        scratchFile.close();
+        QFile::remove(scratch);
+        QVERIFY(FixturePdf::writeMarkedPdf(twin, 5, QStringLiteral("twin")));
+    }
+    // Qt's own listing shows the twin only.
+    QCOMPARE(QDir(sourcesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(twin).fileName()});
+    const BadFiles::FolderRecord before = BadFiles::recordFolder(m_dir->path());
+    makeWindow();
+    if (action == QLatin1String("source"))
+        m_window->on_btnPDFSplitter_clicked();
+    const QString folderBefore = m_window->edtPath->text();
+
+    if (action == QLatin1String("add")) {
+        m_dialogs->fileAnswers.enqueue({handedOver});
+        m_window->ui_merge_page->btnAdd->click();
+    } else if (action == QLatin1String("source")) {
+        chooseSplitSource(handedOver);
+    } else {
+        chooseOutputFolder(handedOver);
+    }
+
+    verifyOnlyMessage(QStringLiteral("warning"), undecodableNameText(handedOver));
+    QCOMPARE(m_window->ui_merge_page->tabwidgetMerge->rowCount(), 0);
+    QVERIFY(m_window->ui_split_page->leditPdfPath->text().isEmpty());
+    QCOMPARE(m_window->edtPath->text(), folderBefore);
+    QCOMPARE(BadFiles::differences(before, BadFiles::recordFolder(m_dir->path())), QStringList());
+}
+
+QTEST_MAIN(FaultConditionsTest)
+#include "tst_fault_conditions.moc"
