@@ -36,6 +36,19 @@ QString rowRangeText(const QTableWidget* table, int row)
     return control ? control->lineEdit->text() : QString();
 }
 
+// Rows that were readable when listed but not now. The user was told about rows found
+// protected when they were listed; about these nobody has told them yet.
+QStringList unreadableSinceListed(const QTableWidget* table, const QVector<MergeRow>& rows)
+{
+    QStringList paths;
+    for (int row = 0; row < rows.size(); ++row) {
+        const auto* control = qobject_cast<const CellControl*>(table->cellWidget(row, RangeColumn));
+        if (rows.at(row).isProtected && control && !control->isProtected())
+            paths << rows.at(row).path;
+    }
+    return paths;
+}
+
 } // namespace
 
 void MainWindow::slotMerge()
@@ -51,14 +64,21 @@ void MainWindow::slotMerge()
     QVector<MergeRow> rows;
     if (!readMergeRows(&rows))
         return;
+    const QStringList leftOut = unreadableSinceListed(ui_merge_page->tabwidgetMerge, rows);
     const MergeList sources = mergeJobList(rows);
-    if (sources.isEmpty())
+    if (sources.isEmpty()) {
+        if (!leftOut.isEmpty())
+            Dialogs::current().warning(this, tr("Warning"),
+                                       tr("Nothing was merged.") + QLatin1Char('\n') +
+                                           leftOutText(leftOut));
         return;
+    }
     // Taken after the protection tests, before the tool runs.
     const QString outfile = mergeOutputPath(outputFolder, QDateTime::currentDateTime(), sources);
 
     m_mergeSucceeded = false;
     m_mergeError.clear();
+    m_mergeLeftOut = leftOut;
     showMergeProgress();
     enable_btn(false);
     startMergeWorker(sources, outfile);
@@ -111,7 +131,11 @@ void MainWindow::slotMergeTherad()
     if (dlgMergeProgress)
         dlgMergeProgress->setValue(mergeEnded);
     if (m_mergeSucceeded) {
-        Dialogs::current().information(this, tr("Information"), tr("Merge pdf successfully"));
+        // The result lacks the pages of files that could not be read: that is said too.
+        QString text = tr("Merge pdf successfully");
+        if (!m_mergeLeftOut.isEmpty())
+            text += QLatin1Char('\n') + leftOutText(m_mergeLeftOut);
+        Dialogs::current().information(this, tr("Information"), text);
         return;
     }
     QString text = tr("Merge pdf failed.");

@@ -2,6 +2,7 @@
 
 #include "pdf/job_reporter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -60,6 +61,22 @@ MergeList mergeJobList(const QVector<MergeRow>& rows)
             sources.append({row.path, range});
     }
     return sources;
+}
+
+QString leftOutText(const QStringList& paths)
+{
+    QStringList shown;
+    for (const QString& path : paths)
+        shown << QDir::toNativeSeparators(path);
+    const QString sentence =
+        paths.size() == 1
+            ? QCoreApplication::translate("MergeJob",
+                                          "This listed file can no longer be read and was left "
+                                          "out:")
+            : QCoreApplication::translate("MergeJob",
+                                          "These listed files can no longer be read and were "
+                                          "left out:");
+    return sentence + QLatin1Char('\n') + shown.join(QLatin1Char('\n'));
 }
 
 QString mergeOutputName(const QDateTime& localTime)

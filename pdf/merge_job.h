@@ -29,6 +29,10 @@ QString mergeRangeOf(const QString& rangeText);
 // rows and rows without a range are left out.
 MergeList mergeJobList(const QVector<MergeRow>& rows);
 
+// Tells which listed files could not be read when the merge started and were left out,
+// one path a line after a sentence that says so.
+QString leftOutText(const QStringList& paths);
+
 // "merge" + the local time as 14 digits (yyyyMMddHHmmss) + ".pdf".
 QString mergeOutputName(const QDateTime& localTime);
 

@@ -1,14 +1,15 @@
 // Faults around the files rather than in them, through the whole program: output folders
 // that are missing, read-only, a file, or too long for their files; a PDF tool that is
-// missing or cannot be run, also one that disappears while a job runs; and file names whose
-// bytes are not valid UTF-8. The program must keep working, tell the user what is true and
-// lose no file.
+// missing or cannot be run, also one that disappears while a job runs; a file deleted
+// between Add and Merge; the same file listed twice; and file names whose bytes are not
+// valid UTF-8. The program must keep working, tell the user what is true and lose no file.
 #include "app/info.h"
 #include "app/main_window.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/file_names.h"
+#include "pdf/merge_job.h"
 #include "pdf/pdf_tool.h"
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
@@ -16,6 +17,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -43,12 +46,17 @@ private slots:
     void init();
     void cleanup();
 
-    void splitIntoAnAwkwardOutputFolder_data();
-    void splitIntoAnAwkwardOutputFolder();
+    void awkwardOutputFolder_data();
+    void awkwardOutputFolder();
 
     void unstartableTool_data();
     void unstartableTool();
-    void toolThatDisappearsDuringTheSplit();
+    void toolThatDisappearsDuringTheJob_data();
+    void toolThatDisappearsDuringTheJob();
+
+    void fileDeletedBetweenAddAndMerge_data();
+    void fileDeletedBetweenAddAndMerge();
+    void sameFileListedTwice();
 
     void nameThatIsNotUtf8_data();
     void nameThatIsNotUtf8();
@@ -61,8 +69,15 @@ private:
     void chooseSplitSource(const QString& path);
     void splitEveryPage();
     void waitForSplitEnd();
-    void verifyOnlyMessage(const QString& kind, const QString& text);
-    // Makes the named case of output folder below the test folder; the split writes there.
+    void addToMergeList(const QStringList& paths);
+    // Clicks Merge and waits for the message that ends the job.
+    void mergeAndWait();
+    // Starts the job ("split" or "merge") of a window whose source or list is ready, and
+    // waits for its end.
+    void runJob(const QString& job);
+    void verifyOnlyMessage(const QString& kind, const QString& text,
+                           const QString& title = QStringLiteral("Warning"));
+    // Makes the named case of output folder below the test folder.
     QString makeOutputFolder(const QString& state);
     // Makes a tool of the named kind that cannot be started.
     QString makeUnstartableTool(const QString& kind);
@@ -140,11 +155,39 @@ void FaultConditionsTest::waitForSplitEnd()
     QCoreApplication::processEvents();
 }
 
-void FaultConditionsTest::verifyOnlyMessage(const QString& kind, const QString& text)
+void FaultConditionsTest::addToMergeList(const QStringList& paths)
+{
+    m_dialogs->fileAnswers.enqueue(paths);
+    m_window->ui_merge_page->btnAdd->click();
+}
+
+void FaultConditionsTest::mergeAndWait()
+{
+    const int shown = m_dialogs->messages.size();
+    m_window->btnMerge->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->messages.size() > shown &&
+                                 BackgroundJobs::instance().runningCount() == 0 &&
+                                 m_window->btnMerge->isEnabled(),
+                             jobTimeoutMs);
+    QCoreApplication::processEvents();
+}
+
+void FaultConditionsTest::runJob(const QString& job)
+{
+    if (job == QLatin1String("split")) {
+        splitEveryPage();
+        waitForSplitEnd();
+    } else {
+        mergeAndWait();
+    }
+}
+
+void FaultConditionsTest::verifyOnlyMessage(const QString& kind, const QString& text,
+                                            const QString& title)
 {
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.first().kind, kind);
-    QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Warning"));
+    QCOMPARE(m_dialogs->messages.first().title, title);
     QCOMPARE(m_dialogs->messages.first().text, text);
 }
 
@@ -176,69 +219,88 @@ QString FaultConditionsTest::makeOutputFolder(const QString& state)
     return QString();
 }
 
-void FaultConditionsTest::splitIntoAnAwkwardOutputFolder_data()
+void FaultConditionsTest::awkwardOutputFolder_data()
 {
+    QTest::addColumn<QString>("job");
     QTest::addColumn<QString>("state");
-    // Empty: the split must succeed. Otherwise a piece of the reason the user must see.
+    // Empty: the job must succeed. Otherwise a piece of the reason the user must see.
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing") << "missing"
-                             << "No such file or directory";
-    QTest::newRow("a file of that name") << "a file"
-                                         << "Not a directory";
-    QTest::newRow("read-only") << "read-only"
-                               << "Permission denied";
-    QTest::newRow("too long for its files") << "too long for its files"
-                                            << "File name too long";
-    QTest::newRow("4,000 characters") << "4,000 characters" << QString();
-    QTest::newRow("non-ASCII name") << "non-ASCII name" << QString();
+    for (const char* job : {"split", "merge"}) {
+        const auto row = [job](const char* state) -> QTestData& {
+            return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(job, state)))
+                   << QString::fromLatin1(job) << QString::fromLatin1(state);
+        };
+        row("missing") << "No such file or directory";
+        row("a file") << "Not a directory";
+        row("read-only") << "Permission denied";
+        row("too long for its files") << "File name too long";
+        row("4,000 characters") << QString();
+        row("non-ASCII name") << QString();
+    }
 }
 
-void FaultConditionsTest::splitIntoAnAwkwardOutputFolder()
+void FaultConditionsTest::awkwardOutputFolder()
 {
+    QFETCH(QString, job);
     QFETCH(QString, state);
     QFETCH(QString, reason);
     if (state == QLatin1String("read-only") && runningAsRoot())
         QSKIP("Running as root: permissions do not stop root from writing into a folder.");
     makeWindow();
-    // Chosen while it was a good folder, as only such a folder can be chosen; it became
-    // what the case says before the split.
+    const QString source = writeSource();
+    if (job == QLatin1String("split"))
+        chooseSplitSource(source);
+    else
+        addToMergeList({source});
+    // Only an existing folder can be chosen; this one became what the case says after it
+    // was chosen.
     const QString folder = makeOutputFolder(state);
     QVERIFY(!folder.isEmpty());
-    m_window->on_btnPDFSplitter_clicked();
     chooseOutputFolder(folder);
     QCOMPARE(m_window->edtPath->text(), folder);
-    chooseSplitSource(writeSource());
     const BadFiles::FolderRecord before = BadFiles::recordFolder(m_dir->path());
 
-    splitEveryPage();
-    waitForSplitEnd();
+    runJob(job);
 
     const QStringList changes =
         BadFiles::differences(before, BadFiles::recordFolder(m_dir->path()));
+    const QString newFile = QStringLiteral("new: ") + QDir(m_dir->path()).relativeFilePath(folder);
     if (reason.isEmpty()) {
-        QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
-        QCOMPARE(changes,
-                 (QStringList{QStringLiteral("new: ") +
-                                  QDir(m_dir->path()).relativeFilePath(folder) + "/report_1.pdf",
-                              QStringLiteral("new: ") +
-                                  QDir(m_dir->path()).relativeFilePath(folder) + "/report_2.pdf",
-                              QStringLiteral("new: ") +
-                                  QDir(m_dir->path()).relativeFilePath(folder) + "/report_3.pdf"}));
-        for (int page = 1; page <= sourcePages; ++page)
-            QCOMPARE(FixturePdf::readPageMarkers(
-                         QDir(folder).filePath(QStringLiteral("report_%1.pdf").arg(page))),
-                     FixturePdf::markers(sourceLabel, page, page));
+        if (job == QLatin1String("split")) {
+            QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+            QCOMPARE(changes, (QStringList{newFile + "/report_1.pdf", newFile + "/report_2.pdf",
+                                           newFile + "/report_3.pdf"}));
+            for (int page = 1; page <= sourcePages; ++page)
+                QCOMPARE(FixturePdf::readPageMarkers(
+                             QDir(folder).filePath(QStringLiteral("report_%1.pdf").arg(page))),
+                         FixturePdf::markers(sourceLabel, page, page));
+        } else {
+            verifyOnlyMessage(QStringLiteral("information"),
+                              QStringLiteral("Merge pdf successfully"),
+                              QStringLiteral("Information"));
+            QCOMPARE(changes.size(), 1);
+            QVERIFY2(QRegularExpression(QRegularExpression::escape(newFile) +
+                                        QStringLiteral("/merge\\d{14}\\.pdf"))
+                         .match(changes.first())
+                         .hasMatch(),
+                     qPrintable(changes.first()));
+            const QString output = QDir(folder).filePath(changes.first().section('/', -1));
+            QCOMPARE(FixturePdf::readPageMarkers(output),
+                     FixturePdf::markers(sourceLabel, 1, sourcePages));
+        }
         return;
     }
-    // Every run failed, and the user is told so once, with the tool's reason.
+    // The job failed, and the user is told so once, with the tool's reason.
     QCOMPARE(m_dialogs->messages.size(), 1);
     const FakeDialogs::Message& message = m_dialogs->messages.first();
     QCOMPARE(message.kind, QStringLiteral("warning"));
     QCOMPARE(message.title, QStringLiteral("Warning"));
-    QVERIFY2(message.text.startsWith(QStringLiteral("3 output files of the split could not be "
-                                                    "written.\nFirst error: ")),
-             qPrintable(message.text));
+    const QString summary = job == QLatin1String("split")
+                                ? QStringLiteral("3 output files of the split could not be "
+                                                 "written.\nFirst error: ")
+                                : QStringLiteral("Merge pdf failed.\n");
+    QVERIFY2(message.text.startsWith(summary), qPrintable(message.text));
     QVERIFY2(message.text.contains(reason), qPrintable(message.text));
     // Nothing was written, and nothing in the way (the file standing in for the folder)
     // was touched.
@@ -272,12 +334,12 @@ QString FaultConditionsTest::makeUnstartableTool(const QString& kind)
 void FaultConditionsTest::unstartableTool_data()
 {
     QTest::addColumn<QString>("kind");
-    // "add": a merge-list Add; "source": choosing the split source; "split": the split
-    // click, after the source was chosen while the tool still worked.
+    // "add": a merge-list Add; "source": choosing the split source; "split" and "merge":
+    // the job's click, after the source or the list was chosen while the tool still worked.
     QTest::addColumn<QString>("action");
 
     for (const char* kind : {"missing", "not executable", "a folder", "not a program"})
-        for (const char* action : {"add", "source", "split"})
+        for (const char* action : {"add", "source", "split", "merge"})
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(kind, action)))
                 << QString::fromLatin1(kind) << QString::fromLatin1(action);
 }
@@ -293,10 +355,12 @@ void FaultConditionsTest::unstartableTool()
     QVERIFY(QDir().mkpath(output));
     makeWindow();
     const PdfTool goodTool = PdfTool(FixturePdf::realToolPath());
-    if (action == QLatin1String("split")) {
+    if (action == QLatin1String("split"))
         chooseSplitSource(source);
-        chooseOutputFolder(output);
-    }
+    if (action == QLatin1String("merge"))
+        addToMergeList({source});
+    chooseOutputFolder(output);
+    const int listed = m_window->ui_merge_page->tabwidgetMerge->rowCount();
     m_window->setPdfTool(PdfTool(badTool));
     const BadFiles::FolderRecord before = BadFiles::recordFolder(m_dir->path());
 
@@ -306,23 +370,34 @@ void FaultConditionsTest::unstartableTool()
             m_window->ui_merge_page->btnAdd->click();
         } else if (action == QLatin1String("source")) {
             chooseSplitSource(source);
-        } else {
+        } else if (action == QLatin1String("split")) {
             splitEveryPage();
+        } else {
+            m_window->btnMerge->click();
         }
     };
     act();
 
     // Told once, naming the tool, not the PDF; the PDF is not called protected.
     verifyOnlyMessage(QStringLiteral("warning"), toolStartFailureText(badTool));
-    QCOMPARE(m_window->ui_merge_page->tabwidgetMerge->rowCount(), 0);
+    QCOMPARE(m_window->ui_merge_page->tabwidgetMerge->rowCount(), listed);
     if (action == QLatin1String("source"))
         QVERIFY(m_window->ui_split_page->leditPdfPath->text().isEmpty());
     QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+    QVERIFY(!m_window->dlgMergeProgress);
+    QVERIFY(m_window->btnMerge->isEnabled() && m_window->btnSplit->isEnabled());
     QCOMPARE(BadFiles::differences(before, BadFiles::recordFolder(m_dir->path())), QStringList());
 
     // With the tool back, the same action works.
     m_dialogs->messages.clear();
     m_window->setPdfTool(goodTool);
+    if (action == QLatin1String("merge")) {
+        mergeAndWait();
+        verifyOnlyMessage(QStringLiteral("information"), QStringLiteral("Merge pdf successfully"),
+                          QStringLiteral("Information"));
+        QCOMPARE(QDir(output).entryList(QDir::Files).size(), 1);
+        return;
+    }
     act();
     QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
     if (action == QLatin1String("add")) {
@@ -338,10 +413,23 @@ void FaultConditionsTest::unstartableTool()
     }
 }
 
-void FaultConditionsTest::toolThatDisappearsDuringTheSplit()
+void FaultConditionsTest::toolThatDisappearsDuringTheJob_data()
 {
+    QTest::addColumn<QString>("job");
+    // What the user is told before the tool's reason.
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("split") << "split"
+                           << "3 output files of the split could not be written.\nFirst error: ";
+    QTest::newRow("merge") << "merge"
+                           << "Merge pdf failed.\n";
+}
+
+void FaultConditionsTest::toolThatDisappearsDuringTheJob()
+{
+    QFETCH(QString, job);
+    QFETCH(QString, summary);
     // A stand-in that runs the real tool and, once told to, deletes itself on its next
-    // run: the split's own page count still works, every page run after it cannot start.
+    // run: the job's own check of the source still works, the job's runs cannot start.
     const QString tool = m_dir->filePath(QStringLiteral("plugins/qpdf"));
     const QString vanishFlag = tool + QStringLiteral(".vanish");
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("plugins"))));
@@ -354,24 +442,105 @@ void FaultConditionsTest::toolThatDisappearsDuringTheSplit()
     const QString output = m_dir->filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(output));
     makeWindow(tool);
+    const QString source = writeSource();
+    if (job == QLatin1String("split")) {
+        chooseSplitSource(source);
+        QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(3)"));
+    } else {
+        addToMergeList({source});
+        QCOMPARE(m_window->ui_merge_page->tabwidgetMerge->item(0, 3)->text(), QStringLiteral("3"));
+    }
     chooseOutputFolder(output);
-    chooseSplitSource(writeSource());
-    QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(3)"));
     QVERIFY(BadFiles::writeBytes(vanishFlag, QByteArray()));
 
-    splitEveryPage();
-    waitForSplitEnd();
+    runJob(job);
 
     QVERIFY(!QFileInfo::exists(tool));
-    QCOMPARE(m_dialogs->messages.size(), 1);
-    const FakeDialogs::Message& message = m_dialogs->messages.first();
-    QCOMPARE(message.kind, QStringLiteral("warning"));
-    QCOMPARE(message.title, QStringLiteral("Warning"));
     // The reason names the missing tool, not a missing PDF.
-    QCOMPARE(message.text, QStringLiteral("3 output files of the split could not be written.\n"
-                                          "First error: ") +
-                               toolStartFailureText(tool));
+    verifyOnlyMessage(QStringLiteral("warning"), summary + toolStartFailureText(tool));
     QVERIFY(QDir(output).isEmpty());
+}
+
+void FaultConditionsTest::fileDeletedBetweenAddAndMerge_data()
+{
+    QTest::addColumn<bool>("onlyFile");
+    QTest::newRow("one of three") << false;
+    QTest::newRow("the only file") << true;
+}
+
+// The merge tests every file again and leaves out the ones it cannot read. A file that was
+// readable when it was listed and is gone now is named to the user: the result lacks pages
+// the user asked for.
+void FaultConditionsTest::fileDeletedBetweenAddAndMerge()
+{
+    QFETCH(bool, onlyFile);
+    makeWindow();
+    const QString output = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(output));
+    chooseOutputFolder(output);
+    const QString first = QDir(sourcesFolder()).filePath(QStringLiteral("first.pdf"));
+    const QString gone = QDir(sourcesFolder()).filePath(QStringLiteral("gone.pdf"));
+    const QString last = QDir(sourcesFolder()).filePath(QStringLiteral("last.pdf"));
+    QVERIFY(FixturePdf::writeMarkedPdf(first, 1, QStringLiteral("first")));
+    QVERIFY(FixturePdf::writeMarkedPdf(gone, 2, QStringLiteral("gone")));
+    QVERIFY(FixturePdf::writeMarkedPdf(last, 1, QStringLiteral("last")));
+    addToMergeList(onlyFile ? QStringList{gone} : QStringList{first, gone, last});
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QVERIFY(QFile::remove(gone));
+    const BadFiles::FolderRecord before = BadFiles::recordFolder(sourcesFolder());
+
+    if (onlyFile) {
+        // Nothing can be merged: no job starts, and the user learns why.
+        m_window->btnMerge->click();
+        verifyOnlyMessage(QStringLiteral("warning"),
+                          QStringLiteral("Nothing was merged.\n") + leftOutText({gone}));
+        QVERIFY(!m_window->dlgMergeProgress);
+        QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+        QVERIFY(QDir(output).isEmpty());
+    } else {
+        mergeAndWait();
+        verifyOnlyMessage(QStringLiteral("information"),
+                          QStringLiteral("Merge pdf successfully\n") + leftOutText({gone}),
+                          QStringLiteral("Information"));
+        const QStringList outputs = QDir(output).entryList(QDir::Files);
+        QCOMPARE(outputs.size(), 1);
+        QCOMPARE(FixturePdf::readPageMarkers(QDir(output).filePath(outputs.first())),
+                 (QStringList{FixturePdf::marker(QStringLiteral("first"), 1),
+                              FixturePdf::marker(QStringLiteral("last"), 1)}));
+    }
+    QCOMPARE(BadFiles::differences(before, BadFiles::recordFolder(sourcesFolder())), QStringList());
+    // A second merge tells the same: the list still holds the file.
+    QCOMPARE(m_window->ui_merge_page->tabwidgetMerge->rowCount(), onlyFile ? 1 : 3);
+}
+
+// Listed twice, once whole and once in part, with the result written beside it: both
+// copies of the pages are merged in list order, and the file itself stays as it was.
+void FaultConditionsTest::sameFileListedTwice()
+{
+    makeWindow();
+    const QString source = writeSource();
+    chooseOutputFolder(sourcesFolder());
+    addToMergeList({source});
+    addToMergeList({source});
+    QCOMPARE(m_window->ui_merge_page->tabwidgetMerge->rowCount(), 2);
+    // What a confirmed page-selection dialog leaves in the second row.
+    auto* secondRange =
+        qobject_cast<CellControl*>(m_window->ui_merge_page->tabwidgetMerge->cellWidget(1, 4));
+    QVERIFY(secondRange);
+    secondRange->lineEdit->setText(QStringLiteral("2-3"));
+    const BadFiles::FolderRecord before = BadFiles::recordFolder(sourcesFolder());
+
+    mergeAndWait();
+
+    verifyOnlyMessage(QStringLiteral("information"), QStringLiteral("Merge pdf successfully"),
+                      QStringLiteral("Information"));
+    const QStringList changes =
+        BadFiles::differences(before, BadFiles::recordFolder(sourcesFolder()));
+    QCOMPARE(changes.size(), 1);
+    QVERIFY2(changes.first().startsWith(QStringLiteral("new: merge")), qPrintable(changes.first()));
+    QCOMPARE(FixturePdf::readPageMarkers(
+                 QDir(sourcesFolder()).filePath(changes.first().mid(int(qstrlen("new: "))))),
+             FixturePdf::markers(sourceLabel, 1, 3) + FixturePdf::markers(sourceLabel, 2, 3));
 }
 
 void FaultConditionsTest::nameThatIsNotUtf8_data()

@@ -54,6 +54,8 @@ private slots:
     void listedInTheMergeList();
     void chosenAndSplit_data() { fileCases(); }
     void chosenAndSplit();
+    void mergedBetweenReadableFiles_data() { fileCases(); }
+    void mergedBetweenReadableFiles();
 
 private:
     static void fileCases();
@@ -272,6 +274,44 @@ void FaultFilesTest::chosenAndSplit()
                      FixturePdf::markers(inputLabel, page, page));
         }
     }
+    QCOMPARE(BadFiles::differences(before, BadFiles::recordFolder(sourcesFolder())), QStringList());
+}
+
+void FaultFilesTest::mergedBetweenReadableFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(int, pages);
+    const QString path = makeCaseFile(kind, name);
+    QVERIFY(!path.isEmpty());
+    const QString first = QDir(sourcesFolder()).filePath(QStringLiteral("first.pdf"));
+    const QString last = QDir(sourcesFolder()).filePath(QStringLiteral("last.pdf"));
+    QVERIFY(FixturePdf::writeMarkedPdf(first, 2, QStringLiteral("first")));
+    QVERIFY(FixturePdf::writeMarkedPdf(last, 2, QStringLiteral("last")));
+    const BadFiles::FolderRecord before = BadFiles::recordFolder(sourcesFolder());
+    makeWindow();
+    m_dialogs->folderAnswers.enqueue(outputFolder());
+    m_window->btnScan->click();
+    m_dialogs->fileAnswers.enqueue({first, path, last});
+    m_window->ui_merge_page->btnAdd->click();
+    // An unreadable file was reported when it was listed; the merge leaves it out.
+    QCOMPARE(m_dialogs->messages.size(), pages == unreadable ? 1 : 0);
+    m_dialogs->messages.clear();
+
+    m_window->btnMerge->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
+
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("information"));
+    QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Information"));
+    QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("Merge pdf successfully"));
+    const QStringList outputs = QDir(outputFolder()).entryList(QDir::Files);
+    QCOMPARE(outputs.size(), 1);
+    QStringList expected = FixturePdf::markers(QStringLiteral("first"), 1, 2);
+    if (pages != unreadable)
+        expected += FixturePdf::markers(inputLabel, 1, pages);
+    expected += FixturePdf::markers(QStringLiteral("last"), 1, 2);
+    QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(outputs.first())), expected);
     QCOMPARE(BadFiles::differences(before, BadFiles::recordFolder(sourcesFolder())), QStringList());
 }
 

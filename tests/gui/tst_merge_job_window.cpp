@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
+#include "pdf/merge_job.h"
 #include "support/fake_dialogs.h"
 #include "support/fixture_pdf.h"
 
@@ -268,7 +269,9 @@ void MergeJobWindowTest::fileProtectedSinceItWasAddedIsLeftOut()
     waitForMessage();
 
     QCOMPARE(dialogs->messages.size(), 1);
-    QCOMPARE(dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
+    // The result lacks pages the user asked for, so the message names the file.
+    QCOMPARE(dialogs->messages[0].text,
+             QStringLiteral("Merge pdf successfully\n") + leftOutText({second}));
     const QStringList files = outputFiles();
     QCOMPARE(files.size(), 1);
     QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(files[0])),

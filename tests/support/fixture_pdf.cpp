@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QVector>
@@ -176,33 +177,51 @@ QStringList readPageMarkers(const QString& path, QString* error)
     QByteArray qdf;
     if (!runTool({"--qdf", "--object-streams=disable", path, "-"}, &qdf, error))
         return {};
-    // In QDF form each page object follows a comment "%% Page <n>", and each of its
-    // content streams follows a comment "%% Contents for page <n>" further on.
-    static const QRegularExpression contentsComment(
-        QStringLiteral("^%% Contents for page (\\d+)$"));
+    // In QDF form each page object follows a comment "%% Page <n>". A page names its
+    // content stream as "/Contents <object> 0 R"; pages copied from one source page twice
+    // (a file merged twice) share that stream, so markers are found per object and then
+    // given to every page that names it.
+    static const QRegularExpression pageComment(QStringLiteral("^%% Page (\\d+)$"));
+    static const QRegularExpression objectHeader(QStringLiteral("^(\\d+) 0 obj$"));
+    static const QRegularExpression contentsEntry(QStringLiteral("^  /Contents (\\d+) 0 R$"));
     static const QRegularExpression markerPattern(QStringLiteral("\\(QVMARK (\\S+)\\)"));
-    QStringList result;
-    int contentsPage = 0;
+    QVector<int> contentsOfPage;
+    QHash<int, QString> markerOfObject;
+    int pendingPage = 0;
+    int currentPage = 0;
+    int currentObject = 0;
     for (const QByteArray& bytes : qdf.split('\n')) {
         const QString line = QString::fromLatin1(bytes);
-        if (line.startsWith(QLatin1String("%% Page "))) {
-            result << QString();
+        const QRegularExpressionMatch page = pageComment.match(line);
+        if (page.hasMatch()) {
+            pendingPage = page.captured(1).toInt();
+            contentsOfPage.resize(qMax(contentsOfPage.size(), pendingPage));
             continue;
         }
-        const QRegularExpressionMatch contents = contentsComment.match(line);
-        if (contents.hasMatch()) {
-            contentsPage = contents.captured(1).toInt();
+        const QRegularExpressionMatch header = objectHeader.match(line);
+        if (header.hasMatch()) {
+            currentObject = header.captured(1).toInt();
+            currentPage = pendingPage;
+            pendingPage = 0;
             continue;
         }
-        if (line == QLatin1String("endstream")) {
-            contentsPage = 0;
+        if (line == QLatin1String("endobj")) {
+            currentObject = 0;
+            currentPage = 0;
+            continue;
+        }
+        const QRegularExpressionMatch contents = contentsEntry.match(line);
+        if (contents.hasMatch() && currentPage >= 1) {
+            contentsOfPage[currentPage - 1] = contents.captured(1).toInt();
             continue;
         }
         const QRegularExpressionMatch found = markerPattern.match(line);
-        if (found.hasMatch() && contentsPage >= 1 && contentsPage <= result.size() &&
-            result.at(contentsPage - 1).isEmpty())
-            result[contentsPage - 1] = found.captured(1);
+        if (found.hasMatch() && currentObject != 0 && !markerOfObject.contains(currentObject))
+            markerOfObject.insert(currentObject, found.captured(1));
     }
+    QStringList result;
+    for (int object : qAsConst(contentsOfPage))
+        result << markerOfObject.value(object);
     return result;
 }
 
