@@ -1,21 +1,16 @@
 #include "pdf/pdf_tool.h"
 
 #include "app/info.h"
+#include "pdf/tool_process.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTextCodec>
 
 #include <cstdio>
-#include <limits>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -32,71 +27,26 @@ QString tr(const char* text)
     return QCoreApplication::translate("PdfTool", text);
 }
 
-#ifdef Q_OS_WIN
-// No console window flashes up for any run: show-window state 0 is SW_HIDE.
-void hideConsoleWindow(QProcess& process)
-{
-    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* arguments) {
-        arguments->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
-        arguments->startupInfo->wShowWindow = 0;
-    });
-}
-#endif
-
 // Starts argv[0] with the remaining elements as its arguments. Standard output and
 // standard error go to pipes of their own; environment and working directory are the
 // program's. Standard input is empty, so the tool can never sit waiting for input (on a
 // terminal the program was started from, for example) while the caller waits for it.
-bool startTool(QProcess& process, const QStringList& argv, QString* startError)
+bool startTool(ToolProcess& process, const QStringList& argv, QString* startError)
 {
     if (argv.isEmpty() || argv.first().isEmpty()) {
         *startError = tr("no program was given");
         return false;
     }
-#ifdef Q_OS_WIN
-    hideConsoleWindow(process);
-#endif
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProgram(argv.first());
-    process.setArguments(argv.mid(1));
-    process.start(QIODevice::ReadOnly);
-    if (process.waitForStarted(-1))
-        return true;
-    *startError = process.errorString();
-    return false;
-}
-
-int remainingMs(const QDeadlineTimer& deadline)
-{
-    return int(qMin<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max()));
-}
-
-// The bytes of one channel up to and including its first line feed, or everything the
-// stream held when it ended (or when the deadline passed). QProcess reads both pipes
-// while it waits, so the other stream never fills its pipe and stalls the tool.
-QByteArray readFirstLine(QProcess& process, QProcess::ProcessChannel channel,
-                         const QDeadlineTimer& deadline)
-{
-    process.setReadChannel(channel);
-    while (!process.canReadLine() && !deadline.hasExpired()) {
-        // False means the stream or the process ended, or time ran out: the buffer then
-        // holds all this line will ever get.
-        if (!process.waitForReadyRead(remainingMs(deadline)))
-            break;
-    }
-    return process.readLine();
+    return process.start(argv, startError);
 }
 
 // Waits for the child's end so that it is reaped; kills it only when it hangs.
-void reap(QProcess& process, const QDeadlineTimer& deadline)
+void reap(ToolProcess& process, const QDeadlineTimer& deadline)
 {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    if (process.waitForFinished(remainingMs(deadline)))
+    if (process.waitForFinished(deadline))
         return;
     process.kill();
-    process.waitForFinished(-1);
+    process.waitForFinished(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 // Strict UTF-8: a line with an invalid or incomplete sequence is not decoded at all.
@@ -150,10 +100,10 @@ private:
 class JobOutputDrain
 {
 public:
-    void drain(QProcess& process)
+    void drain(ToolProcess& process)
     {
-        process.readAllStandardOutput();
-        m_error.take(process.readAllStandardError());
+        process.takeAll(ToolProcess::StandardOutput);
+        m_error.take(process.takeAll(ToolProcess::StandardError));
     }
     QString firstErrorLine() const { return m_error.line(); }
 
@@ -176,11 +126,11 @@ QString missingOutputReason(const QString& outputPath)
 }
 
 // Why a job whose tool reported failure failed: its first error line when it wrote one.
-QString failedExitReason(const QProcess& process, const JobOutputDrain& output)
+QString failedExitReason(const ToolProcess& process, const JobOutputDrain& output)
 {
     if (!output.firstErrorLine().isEmpty())
         return output.firstErrorLine();
-    if (process.exitStatus() == QProcess::CrashExit)
+    if (!process.exitedNormally())
         return tr("the PDF tool stopped abnormally");
     return tr("the PDF tool ended with exit status %1").arg(process.exitCode());
 }
@@ -204,14 +154,17 @@ QString PdfTool::process(const QStringList& argv) const
 QueryResult PdfTool::queryRun(const QStringList& argv) const
 {
     QueryResult result;
-    QProcess process;
+    ToolProcess process;
     if (!startTool(process, argv, &result.startError)) {
         result.started = false;
         return result;
     }
     const QDeadlineTimer deadline(m_queryHangLimitMs);
-    const QByteArray outputLine = readFirstLine(process, QProcess::StandardOutput, deadline);
-    const QByteArray errorLine = readFirstLine(process, QProcess::StandardError, deadline);
+    // Each line ends at its first line feed, or where the stream ended (or the deadline
+    // passed). Both pipes are read while it waits, so the other stream never fills its
+    // pipe and stalls the tool.
+    const QByteArray outputLine = process.readLine(ToolProcess::StandardOutput, deadline);
+    const QByteArray errorLine = process.readLine(ToolProcess::StandardError, deadline);
     reap(process, deadline);
 
     QString decoded;
@@ -230,7 +183,7 @@ JobResult PdfTool::jobRun(const QStringList& argv, const QString& outputPath) co
     JobResult result;
     // Only a file that this run created may be removed after a failure.
     const bool outputExisted = QFileInfo::exists(outputPath);
-    QProcess process;
+    ToolProcess process;
     QString startError;
     if (!startTool(process, argv, &startError)) {
         result.started = false;
@@ -240,13 +193,11 @@ JobResult PdfTool::jobRun(const QStringList& argv, const QString& outputPath) co
         return result;
     }
     JobOutputDrain output;
-    while (process.state() != QProcess::NotRunning) {
-        process.waitForFinished(jobDrainIntervalMs);
+    while (!process.waitForFinished(QDeadlineTimer(jobDrainIntervalMs)))
         output.drain(process);
-    }
     output.drain(process);
 
-    const bool endedNormally = process.exitStatus() == QProcess::NormalExit;
+    const bool endedNormally = process.exitedNormally();
     result.exitCode = endedNormally ? process.exitCode() : -1;
     const bool exitSaysSuccess = endedNormally && (result.exitCode == exitSucceeded ||
                                                    result.exitCode == exitSucceededWithWarnings);

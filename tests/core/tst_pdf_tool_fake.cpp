@@ -103,6 +103,7 @@ private slots:
     void jobResult();
     void toolThatCannotStart_data();
     void toolThatCannotStart();
+    void bareToolNameIsLookedUpOnTheSearchPath();
     void startFailureTextNamesPathAndRemedy();
     void hungQueryIsEndedAtTheLimit();
     void jobOnPlainWorkerThreadWhileQueryRuns();
@@ -387,6 +388,23 @@ void PdfToolFakeTest::toolThatCannotStart()
     QVERIFY(!job.firstError.isEmpty());
     QCOMPARE(tool.process(tool.splitArguments(path("a.pdf"), output, "1")), QString());
     QVERIFY(!QFileInfo::exists(output));
+}
+
+void PdfToolFakeTest::bareToolNameIsLookedUpOnTheSearchPath()
+{
+    // The start-up settings fall back to the bare name "qpdf" when they found no tool;
+    // such a name is looked up on the search path, as a shell would.
+    const QFileInfo fakeTool(FakeToolControl::path());
+    const QByteArray savedSearchPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(fakeTool.absolutePath()) + ':' + savedSearchPath);
+    m_fake->setStdout("9\n");
+    const QString found = PdfTool(fakeTool.fileName()).getPageCount(path("a.pdf"));
+    const QueryResult missing = PdfTool("quirevane-no-such-tool").pageCountQuery(path("a.pdf"));
+    qputenv("PATH", savedSearchPath);
+
+    QCOMPARE(found, QStringLiteral("9"));
+    QVERIFY(!missing.started);
+    QVERIFY(!missing.startError.isEmpty());
 }
 
 void PdfToolFakeTest::startFailureTextNamesPathAndRemedy()

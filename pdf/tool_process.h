@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// One run of the PDF tool as a child process: started from an argument list (never a
+// shell), standard input empty, standard output and standard error each to a pipe of
+// its own, the environment and working directory of the program.
+//
+// On Unix the child is started with posix_spawn, which does not copy the program's
+// memory map the way fork() does (QProcess forks): a window that holds a long list
+// would otherwise pay for its own size on every page-count query. The benchmark in
+// bench/ measures the difference. Elsewhere QProcess does the work.
+//
+// While a call waits, both pipes are read into buffers, so the child never stalls on a
+// full pipe. A child still running when the object is destroyed is killed and reaped.
+class ToolProcess
+{
+public:
+    enum Channel { StandardOutput = 0, StandardError = 1 };
+
+    ToolProcess();
+    ~ToolProcess();
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+
+    // argv[0] is the program: a path, or a name looked up on the search path. False, with
+    // the system's reason, when it cannot be started.
+    bool start(const QStringList& argv, QString* startError);
+
+    // The bytes of the channel up to and including its next line feed, or everything it
+    // held when it ended or the deadline passed.
+    QByteArray readLine(Channel channel, const QDeadlineTimer& deadline);
+    // Everything read from the channel so far and not yet taken.
+    QByteArray takeAll(Channel channel);
+
+    // Waits for the child's end (reading the pipes meanwhile) and reaps it. False when the
+    // deadline passed first.
+    bool waitForFinished(const QDeadlineTimer& deadline);
+    bool isRunning() const;
+    void kill();
+
+    // After the end: true when the child ended through exit(), and its exit status.
+    bool exitedNormally() const;
+    int exitCode() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
