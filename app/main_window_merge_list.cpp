@@ -55,6 +55,31 @@ void relayOut(QTableWidget* table)
     table->show();
 }
 
+// Shows or hides a widget for the life of the object, then puts it back as it was. (Qt
+// gives the keyboard focus back to a widget that had it when it was hidden.)
+class ShownState
+{
+public:
+    ShownState(QWidget* widget, bool shown)
+        : m_widget(widget), m_shown(shown), m_changed(widget->isHidden() == shown)
+    {
+        if (m_changed)
+            m_widget->setVisible(shown);
+    }
+    ~ShownState()
+    {
+        if (m_changed)
+            m_widget->setVisible(!m_shown);
+    }
+    ShownState(const ShownState&) = delete;
+    ShownState& operator=(const ShownState&) = delete;
+
+private:
+    QWidget* m_widget;
+    bool m_shown;
+    bool m_changed;
+};
+
 } // namespace
 
 void MainWindow::setUpMergeTable()
@@ -78,18 +103,25 @@ void MainWindow::OnAdd()
     const QStringList paths = Dialogs::current().getOpenFileNames(this, tr("Select Files"), home,
                                                                   QStringLiteral("PDF(*.pdf)"));
     QStringList undecodable;
-    for (const QString& path : paths) {
-        if (!hasPdfExtension(path))
-            continue;
-        // Such a name leads to another file or none; listing it could merge the wrong file.
-        if (isUndecodableName(path)) {
-            undecodable << path;
-            continue;
+    {
+        // A shown table lays out the cell widgets of all its rows again for every row
+        // inserted, which makes adding a long batch quadratic; hidden, it lays them out
+        // once, when it is shown again. Messages in between show it (appendRow).
+        const ShownState offScreen(ui_merge_page->tabwidgetMerge, false);
+        for (const QString& path : paths) {
+            if (!hasPdfExtension(path))
+                continue;
+            // Such a name leads to another file or none; listing it could merge the wrong
+            // file.
+            if (isUndecodableName(path)) {
+                undecodable << path;
+                continue;
+            }
+            // Without a working tool no file can be checked; the user has been told once,
+            // and the rest of the batch would fail the same way.
+            if (!appendRow(path))
+                break;
         }
-        // Without a working tool no file can be checked; the user has been told once,
-        // and the rest of the batch would fail the same way.
-        if (!appendRow(path))
-            break;
     }
     if (!undecodable.isEmpty())
         Dialogs::current().warning(this, tr("Warning"), undecodableNameText(undecodable));
@@ -107,12 +139,16 @@ bool MainWindow::appendRow(const QString& filePath)
     // The protection test is a page-count query; its result also tells whether the tool
     // could be started at all. A file that was never checked is not listed: it is not
     // known to be protected, and listing it as readable would fail the merge later.
+    QTableWidget* table = ui_merge_page->tabwidgetMerge;
     const QueryResult protectionTest = m_tool.pageCountQuery(filePath);
-    if (reportToolStartFailure(protectionTest))
+    if (!protectionTest.started) {
+        // A message has the list as it stands behind it, also in the middle of a batch.
+        const ShownState onScreen(table, true);
+        reportToolStartFailure(protectionTest);
         return false;
+    }
     const bool isProtected = !PdfTool::isPageCount(PdfTool::pageCountText(protectionTest.text));
 
-    QTableWidget* table = ui_merge_page->tabwidgetMerge;
     const int n = rowCounts;
     table->insertRow(n);
     auto* control = new CellControl(table);
@@ -129,6 +165,7 @@ bool MainWindow::appendRow(const QString& filePath)
         control->markProtected();
         rowIndex->setStyle(true, QString::number(n + 1));
         if (isWarning) {
+            const ShownState onScreen(table, true);
             Dialogs::current().about(this, tr("Warning"), html);
             isWarning = false;
         }

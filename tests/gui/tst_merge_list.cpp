@@ -51,6 +51,9 @@ private slots:
     void protectedFilesAreMarkedAndWarnedOncePerAdd();
     void onlyPdfExtensionsAreListed();
     void toolThatCannotStartIsReportedOncePerAdd();
+    void listIsOnScreenBehindMessagesAndAfterAdd_data();
+    void listIsOnScreenBehindMessagesAndAfterAdd();
+    void addKeepsTheListsKeyboardFocus();
     void deleteRemovesTheSelectedRows_data();
     void deleteRemovesTheSelectedRows();
     void rowsMoveWithTheirOwnCells_data();
@@ -351,6 +354,50 @@ void MergeListTest::toolThatCannotStartIsReportedOncePerAdd()
     add({readable[2]});
     QCOMPARE(dialogs->messages.size(), 2);
     QCOMPARE(dialogs->messages[1].kind, QString("warning"));
+}
+
+void MergeListTest::listIsOnScreenBehindMessagesAndAfterAdd_data()
+{
+    QTest::addColumn<bool>("toolMissing");
+    QTest::newRow("protected file in the batch") << false;
+    QTest::newRow("tool that cannot start") << true;
+}
+
+// The table is kept off the screen while a batch is added; every message shown in the
+// middle of the batch still has the list behind it, and the list is back afterwards.
+void MergeListTest::listIsOnScreenBehindMessagesAndAfterAdd()
+{
+    QFETCH(bool, toolMissing);
+    add({readable[0]});
+    if (toolMissing) {
+        window->setPdfTool(PdfTool(files.filePath("no-such-dir/qpdf")));
+        dialogs->messages.clear();
+    }
+    QList<bool> listShownAtMessage;
+    dialogs->onMessage = [&](const FakeDialogs::Message&) {
+        listShownAtMessage << table()->isVisible();
+    };
+    add({readable[1], protectedFile, readable[2]});
+
+    QCOMPARE(listShownAtMessage, QList<bool>{true});
+    QVERIFY(table()->isVisible());
+    QCOMPARE(table()->rowCount(), toolMissing ? 1 : 4);
+}
+
+// The focus may be on a row's range field; adding more rows leaves it there.
+void MergeListTest::addKeepsTheListsKeyboardFocus()
+{
+    add({readable[0]});
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit* rangeField = rangeCell(0)->lineEdit;
+    rangeField->setFocus();
+    QVERIFY(rangeField->hasFocus());
+
+    dialogs->fileAnswers.enqueue({readable[1]});
+    window->OnAdd();
+    QCOMPARE(table()->rowCount(), 2);
+    QVERIFY(rangeField->hasFocus());
 }
 
 void MergeListTest::deleteRemovesTheSelectedRows_data()
