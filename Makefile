@@ -1,7 +1,8 @@
 # Two entry points: `make run` builds and starts the program, `make test` builds and
 # runs the whole test suite (the fuzz run, the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the plain suite). Both install missing Debian packages
-# first. `make check` runs the plain suite alone.
+# first. `make check` runs the plain suite alone. `make bench` measures the program against
+# the bare tool runs and writes the figures into docs/performance.md.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
@@ -13,7 +14,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_check
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: setup configure build run check test test-sanitize fuzz pictures clean skin package
+.PHONY: setup configure build run check test test-sanitize fuzz pictures clean skin package bench
 
 setup:
 	./scripts/setup.sh
@@ -45,6 +46,12 @@ fuzz: setup
 	rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
 	./$(FUZZ_BUILD)/tests/fuzz/fuzz_page_ranges -max_total_time=$(FUZZ_SECONDS) \
 		$(FUZZ_BUILD)/corpus tests/fuzz/corpus/page_ranges
+
+# Takes a few minutes; QUIREVANE_BENCH_QUICK=1 takes fewer rounds for a first look.
+bench: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUIREVANE_BUILD_BENCH=ON
+	cmake --build $(BUILD) --target quirevane_bench -j $(JOBS)
+	./$(BUILD)/bench/quirevane_bench --output docs/performance.md
 
 # Builds the Debian package quirevane_<version>_<arch>.deb in the build folder.
 package: build
