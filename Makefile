@@ -6,6 +6,7 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 FUZZ_SECONDS ?= 30
@@ -49,9 +50,9 @@ fuzz: setup
 
 # Takes a few minutes; QUIREVANE_BENCH_QUICK=1 takes fewer rounds for a first look.
 bench: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUIREVANE_BUILD_BENCH=ON
-	cmake --build $(BUILD) --target quirevane_bench -j $(JOBS)
-	./$(BUILD)/bench/quirevane_bench --output docs/performance.md
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUIREVANE_BUILD_BENCH=ON
+	cmake --build $(BENCH_BUILD) --target quirevane_bench -j $(JOBS)
+	./$(BENCH_BUILD)/bench/quirevane_bench --output docs/performance.md
 
 # Builds the Debian package quirevane_<version>_<arch>.deb in the build folder.
 package: build
@@ -62,7 +63,7 @@ pictures: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/tools/pictures/render_pictures docs/pictures
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
 
 # Redraws the skin images in resources/images/ and the application icon in resources/icons/
 # with the generator in tools/skin_generator/.
