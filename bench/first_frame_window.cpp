@@ -2,28 +2,22 @@
 // the main window's first frame, then the same ending (window gone, jobs waited for).
 #include "first_frame.h"
 
-#include "app/fonts.h"
 #include "app/info.h"
 #include "app/main_window.h"
-#include "app/product.h"
-#include "pdf/background_jobs.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv)
 {
-    info::platformSetUp();
-    removerObj = new Remover;
-    Q_INIT_RESOURCE(rc_main_window_rc);
-
+    prepareProcess();
     QApplication app(argc, argv);
-    installFontFallback();
-    QGuiApplication::setDesktopFileName(QLatin1String(product::desktopId));
+    prepareApplication();
     auto* window = new MainWindow;
     FirstFrameWatch watch(window);
     window->show();
     window->reportFolderProblems(info::startUpProblems());
     const int status = app.exec();
 
-    delete window;
-    BackgroundJobs::instance().waitForAll();
-    return watch.seen() ? status : 2;
+    const bool seen = watch.seen();
+    closeDownAfterEventLoop(window);
+    return seen ? status : 2;
 }

@@ -8,9 +8,9 @@
 #include "first_frame.h"
 #include "measure.h"
 
-#include "app/fonts.h"
 #include "app/info.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "support/fake_dialogs.h"
 
 #include <QDir>
@@ -34,11 +34,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <stand-in tool> <folder> <count>\n", argv[0]);
         return 2;
     }
-    info::platformSetUp();
-    removerObj = new Remover;
-    Q_INIT_RESOURCE(rc_main_window_rc);
+    prepareProcess();
     QApplication app(argc, argv);
-    installFontFallback();
+    prepareApplication();
     info::CMD_QPDF = QString::fromLocal8Bit(argv[1]);
     const QStringList paths = rowFiles(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
 

@@ -7,6 +7,7 @@
 // Exit status 0 when every check held; otherwise 1 and the reasons on standard error.
 #include "app/info.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "pdf/background_jobs.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
@@ -82,8 +83,7 @@ int main(int argc, char** argv)
 
     const bool mergeStillRunning = BackgroundJobs::instance().runningCount() == 1;
     const bool outputWrittenTooEarly = !mergeOutputs(outputFolder).isEmpty();
-    delete window;
-    BackgroundJobs::instance().waitForAll();
+    closeDownAfterEventLoop(window);
     // Anything the worker sent to the destroyed window would be delivered here.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

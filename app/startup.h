@@ -1,0 +1,18 @@
+#pragma once
+
+class MainWindow;
+
+// The start and the end of the program's life, shared by main and by the programs that
+// measure or test it, so that they all go through the same steps.
+
+// Before the application object exists (Qt takes the high-DPI attribute only then): the
+// tool path and search path, the product folder, the skin images.
+void prepareProcess();
+
+// Right after the application object exists: the font fallback and the desktop entry.
+void prepareApplication();
+
+// After the event loop: the window goes first, so that a job still running reports to
+// nobody; then the process waits until that job's tool runs have written their files.
+// Sets window to null.
+void closeDownAfterEventLoop(MainWindow*& window);
