@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -102,10 +103,41 @@ QString mergeOutputPath(const QString& folder, const QDateTime& localTime, const
     }
 }
 
+QString mergePartPath(const QString& outfile, const FileExists& exists)
+{
+    const QFileInfo output(outfile);
+    const QString base = output.path() + QStringLiteral("/.") + output.fileName();
+    QString candidate = base + QStringLiteral(".part");
+    for (int counter = 2; exists(candidate); ++counter)
+        candidate = base + QLatin1Char('.') + QString::number(counter) + QStringLiteral(".part");
+    return candidate;
+}
+
+JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile)
+{
+    const QString partPath = mergePartPath(outfile);
+    // The run removes a part file it created when it fails.
+    JobResult result = tool.mergePDF(sources, partPath);
+    if (!result.succeeded)
+        return result;
+    // QFile::rename never replaces a file: should something have taken the name since
+    // the job chose it, the merge fails rather than destroy it.
+    QFile part(partPath);
+    if (!part.rename(outfile)) {
+        const QString reason = part.errorString();
+        QFile::remove(partPath);
+        result.succeeded = false;
+        result.firstError =
+            QCoreApplication::translate("MergeJob", "The merged file could not be named %1: %2")
+                .arg(QDir::toNativeSeparators(outfile), reason);
+    }
+    return result;
+}
+
 void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,
                  JobReporter& reporter)
 {
-    const JobResult result = tool.mergePDF(sources, outfile);
+    const JobResult result = mergeIntoPlace(tool, sources, outfile);
     emit reporter.mergeFinished(result.succeeded, result.firstError);
     emit reporter.mergeThread();
     emit reporter.signalBtnIsEnable(true);

@@ -45,7 +45,17 @@ bool fileExistsOnDisk(const QString& path);
 QString mergeOutputPath(const QString& folder, const QDateTime& localTime, const MergeList& inputs,
                         const FileExists& exists = fileExistsOnDisk);
 
-// The body of a merge worker: one tool run, then the reports, in this order:
+// The hidden name in the output's folder under which the tool writes the merged file
+// until it is complete: ".merge<time stamp>.pdf.part", or ".merge<time stamp>.pdf.<n>.part"
+// when that is taken. A run killed part-way leaves only such a file, never a half-written
+// file under a result's name.
+QString mergePartPath(const QString& outfile, const FileExists& exists = fileExistsOnDisk);
+
+// One merge run into the part file, renamed to outfile only after the run succeeded. On
+// every failure the part file is removed and nothing stands at outfile.
+JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile);
+
+// The body of a merge worker: the merge into place, then the reports, in this order:
 // mergeFinished(outcome), mergeThread(), signalBtnIsEnable(true).
 void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,
                  JobReporter& reporter);

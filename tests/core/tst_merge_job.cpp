@@ -1,9 +1,13 @@
 // Merge job planning: which rows are merged with which range, and the output file's name
-// from a given clock, never taking a name that is already in use.
+// from a given clock, never taking a name that is already in use. The merge into place:
+// the tool writes a hidden part file, which becomes the result only after a good run.
 #include "pdf/merge_job.h"
+#include "support/fake_tool_control.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <thread>
 
 Q_DECLARE_METATYPE(QVector<MergeRow>)
 
@@ -53,6 +57,12 @@ private slots:
     void outputPathInFolder();
     void outputPathCountsPastExistingFiles();
     void outputPathNeverNamesAnInput();
+    void partPath_data();
+    void partPath();
+    void mergeIntoPlace_data();
+    void mergeIntoPlace();
+    void unfinishedRunShowsOnlyThePartFile();
+    void nameTakenDuringTheRunIsNotReplaced();
 };
 
 void MergeJobTest::jobList_data()
@@ -147,6 +157,140 @@ void MergeJobTest::outputPathNeverNamesAnInput()
         {QStringLiteral("/data/out/merge20240131235905-2.pdf"), QStringLiteral("1")}};
     QCOMPARE(mergeOutputPath(folder, lastSecondOfJanuary, inputs, nothingExists),
              QStringLiteral("/data/out/merge20240131235905-3.pdf"));
+}
+
+void MergeJobTest::partPath_data()
+{
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("free") << QStringList{} << QStringLiteral("/out/.merge20240131235905.pdf.part");
+    QTest::newRow("left by an earlier killed run")
+        << QStringList{"/out/.merge20240131235905.pdf.part"}
+        << QStringLiteral("/out/.merge20240131235905.pdf.2.part");
+    QTest::newRow("two taken") << QStringList{"/out/.merge20240131235905.pdf.part",
+                                              "/out/.merge20240131235905.pdf.2.part"}
+                               << QStringLiteral("/out/.merge20240131235905.pdf.3.part");
+}
+
+void MergeJobTest::partPath()
+{
+    QFETCH(QStringList, taken);
+    QFETCH(QString, expected);
+    const auto exists = [&taken](const QString& path) { return taken.contains(path); };
+    QCOMPARE(mergePartPath(QStringLiteral("/out/merge20240131235905.pdf"), exists), expected);
+}
+
+void MergeJobTest::mergeIntoPlace_data()
+{
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<bool>("crash");
+    QTest::addColumn<bool>("writesOutput");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("good run") << 0 << false << true << true;
+    QTest::newRow("success with warnings") << 3 << false << true << true;
+    QTest::newRow("fails after writing") << 2 << false << true << false;
+    QTest::newRow("killed after writing") << 0 << true << true << false;
+    QTest::newRow("claims success, writes nothing") << 0 << false << false << false;
+}
+
+// Whatever the run does, the folder ends with the result under its name or with nothing.
+void MergeJobTest::mergeIntoPlace()
+{
+    QFETCH(int, exitStatus);
+    QFETCH(bool, crash);
+    QFETCH(bool, writesOutput);
+    QFETCH(bool, succeeds);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
+    const QString outfile = work.filePath(QStringLiteral("out/merge20240131235905.pdf"));
+    FakeToolControl fake(work.path());
+    const QByteArray merged("%PDF-1.4 merged");
+    if (writesOutput)
+        fake.setOutput(merged);
+    fake.setExitStatus(exitStatus);
+    fake.setCrash(crash);
+
+    const JobResult result =
+        ::mergeIntoPlace(PdfTool(FakeToolControl::path()),
+                         {{QStringLiteral("/in/a.pdf"), QStringLiteral("1-z")}}, outfile);
+
+    QCOMPARE(result.succeeded, succeeds);
+    // The tool was told to write the part file, not the result's name.
+    const QList<QStringList> runs = fake.loggedRuns();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].last(), work.filePath(QStringLiteral("out/.merge20240131235905.pdf.part")));
+    const QStringList left =
+        QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden);
+    if (succeeds) {
+        QCOMPARE(left, QStringList{QStringLiteral("merge20240131235905.pdf")});
+        QFile output(outfile);
+        QVERIFY(output.open(QIODevice::ReadOnly));
+        QCOMPARE(output.readAll(), merged);
+    } else {
+        QCOMPARE(left, QStringList{});
+        QVERIFY(!result.firstError.isEmpty());
+    }
+}
+
+// What a killed session leaves is what the disk holds while the tool runs: after the
+// tool has written, only the hidden part file stands, never a file under the result's name.
+void MergeJobTest::unfinishedRunShowsOnlyThePartFile()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const QString partFile = work.filePath(QStringLiteral(".merge20240131235905.pdf.part"));
+    FakeToolControl fake(work.path());
+    fake.setOutput("%PDF-1.4 merged");
+    fake.setSleepAfterOutputMs(1500);
+
+    JobResult result;
+    std::thread worker([&] {
+        result = ::mergeIntoPlace(PdfTool(FakeToolControl::path()),
+                                  {{QStringLiteral("/in/a.pdf"), QStringLiteral("1-z")}}, outfile);
+    });
+    // Checks come after the join: a failed check must not leave the thread running.
+    const bool written = QTest::qWaitFor([&] { return QFileInfo(partFile).size() > 0; }, 10000);
+    const bool resultNameUsed = QFileInfo::exists(outfile);
+    worker.join();
+    QVERIFY(written);
+    QVERIFY(!resultNameUsed);
+    QVERIFY(result.succeeded);
+    QVERIFY(QFileInfo::exists(outfile));
+    QVERIFY(!QFileInfo::exists(partFile));
+}
+
+// Another program that takes the name while the tool runs keeps its file.
+void MergeJobTest::nameTakenDuringTheRunIsNotReplaced()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const QString partFile = work.filePath(QStringLiteral(".merge20240131235905.pdf.part"));
+    FakeToolControl fake(work.path());
+    fake.setOutput("%PDF-1.4 merged");
+    fake.setSleepAfterOutputMs(1500);
+
+    JobResult result;
+    std::thread worker([&] {
+        result = ::mergeIntoPlace(PdfTool(FakeToolControl::path()),
+                                  {{QStringLiteral("/in/a.pdf"), QStringLiteral("1-z")}}, outfile);
+    });
+    const bool written = QTest::qWaitFor([&] { return QFileInfo(partFile).size() > 0; }, 10000);
+    QFile taker(outfile);
+    const bool taken = taker.open(QIODevice::WriteOnly) && taker.write("someone else's") > 0;
+    taker.close();
+    worker.join();
+    QVERIFY(written);
+    QVERIFY(taken);
+    QVERIFY(!result.succeeded);
+    QVERIFY2(result.firstError.contains(QDir::toNativeSeparators(outfile)),
+             qPrintable(result.firstError));
+    QFile other(outfile);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("someone else's"));
+    QVERIFY(!QFileInfo::exists(partFile));
 }
 
 QTEST_GUILESS_MAIN(MergeJobTest)

@@ -22,6 +22,9 @@
 //   FAKE_QPDF_OUTPUT_FILE  File whose bytes are copied to the output path, the last
 //                          argument, after the sleep. An empty file gives an empty
 //                          output. When unset, no output file is written.
+//   FAKE_QPDF_SLEEP_AFTER_OUTPUT_MS  Milliseconds to sleep after writing the output file,
+//                          so a test can look at the disk while a run that has written
+//                          stands unfinished (as a killed run would leave it).
 //   FAKE_QPDF_EXIT         Exit status (default 0).
 //   FAKE_QPDF_CRASH        "1": ends through abort() instead of exiting, like a crash.
 //
@@ -172,6 +175,8 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(sleepMs)));
 
     writeOutput(controls.get("FAKE_QPDF_OUTPUT_FILE"), argc, argv);
+    if (const char* sleepMs = controls.get("FAKE_QPDF_SLEEP_AFTER_OUTPUT_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(sleepMs)));
 
     const char* crash = controls.get("FAKE_QPDF_CRASH");
     if (crash && std::string(crash) == "1")

@@ -47,6 +47,12 @@ void FakeToolControl::setOutput(const QByteArray& content, int run)
     setContentFile(QStringLiteral("FAKE_QPDF_OUTPUT_FILE"), content, run);
 }
 
+void FakeToolControl::setSleepAfterOutputMs(int milliseconds, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_SLEEP_AFTER_OUTPUT_MS"), QByteArray::number(milliseconds),
+                run);
+}
+
 void FakeToolControl::setExitStatus(int status, int run)
 {
     setVariable(QStringLiteral("FAKE_QPDF_EXIT"), QByteArray::number(status), run);

@@ -31,6 +31,8 @@ public:
     void setSleepMs(int milliseconds, int run = 0);
     // Makes the run write content to its last argument, the output path.
     void setOutput(const QByteArray& content, int run = 0);
+    // Makes the run sleep after writing its output, before it ends.
+    void setSleepAfterOutputMs(int milliseconds, int run = 0);
     void setExitStatus(int status, int run = 0);
     // Makes the run end through abort() instead of exiting.
     void setCrash(bool crash, int run = 0);
