@@ -270,9 +270,18 @@ void MainWindow::slotBtnScan()
 
 void MainWindow::on_btnOpen_clicked()
 {
+    const QString folder = edtPath->text();
+    // The file manager would fail silently (or open something else) on a folder that was
+    // removed or could never be created; the user is told instead.
+    if (!QFileInfo(folder).isDir()) {
+        Dialogs::current().warning(
+            this, tr("Warning"),
+            tr("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
     // A file URL built from the path, so folder names holding "#", "?" or "%" open as
     // they are instead of being read as URL syntax.
-    Dialogs::current().openUrl(QUrl::fromLocalFile(edtPath->text()));
+    Dialogs::current().openUrl(QUrl::fromLocalFile(folder));
 }
 
 void MainWindow::slotBtnAbout()

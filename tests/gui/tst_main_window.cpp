@@ -34,6 +34,8 @@ private slots:
     void folderDialogStartsAtHome();
     void chosenFolderShowsItsEnd();
     void openButtonHandsOverTheFolderAsFileUrl();
+    void openOnAMissingFolderWarns_data();
+    void openOnAMissingFolderWarns();
     void aboutBoxShowsTheFolderOfThePageShown();
     void leftDragMovesTheWindow();
     void rightPressDoesNotMoveTheWindow();
@@ -346,12 +348,53 @@ void MainWindowTest::openButtonHandsOverTheFolderAsFileUrl()
 {
     makeWindow();
     const QString odd = home->path() + "/a #1?50%";
+    QVERIFY(QDir().mkdir(odd));
     dialogs->folderAnswers.enqueue(odd);
     window->btnScan->click();
     window->btnOpen->click();
     QCOMPARE(dialogs->openedUrls.size(), 1);
     QVERIFY(dialogs->openedUrls.first().isLocalFile());
     QCOMPARE(dialogs->openedUrls.first().toLocalFile(), odd);
+}
+
+// What stands at the output folder's path when Open is clicked: nothing at all (removed
+// after it was chosen, or a default folder that is gone), or a file.
+void MainWindowTest::openOnAMissingFolderWarns_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<bool>("chooseIt");
+    QTest::addColumn<QString>("leftThere");
+    QTest::newRow("chosen folder removed") << "chosen" << true << "nothing";
+    QTest::newRow("default folder removed") << "Quirevane/PDFMerger" << false << "nothing";
+    QTest::newRow("file in its place") << "chosen" << true << "file";
+}
+
+void MainWindowTest::openOnAMissingFolderWarns()
+{
+    QFETCH(QString, relative);
+    QFETCH(bool, chooseIt);
+    QFETCH(QString, leftThere);
+    const QString folder = homeFolder(relative);
+    QVERIFY(QDir().mkpath(folder));
+    if (chooseIt)
+        dialogs->folderAnswers.enqueue(folder);
+    makeWindow();
+    if (chooseIt)
+        window->btnScan->click();
+    QCOMPARE(window->edtPath->text(), folder);
+    QVERIFY(QDir(folder).removeRecursively());
+    if (leftThere == "file") {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    window->btnOpen->click();
+    QCOMPARE(dialogs->openedUrls.size(), 0);
+    QCOMPARE(dialogs->messages.size(), 1);
+    QCOMPARE(dialogs->messages.first().kind, QStringLiteral("warning"));
+    QCOMPARE(dialogs->messages.first().title, QStringLiteral("Warning"));
+    QCOMPARE(dialogs->messages.first().text,
+             QStringLiteral("The folder %1 does not exist.").arg(folder));
 }
 
 void MainWindowTest::aboutBoxShowsTheFolderOfThePageShown()
