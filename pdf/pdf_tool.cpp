@@ -111,6 +111,14 @@ private:
     FirstLineKeeper m_error;
 };
 
+// Something stands at the path: a file, a folder, or a symbolic link even when it leads
+// nowhere. A link is the user's too; a failed run must not take it away.
+bool somethingStandsAt(const QString& path)
+{
+    const QFileInfo entry(path);
+    return entry.exists() || entry.isSymLink();
+}
+
 bool isNonEmptyFile(const QString& path)
 {
     const QFileInfo output(path);
@@ -182,7 +190,7 @@ JobResult PdfTool::jobRun(const QStringList& argv, const QString& outputPath) co
 {
     JobResult result;
     // Only a file that this run created may be removed after a failure.
-    const bool outputExisted = QFileInfo::exists(outputPath);
+    const bool outputExisted = somethingStandsAt(outputPath);
     ToolProcess process;
     QString startError;
     if (!startTool(process, argv, &startError)) {
@@ -208,7 +216,7 @@ JobResult PdfTool::jobRun(const QStringList& argv, const QString& outputPath) co
         result.firstError = missingOutputReason(outputPath);
     else
         result.firstError = failedExitReason(process, output);
-    if (!result.succeeded && !outputExisted && QFileInfo::exists(outputPath))
+    if (!result.succeeded && !outputExisted && somethingStandsAt(outputPath))
         QFile::remove(outputPath);
     return result;
 }

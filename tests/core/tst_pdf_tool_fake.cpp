@@ -101,6 +101,8 @@ private slots:
     void processAnswersOnlyForQueries();
     void jobResult_data();
     void jobResult();
+    void failedRunKeepsALinkAtTheOutputPath_data();
+    void failedRunKeepsALinkAtTheOutputPath();
     void toolThatCannotStart_data();
     void toolThatCannotStart();
     void bareToolNameIsLookedUpOnTheSearchPath();
@@ -353,6 +355,42 @@ void PdfToolFakeTest::jobResult()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), fileAfterRun);
     }
+}
+
+// A symbolic link at the output path stood there before the run, whether or not it leads
+// to a file; a failed run takes it away in no case. A tool that writes through a link
+// that leads nowhere creates the file it names.
+void PdfToolFakeTest::failedRunKeepsALinkAtTheOutputPath_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("writesPartialOutput");
+    QTest::newRow("dangling link, partial output") << false << true;
+    QTest::newRow("dangling link, no output") << false << false;
+    QTest::newRow("link to a file, partial output") << true << true;
+}
+
+void PdfToolFakeTest::failedRunKeepsALinkAtTheOutputPath()
+{
+    QFETCH(bool, targetExists);
+    QFETCH(bool, writesPartialOutput);
+    const QString target = path("target.pdf");
+    if (targetExists) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 earlier");
+    }
+    const QString output = path("out.pdf");
+    QVERIFY(QFile::link(target, output));
+    m_fake->setExitStatus(2);
+    if (writesPartialOutput)
+        m_fake->setOutput("%PDF-1.4 half");
+
+    const JobResult result = m_tool.splitPDF(path("in.pdf"), output, "1-z");
+    QVERIFY(result.started);
+    QVERIFY(!result.succeeded);
+    const QFileInfo link(output);
+    QVERIFY(link.isSymLink());
+    QCOMPARE(link.symLinkTarget(), target);
 }
 
 void PdfToolFakeTest::toolThatCannotStart_data()
