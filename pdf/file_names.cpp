@@ -13,15 +13,20 @@ QString undecodableNameText(const QStringList& paths)
     QStringList shown;
     for (const QString& path : paths)
         shown << QDir::toNativeSeparators(path);
-    const char* text =
+    // Each text stands whole in its own lookup, so translation tools find both.
+    const QString text =
         paths.size() == 1
-            ? "This name holds characters that cannot be read (it is not valid UTF-8 text), "
-              "so Quirevane cannot be sure to open the right file or folder:\n%1\n"
-              "Rename it, then choose it again."
-            : "These names hold characters that cannot be read (they are not valid UTF-8 "
-              "text), so Quirevane cannot be sure to open the right files or folders:\n%1\n"
-              "Rename them, then choose them again.";
-    return QCoreApplication::translate("FileNames", text).arg(shown.join(QLatin1Char('\n')));
+            ? QCoreApplication::translate(
+                  "FileNames",
+                  "This name holds characters that cannot be read (it is not valid UTF-8 text), "
+                  "so Quirevane cannot be sure to open the right file or folder:\n%1\n"
+                  "Rename it, then choose it again.")
+            : QCoreApplication::translate(
+                  "FileNames",
+                  "These names hold characters that cannot be read (they are not valid UTF-8 "
+                  "text), so Quirevane cannot be sure to open the right files or folders:\n%1\n"
+                  "Rename them, then choose them again.");
+    return text.arg(shown.join(QLatin1Char('\n')));
 }
 
 QString undecodableNameText(const QString& path)

@@ -22,11 +22,6 @@ const int exitSucceededWithWarnings = 3;
 // the captured output never grows large.
 const int jobDrainIntervalMs = 200;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("PdfTool", text);
-}
-
 // Starts argv[0] with the remaining elements as its arguments. Standard output and
 // standard error go to pipes of their own; environment and working directory are the
 // program's. Standard input is empty, so the tool can never sit waiting for input (on a
@@ -34,7 +29,7 @@ QString tr(const char* text)
 bool startTool(ToolProcess& process, const QStringList& argv, QString* startError)
 {
     if (argv.isEmpty() || argv.first().isEmpty()) {
-        *startError = tr("no program was given");
+        *startError = PdfTool::tr("no program was given");
         return false;
     }
     return process.start(argv, startError);
@@ -129,8 +124,8 @@ bool isNonEmptyFile(const QString& path)
 QString missingOutputReason(const QString& outputPath)
 {
     if (QFileInfo::exists(outputPath))
-        return tr("the output file is empty");
-    return tr("the PDF tool wrote no output file");
+        return PdfTool::tr("the output file is empty");
+    return PdfTool::tr("the PDF tool wrote no output file");
 }
 
 // Why a job whose tool reported failure failed: its first error line when it wrote one.
@@ -139,8 +134,8 @@ QString failedExitReason(const ToolProcess& process, const JobOutputDrain& outpu
     if (!output.firstErrorLine().isEmpty())
         return output.firstErrorLine();
     if (!process.exitedNormally())
-        return tr("the PDF tool stopped abnormally");
-    return tr("the PDF tool ended with exit status %1").arg(process.exitCode());
+        return PdfTool::tr("the PDF tool stopped abnormally");
+    return PdfTool::tr("the PDF tool ended with exit status %1").arg(process.exitCode());
 }
 
 } // namespace
@@ -291,8 +286,9 @@ bool PdfTool::isJobRun(const QStringList& argv)
 
 QString toolStartFailureText(const QString& toolPath)
 {
-    return tr("The PDF tool could not be started: %1\n"
-              "Install it with \"sudo apt install qpdf\" (Debian), or put the qpdf program "
-              "into the plugins folder beside Quirevane.")
+    return PdfTool::tr(
+               "The PDF tool could not be started: %1\n"
+               "Install it with \"sudo apt install qpdf\" (Debian), or put the qpdf program "
+               "into the plugins folder beside Quirevane.")
         .arg(QDir::toNativeSeparators(toolPath));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -45,6 +46,9 @@ struct JobResult
 
 class PdfTool
 {
+    // The adapter's texts are looked up under the context "PdfTool".
+    Q_DECLARE_TR_FUNCTIONS(PdfTool)
+
 public:
     // How long a query run may take before its child counts as hung and is killed.
     static constexpr int defaultQueryHangLimitMs = 120000;
