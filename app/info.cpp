@@ -1,5 +1,7 @@
 #include "app/info.h"
 
+#include "app/version.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -143,7 +145,7 @@ QString ensureFolder(const QString& path)
 
 } // namespace info
 
-const QString Remover::VERSION = QStringLiteral("2.0.149");
+const QString Remover::VERSION = QStringLiteral(QUIREVANE_VERSION);
 QString Remover::DEFAULT_PATH;
 
 Remover* removerObj = nullptr;

@@ -124,7 +124,10 @@ void StartUpTest::fileInTheWayIsReportedByPath()
 
 void StartUpTest::versionText()
 {
-    QCOMPARE(Remover::VERSION, QStringLiteral("2.0.149"));
+    QCOMPARE(Remover::VERSION, QStringLiteral(QUIREVANE_PROJECT_VERSION));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+                .match(Remover::VERSION)
+                .hasMatch());
 }
 
 QTEST_GUILESS_MAIN(StartUpTest)

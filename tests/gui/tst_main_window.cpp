@@ -411,9 +411,9 @@ void MainWindowTest::aboutBoxShowsTheFolderOfThePageShown()
     QCOMPARE(onMerge.title, QStringLiteral("About"));
     for (const QString& row :
          {QStringLiteral("<b>Ostrelle Quirevane</b>"), QStringLiteral("Version:&nbsp;&nbsp;"),
-          QStringLiteral("2.0.149"), QStringLiteral("Help:&nbsp;&nbsp;"),
+          QStringLiteral(QUIREVANE_PROJECT_VERSION), QStringLiteral("Help:&nbsp;&nbsp;"),
           QStringLiteral("Output&nbsp;path:&nbsp;&nbsp;"),
-          QStringLiteral("utm_content=Quirevane v2.0.149")})
+          QStringLiteral("utm_content=Quirevane v" QUIREVANE_PROJECT_VERSION)})
         QVERIFY2(onMerge.text.contains(row), qPrintable(row));
 
     const QString mergeFolder = homeFolder("Quirevane/PDFMerger");
