@@ -14,8 +14,6 @@
 
 namespace {
 
-enum MergeColumn { PathColumn = 1, RangeColumn = 4 };
-
 const int mergeStarted = 50;
 const int mergeEnded = 100;
 

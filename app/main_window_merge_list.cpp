@@ -16,8 +16,6 @@
 
 namespace {
 
-enum Column { IndexColumn = 0, PathColumn, SizeColumn, PagesColumn, RangeColumn, ColumnCount };
-
 // The part of the file name from its last dot on, compared without case.
 bool hasPdfExtension(const QString& path)
 {
@@ -243,7 +241,7 @@ void MainWindow::OnUp()
     table->setCellWidget(r - 1, IndexColumn, rowIndex);
     rowIndex->labRow->setText(QString::number(r));
     rowIndexCell(table, r)->labRow->setText(QString::number(r + 1));
-    for (int column = 0; column < ColumnCount; ++column)
+    for (int column = 0; column < MergeListColumnCount; ++column)
         table->setItem(r - 1, column, table->takeItem(r + 1, column));
     table->setCurrentCell(r - 1, c);
     table->removeRow(r + 1);
@@ -265,7 +263,7 @@ void MainWindow::OnDown()
     table->setCellWidget(r + 2, IndexColumn, rowIndex);
     rowIndex->labRow->setText(QString::number(r + 2));
     rowIndexCell(table, r + 1)->labRow->setText(QString::number(r + 1));
-    for (int column = 0; column < ColumnCount; ++column)
+    for (int column = 0; column < MergeListColumnCount; ++column)
         table->setItem(r + 2, column, table->takeItem(r, column));
     table->setCurrentCell(r + 2, c);
     table->removeRow(r);

@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "pdf/common.h"
+#include "pdf/merge_job.h"
 
 CDlgMerge::CDlgMerge(QWidget* parent) : QDialog(parent)
 {
@@ -38,7 +39,7 @@ void CDlgMerge::slotCancel()
 void CDlgMerge::slotOK()
 {
     if (ui.radioBtnAll->isChecked()) {
-        m_pages = QStringLiteral("1-z");
+        m_pages = wholeFileRange();
         accept();
         return;
     }

@@ -9,6 +9,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// The columns of the merge list (tabwidgetMerge): row number and lock marker, path, size
+// text, page count, range cell.
+enum MergeListColumn {
+    IndexColumn = 0,
+    PathColumn,
+    SizeColumn,
+    PagesColumn,
+    RangeColumn,
+    MergeListColumnCount
+};
+
 // The merge page's form object. The main window applies it to its merge page area and
 // reaches the list and its buttons through it; the object itself is never shown.
 class PDFMergePage : public QWidget, public Ui_PDFMergePage
@@ -37,16 +48,13 @@ private:
 };
 
 // Last cell of a merge-list row: the row's range text and the button that opens the
-// page-selection dialog. The range text is "All Pages" until the dialog is confirmed,
-// then "1-z" or a checked page-range expression without blanks.
+// page-selection dialog. The range text is allPagesText() until the dialog is confirmed,
+// then wholeFileRange() or a checked page-range expression without blanks.
 class CellControl : public QWidget
 {
     Q_OBJECT
 public:
     explicit CellControl(QWidget* parent = nullptr);
-
-    static QString allPagesText() { return QStringLiteral("All Pages"); }
-    static QString wholeFileRange() { return QStringLiteral("1-z"); }
 
     // The file's page count, the upper bound for a typed range.
     void setMaxPage(int maxPage) { m_maxPage = maxPage; }

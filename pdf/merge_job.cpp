@@ -9,9 +9,6 @@
 
 namespace {
 
-const QString allPages = QStringLiteral("All Pages");
-const QString wholeFileRange = QStringLiteral("1-z");
-
 // Two spellings of one path ("a//b", "a/./b") name the same file.
 bool samePath(const QString& left, const QString& right)
 {
@@ -48,7 +45,7 @@ QString mergeRangeOf(const QString& rangeText)
     if (trimmed.isEmpty())
         return QString();
     // Only the shown default is translated; a typed range reaches the tool as it is.
-    return trimmed == allPages ? wholeFileRange : rangeText;
+    return trimmed == allPagesText() ? wholeFileRange() : rangeText;
 }
 
 MergeList mergeJobList(const QVector<MergeRow>& rows)

@@ -12,11 +12,23 @@ class JobReporter;
 // Planning and running of a merge job, free of widgets: the window reads its table into
 // MergeRow values, and everything from there on is decided here.
 
+// The range text a merge row shows until its pages are chosen: the whole file.
+inline QString allPagesText()
+{
+    return QStringLiteral("All Pages");
+}
+// The tool's notation for page 1 through the last page.
+inline QString wholeFileRange()
+{
+    return QStringLiteral("1-z");
+}
+
 // One row of the merge list as the merge job sees it.
 struct MergeRow
 {
     QString path;
-    // The text the row's range field shows: "All Pages", "1-z" or a checked expression.
+    // The text the row's range field shows: allPagesText(), wholeFileRange() or a checked
+    // expression.
     QString rangeText;
     // Found protected (or unreadable) when the merge started.
     bool isProtected = false;
