@@ -15,6 +15,11 @@
 namespace {
 
 const QString pagesOption = QStringLiteral("--pages");
+// The tool reads further arguments from the file named after "@", "-" being standard input.
+const QString argumentsFromStandardInput = QStringLiteral("@-");
+const QString passwordOption = QStringLiteral("--password=");
+// The tool's last word on a file that needs a password it was not given.
+const QLatin1String invalidPasswordEnding(": invalid password");
 // qpdf ends with 3 when it wrote its output but had warnings.
 const int exitSucceeded = 0;
 const int exitSucceededWithWarnings = 3;
@@ -24,15 +29,35 @@ const int jobDrainIntervalMs = 200;
 
 // Starts argv[0] with the remaining elements as its arguments. Standard output and
 // standard error go to pipes of their own; environment and working directory are the
-// program's. Standard input is empty, so the tool can never sit waiting for input (on a
-// terminal the program was started from, for example) while the caller waits for it.
-bool startTool(ToolProcess& process, const QStringList& argv, QString* startError)
+// program's. Standard input holds the command's argument file, or is empty, so the tool
+// can never sit waiting for input (on a terminal the program was started from, for
+// example) while the caller waits for it.
+bool startTool(ToolProcess& process, const ToolCommand& command, QString* startError)
 {
-    if (argv.isEmpty() || argv.first().isEmpty()) {
+    if (command.argv.isEmpty() || command.argv.first().isEmpty()) {
         *startError = PdfTool::tr("no program was given");
         return false;
     }
-    return process.start(argv, startError);
+    ToolRunOptions options;
+    options.standardInput = command.standardInput;
+    return process.start(command.argv, startError, options);
+}
+
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
+           text.contains(QChar(0));
+}
+
+// Why an argument cannot be a line of the argument file. A password is not quoted.
+QString argumentFileProblem(const ToolArgument& argument)
+{
+    if (argument.secret)
+        return PdfTool::tr("A password holds a line break; the PDF tool cannot be given it.");
+    return PdfTool::tr(
+               "\"%1\" holds a line break; it cannot be given to the PDF tool together with "
+               "a password.")
+        .arg(argument.text);
 }
 
 // Waits for the child's end so that it is reaped; kills it only when it hangs.
@@ -140,6 +165,49 @@ QString failedExitReason(const ToolProcess& process, const JobOutputDrain& outpu
 
 } // namespace
 
+ToolCommand toolCommand(const ToolArguments& arguments)
+{
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments.at(i).secret) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    ToolCommand command;
+    if (first < 0) {
+        for (const ToolArgument& argument : arguments)
+            command.argv << argument.text;
+        return command;
+    }
+    for (int i = 0; i < first; ++i)
+        command.argv << arguments.at(i).text;
+    command.argv << argumentsFromStandardInput;
+    for (int i = first; i <= last; ++i) {
+        const ToolArgument& argument = arguments.at(i);
+        if (holdsLineBreak(argument.text) && command.problem.isEmpty())
+            command.problem = argumentFileProblem(argument);
+        // Encoded as the command line would encode it; a password as UTF-8, which is
+        // what the tool expects of a password.
+        command.standardInput +=
+            argument.secret ? argument.text.toUtf8() : QFile::encodeName(argument.text);
+        command.standardInput += '\n';
+    }
+    for (int i = last + 1; i < arguments.size(); ++i)
+        command.argv << arguments.at(i).text;
+    return command;
+}
+
+ToolArguments plainArguments(const QStringList& arguments)
+{
+    ToolArguments plain;
+    for (const QString& argument : arguments)
+        plain.append({argument, false});
+    return plain;
+}
+
 PdfTool::PdfTool() : m_toolPath(info::CMD_QPDF) {}
 
 PdfTool::PdfTool(QString toolPath) : m_toolPath(std::move(toolPath)) {}
@@ -156,9 +224,17 @@ QString PdfTool::process(const QStringList& argv) const
 
 QueryResult PdfTool::queryRun(const QStringList& argv) const
 {
+    return queryRun(ToolCommand{argv, QByteArray(), QString()});
+}
+
+QueryResult PdfTool::queryRun(const ToolCommand& command) const
+{
     QueryResult result;
+    // Not run: the answer is no page count, as for any file the tool cannot open.
+    if (!command.problem.isEmpty())
+        return result;
     ToolProcess process;
-    if (!startTool(process, argv, &result.startError)) {
+    if (!startTool(process, command, &result.startError)) {
         result.started = false;
         return result;
     }
@@ -183,16 +259,25 @@ QueryResult PdfTool::queryRun(const QStringList& argv) const
 
 JobResult PdfTool::jobRun(const QStringList& argv, const QString& outputPath) const
 {
+    return jobRun(ToolCommand{argv, QByteArray(), QString()}, outputPath);
+}
+
+JobResult PdfTool::jobRun(const ToolCommand& command, const QString& outputPath) const
+{
     JobResult result;
+    if (!command.problem.isEmpty()) {
+        result.firstError = command.problem;
+        return result;
+    }
     // Only a file that this run created may be removed after a failure.
     const bool outputExisted = somethingStandsAt(outputPath);
     ToolProcess process;
     QString startError;
-    if (!startTool(process, argv, &startError)) {
+    if (!startTool(process, command, &startError)) {
         result.started = false;
         // Told as the queries tell it: the system's bare reason ("No such file or
         // directory") would read as if a PDF file were missing.
-        result.firstError = toolStartFailureText(argv.value(0));
+        result.firstError = toolStartFailureText(command.argv.value(0));
         return result;
     }
     JobOutputDrain output;
@@ -216,9 +301,42 @@ JobResult PdfTool::jobRun(const QStringList& argv, const QString& outputPath) co
     return result;
 }
 
+ToolArguments PdfTool::fileArguments(const QString& path, const QString& password,
+                                     bool passwordFirst) const
+{
+    ToolArguments arguments{{path, false}};
+    // No password is given for files that need none: their command lines stay as they are.
+    if (password.isEmpty())
+        return arguments;
+    const ToolArgument passwordArgument{passwordOption + password, true};
+    if (passwordFirst)
+        arguments.prepend(passwordArgument);
+    else
+        arguments.append(passwordArgument);
+    return arguments;
+}
+
+ToolArguments PdfTool::inputFileArguments(const QString& path) const
+{
+    return fileArguments(path, m_passwords.find(path), true);
+}
+
+ToolArguments PdfTool::pagesFileArguments(const QString& path) const
+{
+    return fileArguments(path, m_passwords.find(path), false);
+}
+
 QueryResult PdfTool::pageCountQuery(const QString& pdffile) const
 {
-    return queryRun(pageCountArguments(pdffile));
+    return queryRun(pageCountCommand(pdffile));
+}
+
+QueryResult PdfTool::pageCountQueryWithPassword(const QString& pdffile,
+                                                const QString& password) const
+{
+    ToolArguments arguments{{m_toolPath, false}, {QStringLiteral("--show-npages"), false}};
+    arguments += fileArguments(pdffile, password, true);
+    return queryRun(toolCommand(arguments));
 }
 
 bool PdfTool::isEncryption(const QString& pdffile) const
@@ -234,12 +352,12 @@ QString PdfTool::getPageCount(const QString& pdffile) const
 JobResult PdfTool::splitPDF(const QString& infile, const QString& outfile,
                             const QString& range) const
 {
-    return jobRun(splitArguments(infile, outfile, range), outfile);
+    return jobRun(splitCommand(infile, outfile, range), outfile);
 }
 
 JobResult PdfTool::mergePDF(const MergeList& sources, const QString& outfile) const
 {
-    return jobRun(mergeArguments(sources, outfile), outfile);
+    return jobRun(mergeCommand(sources, outfile), outfile);
 }
 
 QStringList PdfTool::pageCountArguments(const QString& pdffile) const
@@ -263,6 +381,33 @@ QStringList PdfTool::mergeArguments(const MergeList& sources, const QString& out
     return argv;
 }
 
+ToolCommand PdfTool::pageCountCommand(const QString& pdffile) const
+{
+    ToolArguments arguments{{m_toolPath, false}, {QStringLiteral("--show-npages"), false}};
+    arguments += inputFileArguments(pdffile);
+    return toolCommand(arguments);
+}
+
+ToolCommand PdfTool::splitCommand(const QString& infile, const QString& outfile,
+                                  const QString& range) const
+{
+    ToolArguments arguments = plainArguments({m_toolPath, QStringLiteral("--empty"), pagesOption});
+    arguments += pagesFileArguments(infile);
+    arguments += plainArguments({range, QStringLiteral("--"), outfile});
+    return toolCommand(arguments);
+}
+
+ToolCommand PdfTool::mergeCommand(const MergeList& sources, const QString& outfile) const
+{
+    ToolArguments arguments = plainArguments({m_toolPath, QStringLiteral("--empty"), pagesOption});
+    for (const MergeSource& source : sources) {
+        arguments += pagesFileArguments(source.path);
+        arguments.append({source.range, false});
+    }
+    arguments += plainArguments({QStringLiteral("--"), outfile});
+    return toolCommand(arguments);
+}
+
 QString PdfTool::pageCountText(const QString& queryText)
 {
     const int lineFeed = queryText.indexOf(QLatin1Char('\n'));
@@ -277,6 +422,18 @@ bool PdfTool::isPageCount(const QString& pageCountText)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     return true;
+}
+
+FileAccess PdfTool::accessOf(const QString& queryText)
+{
+    if (isPageCount(pageCountText(queryText)))
+        return FileAccess::Readable;
+    // "qpdf: <file>: invalid password". The ending is matched, not the words anywhere:
+    // a file named like the message that is missing or damaged is not locked.
+    for (const QString& line : queryText.split(QLatin1Char('\n')))
+        if (line.trimmed().endsWith(invalidPasswordEnding))
+            return FileAccess::Locked;
+    return FileAccess::Protected;
 }
 
 bool PdfTool::isJobRun(const QStringList& argv)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "pdf/file_passwords.h"
+
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -13,6 +16,43 @@
 // its standard error. A job run (a vector holding "--pages") makes the tool write a new
 // PDF and waits for its end. Both kinds wait for the child's end, so no child outlives
 // its run. Each call owns its child process; runs on several threads do not interfere.
+//
+// Files locked with a password are opened with the password the adapter holds for them
+// (passwords()). A password reaches the tool on standard input only, through the tool's
+// argument file "@-" (one argument a line): never on a command line. Runs on files
+// without a password have exactly the command lines they would have without this.
+
+// One argument of a tool run. A secret one (a password) is passed on standard input.
+struct ToolArgument
+{
+    QString text;
+    bool secret = false;
+};
+using ToolArguments = QVector<ToolArgument>;
+
+// A tool run as it is started: its command line and the bytes of its standard input.
+struct ToolCommand
+{
+    QStringList argv;
+    QByteArray standardInput;
+    // Why the arguments cannot be given in this form (an argument that must go to
+    // standard input holds a line break); empty when they can. Such a run is not made.
+    QString problem;
+};
+
+// The secret arguments, and whatever lies between the first and the last of them, go
+// one a line into the argument file on standard input, in place of a single "@-" (the
+// tool reads standard input only once); all other arguments stay on the command line.
+// Without secret arguments the command line is the arguments unchanged.
+ToolCommand toolCommand(const ToolArguments& arguments);
+ToolArguments plainArguments(const QStringList& arguments);
+
+// What a page-count query found out about a file.
+enum class FileAccess {
+    Readable,  // its page count
+    Locked,    // it needs a password to open: the tool says "invalid password"
+    Protected, // anything else that keeps the tool from reading it: damage, not a PDF, ...
+};
 
 // One file of a merge and the page-range text taken from it.
 struct MergeSource
@@ -64,6 +104,10 @@ public:
     void setQueryHangLimitMs(int milliseconds) { m_queryHangLimitMs = milliseconds; }
     int queryHangLimitMs() const { return m_queryHangLimitMs; }
 
+    // Passwords of the locked files this adapter opens (and of nothing else).
+    FilePasswords& passwords() { return m_passwords; }
+    const FilePasswords& passwords() const { return m_passwords; }
+
     // Runs one argument vector (its first element is the tool). Job runs are the vectors
     // that hold "--pages"; for them the result text is empty.
     QString process(const QStringList& argv) const;
@@ -71,11 +115,22 @@ public:
     // Writes "Subprocess: read output line failed <reason>" to standard output when the
     // first line of standard output is not valid UTF-8.
     QueryResult queryRun(const QStringList& argv) const;
+    QueryResult queryRun(const ToolCommand& command) const;
     // Leaves no file at outputPath after a failed run unless one stood there before.
     JobResult jobRun(const QStringList& argv, const QString& outputPath) const;
+    JobResult jobRun(const ToolCommand& command, const QString& outputPath) const;
 
-    // Page-count query with the information whether the tool could be started.
+    // The arguments that open a file as the tool's main input (a query, a run that reads
+    // one file): its password, when one is known, then the path.
+    ToolArguments inputFileArguments(const QString& path) const;
+    // The arguments that name a file inside "--pages": the path, then its password.
+    ToolArguments pagesFileArguments(const QString& path) const;
+
+    // Page-count query with the information whether the tool could be started; with the
+    // file's password when one is known.
     QueryResult pageCountQuery(const QString& pdffile) const;
+    // The page-count query with the given password, to find out whether it opens the file.
+    QueryResult pageCountQueryWithPassword(const QString& pdffile, const QString& password) const;
 
     // True when the file's page count text is not a page count: password or DRM
     // protection, damage, not a PDF, missing, or a tool that cannot be started.
@@ -84,21 +139,34 @@ public:
     JobResult splitPDF(const QString& infile, const QString& outfile, const QString& range) const;
     JobResult mergePDF(const MergeList& sources, const QString& outfile) const;
 
+    // The command lines of runs on files without a password.
     QStringList pageCountArguments(const QString& pdffile) const;
     QStringList splitArguments(const QString& infile, const QString& outfile,
                                const QString& range) const;
     QStringList mergeArguments(const MergeList& sources, const QString& outfile) const;
+    // The runs as they are made, with the passwords the adapter holds.
+    ToolCommand pageCountCommand(const QString& pdffile) const;
+    ToolCommand splitCommand(const QString& infile, const QString& outfile,
+                             const QString& range) const;
+    ToolCommand mergeCommand(const MergeList& sources, const QString& outfile) const;
 
     // The part of a query result before its first line feed, trimmed.
     static QString pageCountText(const QString& queryText);
     // A non-empty run of the digits 0 to 9.
     static bool isPageCount(const QString& pageCountText);
+    // Readable, locked with a password, or otherwise protected, from a page-count query's
+    // result text.
+    static FileAccess accessOf(const QString& queryText);
     // True when any element of the vector is exactly "--pages".
     static bool isJobRun(const QStringList& argv);
 
 private:
+    ToolArguments fileArguments(const QString& path, const QString& password,
+                                bool passwordFirst) const;
+
     QString m_toolPath;
     int m_queryHangLimitMs = defaultQueryHangLimitMs;
+    FilePasswords m_passwords;
 };
 
 // What to tell the user when the tool at toolPath cannot be started: names the path and

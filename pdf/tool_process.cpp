@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -55,6 +56,41 @@ void closeIfOpen(int* fd)
     *fd = -1;
 }
 
+// Writing to a pipe whose reader has gone raises SIGPIPE, which would end the program. It
+// is held back for this thread while the writes run, and one raised by them is taken
+// away again; a SIGPIPE that was already pending stays pending.
+class BrokenPipeGuard
+{
+public:
+    BrokenPipeGuard()
+    {
+        sigemptyset(&m_pipeSignal);
+        sigaddset(&m_pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipeSignal, &m_previousMask);
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~BrokenPipeGuard() { pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr); }
+    BrokenPipeGuard(const BrokenPipeGuard&) = delete;
+    BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
+
+    void writeFailedWithBrokenPipe()
+    {
+        if (m_wasPending)
+            return;
+        const timespec noWait{0, 0};
+        while (sigtimedwait(&m_pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    sigset_t m_pipeSignal;
+    sigset_t m_previousMask;
+    bool m_wasPending = false;
+};
+
 // A descriptor that becomes readable when the child ends (Linux 5.3 and later), or -1.
 int openProcessDescriptor(pid_t pid)
 {
@@ -74,6 +110,10 @@ struct ToolProcess::Private
     int pipes[2] = {-1, -1};
     int processFd = -1;
     QByteArray buffers[2];
+    // The write end of the child's standard input while bytes are left to write.
+    int input = -1;
+    QByteArray pendingInput;
+    int inputWritten = 0;
     bool reaped = false;
     int status = 0;
 
@@ -86,15 +126,19 @@ struct ToolProcess::Private
         closeIfOpen(&pipes[StandardOutput]);
         closeIfOpen(&pipes[StandardError]);
         closeIfOpen(&processFd);
+        closeInput();
     }
 
-    bool start(const QStringList& argv, QString* startError);
+    bool start(const QStringList& argv, QString* startError, const ToolRunOptions& options);
     bool pump(const QDeadlineTimer& deadline);
     void readAvailable(int channel);
+    void writeInput();
+    void closeInput();
     bool reap(int options);
 };
 
-bool ToolProcess::Private::start(const QStringList& argv, QString* startError)
+bool ToolProcess::Private::start(const QStringList& argv, QString* startError,
+                                 const ToolRunOptions& options)
 {
     std::vector<QByteArray> encoded;
     for (const QString& argument : argv)
@@ -104,18 +148,25 @@ bool ToolProcess::Private::start(const QStringList& argv, QString* startError)
         arguments.push_back(argument.data());
     arguments.push_back(nullptr);
 
+    // All ends are closed on exec: another child started meanwhile by another thread
+    // must not hold the input pipe open, or this child would never see its end.
+    const bool feedsInput = !options.standardInput.isEmpty();
     int output[2] = {-1, -1};
     int error[2] = {-1, -1};
-    if (!makePipe(output) || !makePipe(error)) {
+    int inputPipe[2] = {-1, -1};
+    if (!makePipe(output) || !makePipe(error) || (feedsInput && !makePipe(inputPipe))) {
         *startError = QString::fromLocal8Bit(std::strerror(errno));
-        closeIfOpen(&output[0]);
-        closeIfOpen(&output[1]);
+        for (int* fd : {&output[0], &output[1], &error[0], &error[1]})
+            closeIfOpen(fd);
         return false;
     }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (feedsInput)
+        posix_spawn_file_actions_adddup2(&actions, inputPipe[0], STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, error[1], STDERR_FILENO);
     // The child starts with no signal blocked and with the default action for a broken
@@ -138,17 +189,62 @@ bool ToolProcess::Private::start(const QStringList& argv, QString* startError)
     posix_spawnattr_destroy(&attributes);
     ::close(output[1]);
     ::close(error[1]);
+    closeIfOpen(&inputPipe[0]);
     pipes[StandardOutput] = output[0];
     pipes[StandardError] = error[0];
+    input = inputPipe[1];
     if (result != 0) {
         pid = notStarted;
+        closeInput();
         *startError = QString::fromLocal8Bit(std::strerror(result));
         return false;
     }
-    for (int fd : pipes)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    for (int fd : {pipes[StandardOutput], pipes[StandardError], input})
+        if (fd >= 0)
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     processFd = openProcessDescriptor(pid);
+    if (feedsInput) {
+        pendingInput = options.standardInput;
+        inputWritten = 0;
+        // A short input fits into the pipe at once; the rest is written while waiting.
+        writeInput();
+    }
     return true;
+}
+
+// Writes what the child's input pipe takes now, without blocking. The pipe is closed
+// when everything is written (the child sees the end of its input), and also when the
+// child no longer reads: what is left is dropped.
+void ToolProcess::Private::writeInput()
+{
+    if (input < 0)
+        return;
+    BrokenPipeGuard guard;
+    while (inputWritten < pendingInput.size()) {
+        const ssize_t n = ::write(input, pendingInput.constData() + inputWritten,
+                                  size_t(pendingInput.size() - inputWritten));
+        if (n > 0) {
+            inputWritten += int(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            return;
+        } else {
+            if (n < 0 && errno == EPIPE)
+                guard.writeFailedWithBrokenPipe();
+            break;
+        }
+    }
+    closeInput();
+}
+
+void ToolProcess::Private::closeInput()
+{
+    closeIfOpen(&input);
+    // The bytes may be a password: not kept longer than needed.
+    pendingInput.fill('\0');
+    pendingInput.clear();
+    inputWritten = 0;
 }
 
 // Reads what the channel's pipe holds now, without blocking; closes it at its end.
@@ -190,8 +286,13 @@ bool ToolProcess::Private::reap(int options)
 bool ToolProcess::Private::pump(const QDeadlineTimer& deadline)
 {
     const bool running = pid != notStarted;
-    pollfd watched[3];
-    int channels[3];
+    if (!running)
+        closeInput();
+    // Marks of the watched descriptors that are not output channels.
+    const int processMark = -1;
+    const int inputMark = -2;
+    pollfd watched[4];
+    int channels[4];
     nfds_t count = 0;
     for (int channel : {int(StandardOutput), int(StandardError)}) {
         if (pipes[channel] >= 0) {
@@ -200,8 +301,12 @@ bool ToolProcess::Private::pump(const QDeadlineTimer& deadline)
         }
     }
     if (running && processFd >= 0) {
-        channels[count] = -1;
+        channels[count] = processMark;
         watched[count++] = {processFd, POLLIN, 0};
+    }
+    if (input >= 0) {
+        channels[count] = inputMark;
+        watched[count++] = {input, POLLOUT, 0};
     }
     if (!running && count == 0)
         return false;
@@ -211,12 +316,18 @@ bool ToolProcess::Private::pump(const QDeadlineTimer& deadline)
         return false;
     bool activity = false;
     for (nfds_t i = 0; ready > 0 && i < count; ++i) {
-        if (channels[i] >= 0 && watched[i].revents != 0) {
+        if (watched[i].revents == 0)
+            continue;
+        if (channels[i] >= 0) {
             readAvailable(channels[i]);
+            activity = true;
+        } else if (channels[i] == inputMark) {
+            writeInput();
             activity = true;
         }
     }
     if (running && reap(WNOHANG)) {
+        closeInput();
         for (int channel : {int(StandardOutput), int(StandardError)}) {
             readAvailable(channel);
             closeIfOpen(&pipes[channel]);
@@ -230,9 +341,9 @@ ToolProcess::ToolProcess() : d(new Private) {}
 
 ToolProcess::~ToolProcess() = default;
 
-bool ToolProcess::start(const QStringList& argv, QString* startError)
+bool ToolProcess::start(const QStringList& argv, QString* startError, const ToolRunOptions& options)
 {
-    return d->start(argv, startError);
+    return d->start(argv, startError, options);
 }
 
 QByteArray ToolProcess::readLine(Channel channel, const QDeadlineTimer& deadline)
@@ -321,7 +432,7 @@ ToolProcess::ToolProcess() : d(new Private) {}
 
 ToolProcess::~ToolProcess() = default;
 
-bool ToolProcess::start(const QStringList& argv, QString* startError)
+bool ToolProcess::start(const QStringList& argv, QString* startError, const ToolRunOptions& options)
 {
     QProcess& process = d->process;
 #ifdef Q_OS_WIN
@@ -332,12 +443,20 @@ bool ToolProcess::start(const QStringList& argv, QString* startError)
     });
 #endif
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
+    const bool feedsInput = !options.standardInput.isEmpty();
+    if (!feedsInput)
+        process.setStandardInputFile(QProcess::nullDevice());
     process.setProgram(argv.first());
     process.setArguments(argv.mid(1));
-    process.start(QIODevice::ReadOnly);
-    if (process.waitForStarted(-1))
+    process.start(feedsInput ? QIODevice::ReadWrite : QIODevice::ReadOnly);
+    if (process.waitForStarted(-1)) {
+        // QProcess writes the bytes while the caller waits, then closes the channel.
+        if (feedsInput) {
+            process.write(options.standardInput);
+            process.closeWriteChannel();
+        }
         return true;
+    }
     *startError = process.errorString();
     return false;
 }

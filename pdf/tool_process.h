@@ -6,17 +6,29 @@
 #include <QStringList>
 #include <memory>
 
+// How one tool run is started, beyond its argument list. Every field has a default that
+// leaves the run as it would be without options.
+struct ToolRunOptions
+{
+    // Bytes the child reads on its standard input, which is closed after them. Empty: the
+    // child's standard input is empty (the null device). Holds secrets such as passwords,
+    // which must never appear on a command line.
+    QByteArray standardInput;
+};
+
 // One run of the PDF tool as a child process: started from an argument list (never a
-// shell), standard input empty, standard output and standard error each to a pipe of
-// its own, the environment and working directory of the program.
+// shell), standard input empty or the given bytes, standard output and standard error
+// each to a pipe of its own, the environment and working directory of the program.
 //
 // On Unix the child is started with posix_spawn, which does not copy the program's
 // memory map the way fork() does (QProcess forks): a window that holds a long list
 // would otherwise pay for its own size on every page-count query. The benchmark in
 // bench/ measures the difference. Elsewhere QProcess does the work.
 //
-// While a call waits, both pipes are read into buffers, so the child never stalls on a
-// full pipe. A child still running when the object is destroyed is killed and reaped.
+// While a call waits, both pipes are read into buffers and the standard input bytes are
+// written as the child takes them, so neither side stalls on a full pipe; a child that
+// ends without reading its input does not hold anything up. A child still running when the object
+// is destroyed is killed and reaped.
 class ToolProcess
 {
 public:
@@ -29,7 +41,7 @@ public:
 
     // argv[0] is the program: a path, or a name looked up on the search path. False, with
     // the system's reason, when it cannot be started.
-    bool start(const QStringList& argv, QString* startError);
+    bool start(const QStringList& argv, QString* startError, const ToolRunOptions& options = {});
 
     // The bytes of the channel up to and including its next line feed, or everything it
     // held when it ended or the deadline passed.

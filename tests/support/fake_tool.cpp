@@ -7,12 +7,17 @@
 // which also sets the controls below and reads the log back.
 //
 // Controls, all optional, read from the environment of each run:
-//   FAKE_QPDF_LOG          File to which each run appends its full argument vector
-//                          (argv[0] included) as one record: the argument count in
-//                          decimal and "\n", then every argument followed by a NUL byte.
-//                          Blanks, line feeds and empty arguments stay visible. Each record
-//                          is one write() to a file opened for appending, so records of
-//                          runs that overlap do not mix.
+//   FAKE_QPDF_LOG          File to which each run appends one record: its command line as
+//                          the system shows it to everyone (/proc/self/cmdline, argv[0]
+//                          included): the argument count in decimal and "\n", then every
+//                          argument followed by a NUL byte; then everything it read on
+//                          standard input: the byte count in decimal and "\n", then the
+//                          bytes. Blanks, line feeds and empty arguments stay visible. Each
+//                          record is one write() to a file opened for appending, so
+//                          records of runs that overlap do not mix. Standard input is read
+//                          to its end before the record is written.
+//   FAKE_QPDF_IGNORE_STDIN "1": standard input is closed at once without reading it (it
+//                          is recorded as empty), like a tool that does not expect any.
 //   FAKE_QPDF_STDOUT_FILE  File whose bytes are written unchanged to standard output
 //                          (raw bytes: invalid UTF-8, CRLF, NUL, any size).
 //   FAKE_QPDF_STDERR_FILE  The same for standard error.
@@ -92,9 +97,46 @@ int countLoggedRuns(const std::string& logPath)
             std::string argument;
             std::getline(in, argument, '\0');
         }
+        long inputBytes = 0;
+        if (!(in >> inputBytes))
+            break;
+        in.get();
+        in.ignore(inputBytes);
         ++runs;
     }
     return runs;
+}
+
+std::string readAll(int fd, const std::string& what)
+{
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0)
+            bytes.append(chunk, size_t(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (n < 0)
+            fail("cannot read " + what);
+        else
+            return bytes;
+    }
+}
+
+// The command line as the kernel keeps it: NUL-terminated arguments.
+std::string ownCommandLine(int* count)
+{
+    const int fd = ::open("/proc/self/cmdline", O_RDONLY);
+    if (fd < 0)
+        fail("cannot open /proc/self/cmdline");
+    const std::string bytes = readAll(fd, "/proc/self/cmdline");
+    ::close(fd);
+    *count = 0;
+    for (char c : bytes)
+        if (c == '\0')
+            ++*count;
+    return bytes;
 }
 
 class Controls
@@ -117,13 +159,12 @@ private:
     int m_runNumber;
 };
 
-void logArguments(const std::string& logPath, int argc, char** argv)
+void logRun(const std::string& logPath, const std::string& input)
 {
-    std::string record = std::to_string(argc) + "\n";
-    for (int i = 0; i < argc; ++i) {
-        record += argv[i];
-        record += '\0';
-    }
+    int count = 0;
+    const std::string commandLine = ownCommandLine(&count);
+    const std::string record =
+        std::to_string(count) + "\n" + commandLine + std::to_string(input.size()) + "\n" + input;
     const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (fd < 0)
         fail("cannot open " + logPath);
@@ -153,10 +194,17 @@ void writeOutput(const char* contentFile, int argc, char** argv)
 int main(int argc, char** argv)
 {
     const char* logPath = std::getenv("FAKE_QPDF_LOG");
+    const char* ignoreInput = std::getenv("FAKE_QPDF_IGNORE_STDIN");
+    // A terminal is never read: the fake started by hand would wait for it.
+    const bool readsInput =
+        !(ignoreInput && std::string(ignoreInput) == "1") && !::isatty(STDIN_FILENO);
+    const std::string input = readsInput ? readAll(STDIN_FILENO, "standard input") : std::string();
+    if (!readsInput)
+        ::close(STDIN_FILENO);
     int runNumber = 0;
     if (logPath) {
         runNumber = countLoggedRuns(logPath) + 1;
-        logArguments(logPath, argc, argv);
+        logRun(logPath, input);
     }
     const Controls controls(runNumber);
 

@@ -63,10 +63,33 @@ void FakeToolControl::setCrash(bool crash, int run)
     setVariable(QStringLiteral("FAKE_QPDF_CRASH"), crash ? "1" : "0", run);
 }
 
+void FakeToolControl::setIgnoreStdin(bool ignore)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_IGNORE_STDIN"), ignore ? "1" : "0", 0);
+}
+
 QList<QStringList> FakeToolControl::loggedRuns() const
 {
-    QFile log(m_logPath);
     QList<QStringList> runs;
+    for (const LoggedRun& run : readLog())
+        runs << run.argv;
+    return runs;
+}
+
+QList<QByteArray> FakeToolControl::loggedInputs() const
+{
+    QList<QByteArray> inputs;
+    for (const LoggedRun& run : readLog())
+        inputs << run.input;
+    return inputs;
+}
+
+// Records as fake_tool.cpp writes them: argument count, NUL-terminated arguments, input
+// byte count, input bytes.
+QList<FakeToolControl::LoggedRun> FakeToolControl::readLog() const
+{
+    QFile log(m_logPath);
+    QList<LoggedRun> runs;
     if (!log.open(QIODevice::ReadOnly))
         return runs;
     const QByteArray bytes = log.readAll();
@@ -85,7 +108,13 @@ QList<QStringList> FakeToolControl::loggedRuns() const
             argv << QFile::decodeName(bytes.mid(position, end - position));
             position = end + 1;
         }
-        runs << argv;
+        const int inputLineFeed = bytes.indexOf('\n', position);
+        if (inputLineFeed < 0)
+            break;
+        const int inputBytes = bytes.mid(position, inputLineFeed - position).toInt();
+        position = inputLineFeed + 1;
+        runs << LoggedRun{argv, bytes.mid(position, inputBytes)};
+        position += inputBytes;
     }
     return runs;
 }

@@ -36,12 +36,23 @@ public:
     void setExitStatus(int status, int run = 0);
     // Makes the run end through abort() instead of exiting.
     void setCrash(bool crash, int run = 0);
+    // Makes every run leave its standard input unread.
+    void setIgnoreStdin(bool ignore);
 
-    // The full argument vector of every run so far, argv[0] first, in run order.
+    // The full argument vector of every run so far, argv[0] first, in run order, as the
+    // system showed it to every other process (/proc/<pid>/cmdline).
     QList<QStringList> loggedRuns() const;
+    // What each run read on its standard input, in run order.
+    QList<QByteArray> loggedInputs() const;
     QString logPath() const { return m_logPath; }
 
 private:
+    struct LoggedRun
+    {
+        QStringList argv;
+        QByteArray input;
+    };
+    QList<LoggedRun> readLog() const;
     void setVariable(const QString& name, const QByteArray& value, int run);
     void setContentFile(const QString& name, const QByteArray& bytes, int run);
 

@@ -137,11 +137,15 @@ bool writeMarkedPdf(const QString& path, int pageCount, const QString& label)
 }
 
 bool writeUserPasswordCopy(const QString& source, const QString& target,
-                           const QString& userPassword)
+                           const QString& userPassword, Cipher cipher)
 {
-    return runTool(
-        {"--encrypt", userPassword, userPassword + "-owner", "256", "--", source, target}, nullptr,
-        nullptr);
+    const QString owner = userPassword + "-owner";
+    if (cipher == Cipher::Rc4_128)
+        return runTool({"--allow-weak-crypto", "--encrypt", userPassword, owner, "128",
+                        "--use-aes=n", "--", source, target},
+                       nullptr, nullptr);
+    return runTool({"--encrypt", userPassword, owner, "256", "--", source, target}, nullptr,
+                   nullptr);
 }
 
 bool writeOwnerPasswordOnlyCopy(const QString& source, const QString& target,

@@ -21,9 +21,12 @@ QStringList markers(const QString& label, int first, int last);
 // white space. Returns false when the file cannot be written.
 bool writeMarkedPdf(const QString& path, int pageCount, const QString& label);
 
-// Writes an encrypted copy of source that cannot be opened without userPassword.
+enum class Cipher { Aes256, Rc4_128 };
+// Writes an encrypted copy of source that cannot be opened without userPassword. RC4 is
+// what older writers used; the tool makes it only when weak crypto is allowed.
 bool writeUserPasswordCopy(const QString& source, const QString& target,
-                           const QString& userPassword = QStringLiteral("user-secret"));
+                           const QString& userPassword = QStringLiteral("user-secret"),
+                           Cipher cipher = Cipher::Aes256);
 // Writes an encrypted copy of source with an owner password only: it opens without any
 // password, only its permissions are restricted.
 bool writeOwnerPasswordOnlyCopy(const QString& source, const QString& target,
