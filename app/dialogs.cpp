@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -19,6 +20,21 @@ void Dialogs::information(QWidget* parent, const QString& title, const QString& 
 void Dialogs::warning(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox::warning(parent, title, text);
+}
+
+int Dialogs::warningWithDetails(QWidget* parent, const QString& title, const QString& text,
+                                const QString& details, const QStringList& actions)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> actionButtons;
+    for (const QString& action : actions)
+        actionButtons << box.addButton(action, QMessageBox::AcceptRole);
+    // Without actions the box looks like any other warning: one "OK".
+    box.setDefaultButton(box.addButton(actions.isEmpty() ? QMessageBox::Ok : QMessageBox::Close));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.exec();
+    return actionButtons.indexOf(box.clickedButton());
 }
 
 void Dialogs::about(QWidget* parent, const QString& title, const QString& text)

@@ -17,6 +17,11 @@ public:
     virtual void information(QWidget* parent, const QString& title, const QString& text);
     virtual void warning(QWidget* parent, const QString& title, const QString& text);
     virtual void about(QWidget* parent, const QString& title, const QString& text);
+    // A warning box that keeps the PDF tool's output under "Show Details..." (none when
+    // details is empty) and offers, besides closing it, a button for each of actions.
+    // Returns the index in actions of the button clicked, or -1 when it was closed.
+    virtual int warningWithDetails(QWidget* parent, const QString& title, const QString& text,
+                                   const QString& details, const QStringList& actions = {});
     virtual QStringList getOpenFileNames(QWidget* parent, const QString& caption,
                                          const QString& folder, const QString& filter);
     virtual QString getExistingDirectory(QWidget* parent, const QString& caption,

@@ -339,9 +339,10 @@ std::shared_ptr<JobReporter> MainWindow::newJobReporter()
     // this window is destroyed first, Qt drops these connections with it.
     connect(
         reporter.get(), &JobReporter::mergeFinished, this,
-        [this](bool succeeded, const QString& firstError) {
+        [this](bool succeeded, const QString& firstError, const QString& errorOutput) {
             m_mergeSucceeded = succeeded;
             m_mergeError = firstError;
+            m_mergeErrorOutput = errorOutput;
         },
         Qt::QueuedConnection);
     connect(reporter.get(), &JobReporter::mergeThread, this, &MainWindow::mergeThread,
@@ -352,9 +353,10 @@ std::shared_ptr<JobReporter> MainWindow::newJobReporter()
             Qt::QueuedConnection);
     connect(
         reporter.get(), &JobReporter::splitFinished, this,
-        [this](int failedRuns, const QString& firstError) {
+        [this](int failedRuns, const QString& firstError, const QString& errorOutput) {
             m_splitFailedRuns = failedRuns;
             m_splitFirstError = firstError;
+            m_splitErrorOutput = errorOutput;
         },
         Qt::QueuedConnection);
     // The reporter is used and finally destroyed on the worker's thread. Without a thread

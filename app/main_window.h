@@ -141,9 +141,11 @@ private:
     // Outcome of the latest merge, delivered just before mergeThread.
     bool m_mergeSucceeded = false;
     QString m_mergeError;
+    QString m_mergeErrorOutput;
     // Files of the latest merge that were readable when listed but not when it started.
     QStringList m_mergeLeftOut;
     // Failed runs of the latest split, delivered before its final progress.
     int m_splitFailedRuns = 0;
     QString m_splitFirstError;
+    QString m_splitErrorOutput;
 };

@@ -76,6 +76,7 @@ void MainWindow::slotMerge()
 
     m_mergeSucceeded = false;
     m_mergeError.clear();
+    m_mergeErrorOutput.clear();
     m_mergeLeftOut = leftOut;
     showMergeProgress();
     enable_btn(false);
@@ -139,7 +140,7 @@ void MainWindow::slotMergeTherad()
     QString text = tr("Merge pdf failed.");
     if (!m_mergeError.isEmpty())
         text += QLatin1Char('\n') + m_mergeError;
-    Dialogs::current().warning(this, tr("Warning"), text);
+    Dialogs::current().warningWithDetails(this, tr("Warning"), text, m_mergeErrorOutput);
 }
 
 void MainWindow::slotBtnIsEnable(bool isEnable)

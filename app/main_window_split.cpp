@@ -157,14 +157,16 @@ void MainWindow::reportSplitFailures()
         return;
     const int failedRuns = m_splitFailedRuns;
     const QString firstError = m_splitFirstError;
+    const QString errorOutput = m_splitErrorOutput;
     m_splitFailedRuns = 0;
     m_splitFirstError.clear();
+    m_splitErrorOutput.clear();
     QString text = failedRuns == 1
                        ? tr("1 output file of the split could not be written.")
                        : tr("%1 output files of the split could not be written.").arg(failedRuns);
     if (!firstError.isEmpty())
         text += QLatin1Char('\n') + tr("First error: %1").arg(firstError);
-    Dialogs::current().warning(this, tr("Warning"), text);
+    Dialogs::current().warningWithDetails(this, tr("Warning"), text, errorOutput);
 }
 
 QString MainWindow::getFileName(const QString& filePath)

@@ -11,9 +11,12 @@ class JobReporter : public QObject
 {
     Q_OBJECT
 signals:
-    void mergeFinished(bool succeeded, const QString& firstError);
+    // errorOutput: the tool's standard error of the run (ToolErrorOutput), for details.
+    void mergeFinished(bool succeeded, const QString& firstError, const QString& errorOutput);
     void mergeThread();
     void splitThread(int percent);
-    void splitFinished(int failedRuns, const QString& firstError);
+    // firstError: the error of the first failed run; errorOutput: the tool's standard
+    // error of that run.
+    void splitFinished(int failedRuns, const QString& firstError, const QString& errorOutput);
     void signalBtnIsEnable(bool enable);
 };

@@ -135,7 +135,7 @@ void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& o
                  JobReporter& reporter)
 {
     const JobResult result = mergeIntoPlace(tool, sources, outfile);
-    emit reporter.mergeFinished(result.succeeded, result.firstError);
+    emit reporter.mergeFinished(result.succeeded, result.firstError, result.errorOutput);
     emit reporter.mergeThread();
     emit reporter.signalBtnIsEnable(true);
 }

@@ -1,6 +1,7 @@
 #include "pdf/pdf_tool.h"
 
 #include "app/info.h"
+#include "pdf/tool_error.h"
 #include "pdf/tool_process.h"
 
 #include <QCoreApplication>
@@ -88,34 +89,6 @@ void writeDiagnostic(const QString& description)
     std::fflush(stdout);
 }
 
-// Keeps the first non-blank line of a job's standard error and throws everything else
-// away. The tool starts some error reports with an empty line.
-class FirstLineKeeper
-{
-public:
-    void take(const QByteArray& bytes)
-    {
-        int position = 0;
-        while (!m_complete && position < bytes.size()) {
-            const int lineFeed = bytes.indexOf('\n', position);
-            const int end = lineFeed < 0 ? bytes.size() : lineFeed;
-            m_line += bytes.mid(position, end - position);
-            position = end + 1;
-            if (lineFeed >= 0 && m_line.trimmed().isEmpty())
-                m_line.clear();
-            else if (lineFeed >= 0 || m_line.size() > maximumLineBytes)
-                m_complete = true;
-        }
-    }
-    QString line() const { return QString::fromUtf8(m_line).trimmed(); }
-
-private:
-    // Enough for any message; a stream without line ends must not grow without bound.
-    static constexpr int maximumLineBytes = 4096;
-    QByteArray m_line;
-    bool m_complete = false;
-};
-
 // Empties both pipes of a running job, so the tool never blocks on a full pipe.
 class JobOutputDrain
 {
@@ -123,12 +96,12 @@ public:
     void drain(ToolProcess& process)
     {
         process.takeAll(ToolProcess::StandardOutput);
-        m_error.take(process.takeAll(ToolProcess::StandardError));
+        m_error.append(process.takeAll(ToolProcess::StandardError));
     }
-    QString firstErrorLine() const { return m_error.line(); }
+    QString errorOutput() const { return m_error.text(); }
 
 private:
-    FirstLineKeeper m_error;
+    ToolErrorOutput m_error;
 };
 
 // Something stands at the path: a file, a folder, or a symbolic link even when it leads
@@ -153,11 +126,11 @@ QString missingOutputReason(const QString& outputPath)
     return PdfTool::tr("the PDF tool wrote no output file");
 }
 
-// Why a job whose tool reported failure failed: its first error line when it wrote one.
-QString failedExitReason(const ToolProcess& process, const JobOutputDrain& output)
+// Why a job whose tool reported failure failed: its error line when it wrote one.
+QString failedExitReason(const ToolProcess& process, const QString& errorLine)
 {
-    if (!output.firstErrorLine().isEmpty())
-        return output.firstErrorLine();
+    if (!errorLine.isEmpty())
+        return errorLine;
     if (!process.exitedNormally())
         return PdfTool::tr("the PDF tool stopped abnormally");
     return PdfTool::tr("the PDF tool ended with exit status %1").arg(process.exitCode());
@@ -290,12 +263,14 @@ JobResult PdfTool::jobRun(const ToolCommand& command, const QString& outputPath)
     const bool exitSaysSuccess = endedNormally && (result.exitCode == exitSucceeded ||
                                                    result.exitCode == exitSucceededWithWarnings);
     result.succeeded = exitSaysSuccess && isNonEmptyFile(outputPath);
+    result.errorOutput = output.errorOutput();
+    const QString errorLine = toolErrorLine(result.errorOutput);
     if (result.succeeded)
-        result.firstError = output.firstErrorLine();
+        result.firstError = errorLine;
     else if (exitSaysSuccess)
         result.firstError = missingOutputReason(outputPath);
     else
-        result.firstError = failedExitReason(process, output);
+        result.firstError = failedExitReason(process, errorLine);
     if (!result.succeeded && !outputExisted && somethingStandsAt(outputPath))
         QFile::remove(outputPath);
     return result;

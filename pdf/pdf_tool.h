@@ -80,8 +80,11 @@ struct JobResult
     bool succeeded = false;
     // The tool's exit status; -1 when it did not start or did not end normally.
     int exitCode = -1;
-    // First line the tool wrote to standard error, or why the run failed without one.
+    // The tool's error line (toolErrorLine: its fatal error, never a warning), or why the
+    // run failed when the tool said nothing. May be empty after a success.
     QString firstError;
+    // Everything the tool wrote to standard error, within the bound of ToolErrorOutput.
+    QString errorOutput;
 };
 
 class PdfTool

@@ -89,22 +89,26 @@ void threadSplit(const SplitJob& job, const PdfTool& tool, JobReporter& reporter
     // The window starts only jobs with at least one chunk; should one slip through, it
     // still ends at 100 so that the working controls come back.
     if (plan.isEmpty()) {
-        emit reporter.splitFinished(0, QString());
+        emit reporter.splitFinished(0, QString(), QString());
         emit reporter.splitThread(complete);
         return;
     }
     int failedRuns = 0;
     QString firstError;
+    QString firstErrorOutput;
     for (int i = 0; i < plan.size(); ++i) {
         const SplitChunk& chunk = plan.at(i);
         const QString outputPath = splitOutputPath(job.outputPrefix, chunk.range);
         const JobResult result = tool.splitPDF(job.sourcePath, outputPath, chunk.range);
-        if (!result.succeeded && failedRuns++ == 0)
+        // The summary quotes the first failure; its details are that run's report.
+        if (!result.succeeded && failedRuns++ == 0) {
             firstError = result.firstError;
+            firstErrorOutput = result.errorOutput;
+        }
         // The summary goes out before the final progress, so the window has it at hand
         // when the job ends at 100.
         if (i == plan.size() - 1)
-            emit reporter.splitFinished(failedRuns, firstError);
+            emit reporter.splitFinished(failedRuns, firstError, firstErrorOutput);
         for (int value : chunk.progressAfter)
             emit reporter.splitThread(value);
     }

@@ -289,7 +289,16 @@ void PdfToolFakeTest::jobResult_data()
         << 0 << false << pdf << none << none << true << 0 << "" << pdf;
     QTest::newRow("exit 3 with output and warning")
         << 3 << false << pdf << QByteArray("WARNING: a.pdf: file is damaged\n") << none << true << 3
-        << "WARNING: a.pdf: file is damaged" << pdf;
+        << "" << pdf;
+    QTest::newRow("exit 2 after warnings about another file")
+        << 2 << false << none
+        << QByteArray("WARNING: a.pdf: file is damaged\r\nWARNING: a.pdf: xref not found\r\n"
+                      "qpdf: b.pdf (object 3 0): Loop detected in /Pages structure\r\n")
+        << none << false << 2 << "qpdf: b.pdf (object 3 0): Loop detected in /Pages structure"
+        << none;
+    QTest::newRow("exit 2 with warnings only")
+        << 2 << false << none << QByteArray("WARNING: a.pdf: file is damaged\n") << none << false
+        << 2 << "the PDF tool ended with exit status 2" << none;
     QTest::newRow("exit 0 with empty output") << 0 << false << QByteArray("") << none << none
                                               << false << 0 << "the output file is empty" << none;
     QTest::newRow("exit 0 without output") << 0 << false << none << none << none << false << 0
@@ -349,6 +358,15 @@ void PdfToolFakeTest::jobResult()
     QCOMPARE(result.succeeded, succeeded);
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.firstError, firstError);
+    // The whole stream stays at hand for the details of a message; a long one is cut.
+    if (largeOutput) {
+        QVERIFY(result.errorOutput.size() < standardError.size() / 4);
+        QVERIFY(result.errorOutput.startsWith(QStringLiteral("warning 0\n")));
+        QVERIFY(result.errorOutput.endsWith(
+            QStringLiteral("warning %1\n").arg(linesBeyondPipeCapacity - 1)));
+    } else {
+        QCOMPARE(result.errorOutput, QString::fromUtf8(standardError));
+    }
     QCOMPARE(QFileInfo::exists(output), !fileAfterRun.isNull());
     if (!fileAfterRun.isNull()) {
         QFile file(output);

@@ -359,6 +359,9 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
     QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
     // The tool's own reason names the output it could not write.
     QVERIFY2(lines[1].contains(outputFolder()), qPrintable(message.text));
+    // The tool's whole report stays at hand under the box's details.
+    QVERIFY2(message.details.contains(lines[1]), qPrintable(message.details));
+    QCOMPARE(message.actions, QStringList());
     QVERIFY(!window->dlgMergeProgress->isVisible());
     QVERIFY(!QFileInfo::exists(outputFolder()));
     verifyIdle();

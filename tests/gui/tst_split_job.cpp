@@ -443,6 +443,8 @@ void SplitJobTest::failedRunsAreReportedOnce()
     QCOMPARE(lines.first(), summary);
     QVERIFY2(lines.last().startsWith("First error: ") && lines.last().contains(errorPiece),
              qPrintable(lines.last()));
+    // The details hold what the tool wrote in the failed run that is quoted.
+    QVERIFY2(message.details.contains(errorPiece), qPrintable(message.details));
     QCOMPARE(QDir(outputFolder).entryList(QDir::Files, QDir::Name), written);
 }
 

@@ -12,26 +12,35 @@ FakeDialogs::~FakeDialogs()
     Dialogs::install(nullptr);
 }
 
-void FakeDialogs::record(const QString& kind, const QString& title, const QString& text)
+void FakeDialogs::record(const Message& message)
 {
-    messages.append({kind, title, text});
+    messages.append(message);
     if (onMessage)
         onMessage(messages.last());
 }
 
 void FakeDialogs::information(QWidget*, const QString& title, const QString& text)
 {
-    record(QStringLiteral("information"), title, text);
+    record({QStringLiteral("information"), title, text, QString(), QStringList()});
 }
 
 void FakeDialogs::warning(QWidget*, const QString& title, const QString& text)
 {
-    record(QStringLiteral("warning"), title, text);
+    record({QStringLiteral("warning"), title, text, QString(), QStringList()});
 }
 
 void FakeDialogs::about(QWidget*, const QString& title, const QString& text)
 {
-    record(QStringLiteral("about"), title, text);
+    record({QStringLiteral("about"), title, text, QString(), QStringList()});
+}
+
+int FakeDialogs::warningWithDetails(QWidget*, const QString& title, const QString& text,
+                                    const QString& details, const QStringList& actions)
+{
+    record({QStringLiteral("warning"), title, text, details, actions});
+    if (actions.isEmpty() || actionAnswers.isEmpty())
+        return -1;
+    return actions.indexOf(actionAnswers.dequeue());
 }
 
 QStringList FakeDialogs::getOpenFileNames(QWidget*, const QString& caption, const QString& folder,

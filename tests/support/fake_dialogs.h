@@ -19,6 +19,9 @@ public:
         QString kind; // "information", "warning" or "about"
         QString title;
         QString text;
+        // Only for warningWithDetails: the details and the action buttons offered.
+        QString details;
+        QStringList actions;
     };
 
     FakeDialogs();
@@ -27,6 +30,9 @@ public:
     void information(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void about(QWidget* parent, const QString& title, const QString& text) override;
+    // Recorded as a "warning"; answered from actionAnswers.
+    int warningWithDetails(QWidget* parent, const QString& title, const QString& text,
+                           const QString& details, const QStringList& actions) override;
     QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filter) override;
     QString getExistingDirectory(QWidget* parent, const QString& caption,
@@ -37,6 +43,9 @@ public:
     // Answers, taken in order; an empty queue answers as a cancelled dialog.
     QQueue<QStringList> fileAnswers;
     QQueue<QString> folderAnswers;
+    // The button to click in the next boxes that offer actions, by its text, taken in
+    // order; an empty queue, or a text the box does not offer, closes the box.
+    QQueue<QString> actionAnswers;
     // Called for each modal dialog run; returns the dialog's result.
     std::function<int(QDialog*)> onExec;
     // Called after a message box has been recorded (for example to inspect the window).
@@ -52,5 +61,5 @@ public:
     QList<QUrl> openedUrls;
 
 private:
-    void record(const QString& kind, const QString& title, const QString& text);
+    void record(const Message& message);
 };
