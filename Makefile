@@ -65,8 +65,8 @@ pictures: build
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
 
-# Redraws the skin images in resources/images/ and the application icon in resources/icons/
-# with the generator in tools/skin_generator/.
+# Redraws the skin images in resources/images/, each with its "@2x" twin at twice the size,
+# and the application icon in resources/icons/ with the generator in tools/skin_generator/.
 skin: setup
 	cmake -S tools/skin_generator -B $(BUILD)-skin -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	cmake --build $(BUILD)-skin -j $(JOBS)

@@ -120,14 +120,16 @@ void MainWindow::extendUI()
 
 void MainWindow::setBackground()
 {
-    const QPixmap background(QStringLiteral(":/images/bg.png"));
     QPalette palette = this->palette();
-    palette.setBrush(QPalette::Window, QBrush(background));
+    palette.setBrush(QPalette::Window, QBrush(skin::pixmap(QStringLiteral("bg.png"))));
     setPalette(palette);
     setAutoFillBackground(true);
+    // A mask counts the window's own pixels whatever the screen's scale, so the shape comes
+    // from the image at the window's size, never from its twin; the platform scales it.
+    const QPixmap shape(QStringLiteral(":/images/bg.png"));
     // Without the image there is no shape to cut; an empty mask would hide the window.
-    if (!background.isNull())
-        setMask(background.mask());
+    if (!shape.isNull())
+        setMask(shape.mask());
 }
 
 QPushButton* MainWindow::makeActionButton(const char* objectName, const QString& word,

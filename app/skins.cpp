@@ -1,5 +1,7 @@
 #include "app/skins.h"
 
+#include <QFile>
+#include <QGuiApplication>
 #include <QPushButton>
 
 namespace skin {
@@ -29,6 +31,24 @@ const ButtonImages down{"btnDown",          "down-normal.png",   "Down-hover.png
 QString imageUrl(const QString& fileName)
 {
     return QStringLiteral("url(:/images/") + fileName + QLatin1Char(')');
+}
+
+QString twinName(const QString& fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return fileName.left(dot) + QStringLiteral("@2x") + fileName.mid(dot);
+}
+
+QPixmap pixmap(const QString& fileName)
+{
+    const QString path = QStringLiteral(":/images/") + fileName;
+    const QString twinPath = QStringLiteral(":/images/") + twinName(fileName);
+    // The application's ratio is the highest of all its screens, as for style sheets.
+    if (qApp->devicePixelRatio() <= 1 || !QFile::exists(twinPath))
+        return QPixmap(path);
+    QPixmap twin(twinPath);
+    twin.setDevicePixelRatio(2);
+    return twin;
 }
 
 QString rule(const QString& selector, const QString& image, bool blankBeforeBrace)

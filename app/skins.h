@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 
 class QPushButton;
@@ -21,6 +22,11 @@ struct ButtonImages
 };
 
 QString imageUrl(const QString& fileName);
+// The image under ":/images/" as the screens need it: its "@2x" twin when a screen is
+// scaled beyond 100 %, the same choice the style sheets make, else the image itself.
+QPixmap pixmap(const QString& fileName);
+// "bg.png" -> "bg@2x.png": the name of an image's twin drawn at twice its size.
+QString twinName(const QString& fileName);
 QString rule(const QString& selector, const QString& image, bool blankBeforeBrace = false);
 QString threeState(const ButtonImages& images);
 QString disabled(const ButtonImages& images);

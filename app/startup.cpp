@@ -8,9 +8,15 @@
 
 #include <QGuiApplication>
 
+void useHighDensityImages()
+{
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+}
+
 void prepareProcess()
 {
     info::platformSetUp();
+    useHighDensityImages();
     removerObj = new Remover;
     Q_INIT_RESOURCE(rc_main_window_rc);
 }

@@ -9,6 +9,11 @@ class MainWindow;
 // tool path and search path, the product folder, the skin images.
 void prepareProcess();
 
+// Before the application object exists: lets style-sheet `image` rules and icons take the
+// "@2x" twins of the skin images on screens scaled beyond 100 % (border images take them
+// anyway). Part of prepareProcess; programs that build the window without it call it.
+void useHighDensityImages();
+
 // Right after the application object exists: the font fallback and the desktop entry.
 void prepareApplication();
 

@@ -1,5 +1,6 @@
 // The skin image set compiled into the program, and the font that stands in for Segoe UI.
 #include "app/fonts.h"
+#include "app/skins.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +124,12 @@ QString resourcePath(const QString& name)
     return QStringLiteral(":/images/") + name;
 }
 
+QByteArray resourceBytes(const QString& name)
+{
+    QFile file(resourcePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class SkinTest : public QObject
@@ -133,6 +140,10 @@ private slots:
 
     void imageHasItsSizeAndChannels_data();
     void imageHasItsSizeAndChannels();
+    void twinHasTwiceTheSizeAndTheSameChannels_data();
+    void twinHasTwiceTheSizeAndTheSameChannels();
+    void twinShowsTheSameImage_data();
+    void twinShowsTheSameImage();
     void collectionHoldsTheSkinAndNothingElse();
     void windowBackgroundIsOpaqueButForRoundedCorners();
     void splitPageWidgetsLieOnTheDrawnAreas_data();
@@ -180,11 +191,94 @@ void SkinTest::imageHasItsSizeAndChannels()
     QCOMPARE(image.depth(), 32);
 }
 
+// Every image beside its twin drawn at twice the size, which Qt takes on screens scaled
+// beyond 100 %: the same PNG layout, exactly twice the width and height, and the same
+// channels, so a style sheet draws the twin wherever it drew the image.
+void SkinTest::twinHasTwiceTheSizeAndTheSameChannels_data()
+{
+    imageHasItsSizeAndChannels_data();
+}
+
+void SkinTest::twinHasTwiceTheSizeAndTheSameChannels()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(bool, alpha);
+
+    const QString twin = skin::twinName(name);
+    const QByteArray bytes = resourceBytes(twin);
+    QVERIFY2(!bytes.isEmpty(), qPrintable(resourcePath(twin)));
+    const PngHeader header = readPngHeader(bytes);
+    const PngHeader original = readPngHeader(resourceBytes(name));
+    QVERIFY(header.valid);
+    QVERIFY(original.valid);
+    QCOMPARE(QSize(int(header.width), int(header.height)), size * 2);
+    QCOMPARE(header.bitDepth, original.bitDepth);
+    QCOMPARE(header.colourType, original.colourType);
+
+    // Qt reads the "@2x" in the name as a pixel ratio of 2: the twin covers the same area.
+    const QImage image(resourcePath(twin));
+    QCOMPARE(image.size(), size * 2);
+    QCOMPARE(image.devicePixelRatio(), 2.0);
+    QCOMPARE(image.hasAlphaChannel(), alpha);
+}
+
+// Mean difference per channel between an image and a twin shrunk to the image's size.
+qreal meanDifferenceFromTwin(const QImage& image, const QString& twin)
+{
+    const QImage own = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage shrunk = QImage(resourcePath(twin))
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                              .scaled(own.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    qint64 difference = 0;
+    for (int y = 0; y < own.height(); ++y) {
+        for (int x = 0; x < own.width(); ++x) {
+            const QRgb a = own.pixel(x, y);
+            const QRgb b = shrunk.pixel(x, y);
+            difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) +
+                          qAbs(qBlue(a) - qBlue(b)) + qAbs(qAlpha(a) - qAlpha(b));
+        }
+    }
+    return qreal(difference) / (4.0 * own.width() * own.height());
+}
+
+// The twin is the same drawing, not another one: shrunk to the image's size it differs from
+// the image only where finer pixels fall differently (edges, glyph stems), and it is nearer
+// to its own image than the twin of any other image of that size, such as another state of
+// the same button, which may differ in a single colour.
+void SkinTest::twinShowsTheSameImage_data()
+{
+    imageHasItsSizeAndChannels_data();
+}
+
+void SkinTest::twinShowsTheSameImage()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+
+    const QImage image(resourcePath(name));
+    QCOMPARE(image.size(), size);
+    const qreal own = meanDifferenceFromTwin(image, skin::twinName(name));
+    QVERIFY2(own < 8, qPrintable(QStringLiteral("mean difference %1").arg(own)));
+    for (const SkinImage& other : skinImages) {
+        const QString otherName = QString::fromLatin1(other.name);
+        if (otherName == name || QSize(other.width, other.height) != size)
+            continue;
+        const qreal fromOther = meanDifferenceFromTwin(image, skin::twinName(otherName));
+        QVERIFY2(own < fromOther, qPrintable(QStringLiteral("%1 is nearer (%2 against %3)")
+                                                 .arg(skin::twinName(otherName))
+                                                 .arg(fromOther)
+                                                 .arg(own)));
+    }
+}
+
 void SkinTest::collectionHoldsTheSkinAndNothingElse()
 {
     QSet<QString> expected;
-    for (const SkinImage& image : skinImages)
+    for (const SkinImage& image : skinImages) {
         expected.insert(QString::fromLatin1(image.name));
+        expected.insert(skin::twinName(QString::fromLatin1(image.name)));
+    }
     const QStringList root = QDir(QStringLiteral(":/")).entryList(QDir::AllEntries);
     QVERIFY2(root.contains(QStringLiteral("images")), qPrintable(root.join(", ")));
 

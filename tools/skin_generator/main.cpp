@@ -3,6 +3,8 @@
 //   quirevane_skin_generator <output folder> [<icon theme folder>]
 //
 // Every image is written as an 8-bit-per-channel PNG: RGBA, or RGB for the opaque ones.
+// Each is drawn twice from the same painter: at its own size, and at twice its size as
+// "<name>@2x.png", the twin Qt picks on screens scaled beyond 100 %.
 // With a second folder it also draws the application icon, in the hicolor theme's layout
 // below that folder (normally resources/icons/).
 #include "app_icons.h"
@@ -16,12 +18,20 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
-QImage render(const SkinImage& entry)
+// The scales the skin is drawn at; 2 serves every screen scaled beyond 100 %, since Qt
+// scales the twin down where the ratio lies between 1 and 2.
+constexpr int skinScales[] = {1, 2};
+
+// Draws the image `scale` times its size. The painter works in the image's own pixels
+// whatever the scale: the canvas's device pixel ratio turns them into finer device pixels.
+QImage render(const SkinImage& entry, int scale = 1)
 {
-    QImage canvas(entry.size, QImage::Format_ARGB32_Premultiplied);
+    QImage canvas(entry.size * scale, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(scale);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
     entry.paint(painter);
@@ -40,6 +50,15 @@ bool write(const QImage& image, const QString& path)
     std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path),
                  qPrintable(writer.errorString()));
     return false;
+}
+
+// "bg.png" at scale 1, "bg@2x.png" at scale 2.
+QString scaledFileName(const QString& fileName, int scale)
+{
+    if (scale == 1)
+        return fileName;
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return fileName.left(dot) + QStringLiteral("@%1x").arg(scale) + fileName.mid(dot);
 }
 
 bool writeApplicationIcons(const QDir& themeFolder)
@@ -81,11 +100,15 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<SkinImage> catalogue = skinCatalogue();
-    for (const SkinImage& entry : catalogue) {
-        if (!write(render(entry), folder.filePath(entry.fileName)))
-            return 1;
+    for (const int scale : skinScales) {
+        for (const SkinImage& entry : catalogue) {
+            if (!write(render(entry, scale),
+                       folder.filePath(scaledFileName(entry.fileName, scale))))
+                return 1;
+        }
     }
-    std::printf("wrote %zu images to %s\n", catalogue.size(), qPrintable(folder.path()));
+    std::printf("wrote %zu images at %zu scales to %s\n", catalogue.size(), std::size(skinScales),
+                qPrintable(folder.path()));
     if (argc == 3 && !writeApplicationIcons(QString::fromLocal8Bit(argv[2])))
         return 1;
     return 0;

@@ -151,8 +151,13 @@ void spinBoxArrow(QPainter& painter, bool up, bool pressed)
     const QColor bottom = pressed ? QColor(0xb0, 0xd0, 0xee) : QColor(0xcf, 0xe4, 0xf6);
     const QColor edge = pressed ? QColor(0x3f, 0x82, 0xc0) : QColor(0xa7, 0xcd, 0xec);
     painter.fillRect(area, vertical(0, 13, top, bottom));
-    painter.setPen(edge);
-    painter.drawRect(QRect(0, 0, 13, 12));
+    // The edge as four filled strips rather than a stroked rectangle: a stroke is centred on
+    // the pixel grid's lines and would leave the image's border at finer pixel ratios.
+    const QRect edgePixels(0, 0, 14, 13);
+    painter.fillRect(QRect(0, 0, edgePixels.width(), 1), edge);
+    painter.fillRect(QRect(0, edgePixels.bottom(), edgePixels.width(), 1), edge);
+    painter.fillRect(QRect(0, 0, 1, edgePixels.height()), edge);
+    painter.fillRect(QRect(edgePixels.right(), 0, 1, edgePixels.height()), edge);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal middle = 6.5;
     const qreal rise = up ? -1.75 : 1.75;

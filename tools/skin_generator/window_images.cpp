@@ -160,19 +160,19 @@ void frame(QPainter& painter)
     painter.fillRect(QRectF(1, 497, 798, 1), QColor(0, 0, 0, 40));
 }
 
-// How much of pixel (x, y) of the top-left corner square lies inside the window's rounded
-// corner, and how much of it on the one-pixel outline along the curve. Computed by
-// supersampling so that all four corners are exact mirror images of each other.
+// How much of device pixel (x, y) of the top-left corner square lies inside the window's
+// rounded corner, and how much of it on the outline along the curve; radius and outline
+// width are in device pixels. Computed by supersampling so that all four corners are
+// exact mirror images of each other.
 struct CornerCoverage
 {
     qreal inside;
     qreal outline;
 };
 
-CornerCoverage cornerCoverage(int x, int y)
+CornerCoverage cornerCoverage(int x, int y, qreal radius, qreal outlineWidth)
 {
     constexpr int samples = 16;
-    const qreal radius = windowCornerRadius;
     int inside = 0;
     int outline = 0;
     for (int sy = 0; sy < samples; ++sy) {
@@ -182,7 +182,7 @@ CornerCoverage cornerCoverage(int x, int y)
             const qreal distance = std::hypot(px - radius, py - radius);
             if (distance <= radius) {
                 ++inside;
-                if (distance > radius - 1)
+                if (distance > radius - outlineWidth)
                     ++outline;
             }
         }
@@ -192,7 +192,9 @@ CornerCoverage cornerCoverage(int x, int y)
 }
 
 // Draws the dark outline and cuts the four corners on a curve; through the window mask the
-// transparent corner pixels are not part of the window.
+// transparent corner pixels are not part of the window. The curve is computed per device
+// pixel of the canvas, so a canvas of a higher pixel ratio gets a finer curve, not a
+// stretched one.
 void windowOutline(QPainter& painter)
 {
     const int size = int(windowCornerRadius);
@@ -201,17 +203,21 @@ void windowOutline(QPainter& painter)
     painter.fillRect(QRect(0, size, 1, windowHeight - 2 * size), palette::outline);
     painter.fillRect(QRect(windowWidth - 1, size, 1, windowHeight - 2 * size), palette::outline);
 
-    QImage outline(size, size, QImage::Format_ARGB32);
-    QImage shape(size, size, QImage::Format_ARGB32);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const CornerCoverage coverage = cornerCoverage(x, y);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const int devicePixels = qRound(size * ratio);
+    QImage outline(devicePixels, devicePixels, QImage::Format_ARGB32);
+    QImage shape(devicePixels, devicePixels, QImage::Format_ARGB32);
+    for (int y = 0; y < devicePixels; ++y) {
+        for (int x = 0; x < devicePixels; ++x) {
+            const CornerCoverage coverage = cornerCoverage(x, y, windowCornerRadius * ratio, ratio);
             // The outline's share of the part that stays; the rest shows the backdrop.
             const qreal share = coverage.inside > 0 ? coverage.outline / coverage.inside : 0;
             outline.setPixelColor(x, y, withAlpha(palette::outline, qRound(255 * share)));
             shape.setPixelColor(x, y, QColor(0, 0, 0, qRound(255 * coverage.inside)));
         }
     }
+    outline.setDevicePixelRatio(ratio);
+    shape.setDevicePixelRatio(ratio);
     for (const bool right : {false, true}) {
         for (const bool bottom : {false, true}) {
             const QPoint at(right ? windowWidth - size : 0, bottom ? windowHeight - size : 0);
