@@ -58,9 +58,11 @@ bench: setup
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# Renders the main screens to docs/pictures (offscreen, no display needed).
+# Renders the main screens to docs/pictures (offscreen, no display needed), and the merge
+# page once more on a screen scaled to 200 % (merge@2x.png).
 pictures: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/tools/pictures/render_pictures docs/pictures
+	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 ./$(BUILD)/tools/pictures/render_pictures docs/pictures merge
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

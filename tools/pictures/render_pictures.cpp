@@ -2,12 +2,15 @@
 // the merge page with readable and protected rows, the split page during a job, the
 // page-selection dialog and the busy state during a merge.
 //
-// Usage: render_pictures <output folder>. Runs on any Qt platform (offscreen or Xvfb).
+// Usage: render_pictures <output folder> [merge]. Runs on any Qt platform (offscreen or
+// Xvfb). With "merge" only the merge page is rendered. On a screen scaled beyond 100 %
+// (QT_SCALE_FACTOR=2) the pictures have the screen's pixels and their names end in "@2x".
 // The real tool lists the files; a stand-in tool that answers slowly keeps the split and
 // merge jobs running long enough to be pictured mid-way.
 #include "app/fonts.h"
 #include "app/info.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "pages/dlgMerge.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
@@ -39,10 +42,20 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
     return true;
 }
 
+// "merge.png" at 100 %, "merge@2x.png" on a screen scaled to 200 %.
+QString pictureName(const QString& name)
+{
+    const int ratio = qRound(qApp->devicePixelRatio());
+    if (ratio <= 1)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return name.left(dot) + QStringLiteral("@%1x").arg(ratio) + name.mid(dot);
+}
+
 bool save(QWidget* widget, const QString& folder, const QString& name)
 {
     QApplication::processEvents();
-    const QString path = QDir(folder).filePath(name);
+    const QString path = QDir(folder).filePath(pictureName(name));
     if (!widget->grab().save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
@@ -88,8 +101,9 @@ bool makeFixtures(const QDir& files)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    const bool mergeOnly = argc == 3 && qstrcmp(argv[2], "merge") == 0;
+    if (argc != 2 && !mergeOnly) {
+        std::fprintf(stderr, "usage: %s <output folder> [merge]\n", argv[0]);
         return 2;
     }
     const QString output = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -107,6 +121,7 @@ int main(int argc, char** argv)
     }
 
     Q_INIT_RESOURCE(rc_main_window_rc);
+    useHighDensityImages();
     QApplication app(argc, argv);
     installFontFallback();
     FakeDialogs dialogs;
@@ -117,6 +132,11 @@ int main(int argc, char** argv)
         window.show();
         fillMergeList(window, dialogs, files);
         saved &= save(&window, output, "merge.png");
+        if (mergeOnly) {
+            BackgroundJobs::instance().waitForAll();
+            home.removeRecursively();
+            return saved ? 0 : 1;
+        }
 
         CDlgMerge dialog(&window);
         dialog.setMaxPage(12);
