@@ -255,7 +255,9 @@ void SkinDensityTest::facesComeFromTheImagesOfTheRatio()
     QVERIFY2(widget, "the scene did not come about");
     QVERIFY(widget->isVisible());
     const QRect compared = devicePixels(region.isEmpty() ? widget->rect() : region);
-    const QImage grab = drawnFace(widget);
+    // The window as it shows (its backdrop is opaque where compared); a button on a
+    // transparent ground, so the transparent parts of its face compare too.
+    const QImage grab = widget->isWindow() ? grabbed(widget) : drawnFace(widget);
     const QImage expected = borderImageOver(widget->size(), resourcePixmap(fileDrawnFor(image)));
     QCOMPARE(grab.size(), expected.size());
     const QString mismatch = differences(grab, expected, compared);
