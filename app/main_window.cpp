@@ -347,6 +347,9 @@ std::shared_ptr<JobReporter> MainWindow::newJobReporter()
             m_mergeErrorOutput = errorOutput;
         },
         Qt::QueuedConnection);
+    connect(
+        reporter.get(), &JobReporter::mergeBookmarkNote, this,
+        [this](const QString& line) { m_mergeBookmarkNote = line; }, Qt::QueuedConnection);
     connect(reporter.get(), &JobReporter::mergeThread, this, &MainWindow::mergeThread,
             Qt::QueuedConnection);
     connect(reporter.get(), &JobReporter::splitThread, this, &MainWindow::splitThread,

@@ -144,6 +144,8 @@ private:
     QString m_mergeErrorOutput;
     // Files of the latest merge that were readable when listed but not when it started.
     QStringList m_mergeLeftOut;
+    // Said after a merge that could not keep all bookmarks; empty otherwise.
+    QString m_mergeBookmarkNote;
     // Failed runs of the latest split, delivered before its final progress.
     int m_splitFailedRuns = 0;
     QString m_splitFirstError;

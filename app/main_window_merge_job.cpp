@@ -78,6 +78,7 @@ void MainWindow::slotMerge()
     m_mergeError.clear();
     m_mergeErrorOutput.clear();
     m_mergeLeftOut = leftOut;
+    m_mergeBookmarkNote.clear();
     showMergeProgress();
     enable_btn(false);
     startMergeWorker(sources, outfile);
@@ -134,6 +135,8 @@ void MainWindow::slotMergeTherad()
         QString text = tr("Merge pdf successfully");
         if (!m_mergeLeftOut.isEmpty())
             text += QLatin1Char('\n') + leftOutText(m_mergeLeftOut);
+        if (!m_mergeBookmarkNote.isEmpty())
+            text += QLatin1Char('\n') + m_mergeBookmarkNote;
         Dialogs::current().information(this, tr("Information"), text);
         return;
     }

@@ -231,11 +231,9 @@ QVector<Figure> mergeFigure(const Setup& setup)
         const Sample sample = timed([&] {
             const MergeList list = mergeJobList(rows);
             const QString output = mergeOutputPath(programOut, QDateTime::currentDateTime(), list);
+            // The merge run alone: the bookmark step has a figure of its own (6).
             BackgroundJobs::instance().start([tool, list, output, &succeeded] {
-                JobReporter reporter;
-                QObject::connect(&reporter, &JobReporter::mergeFinished,
-                                 [&succeeded](bool ok, const QString&) { succeeded = ok; });
-                runMergeJob(tool, list, output, reporter);
+                succeeded = mergeIntoPlace(tool, list, output).succeeded;
             });
             BackgroundJobs::instance().waitForAll();
         });
@@ -256,7 +254,7 @@ QVector<Figure> mergeFigure(const Setup& setup)
     figure.title = QStringLiteral("Merge of %1 files of %2 pages")
                        .arg(mergeSourceFiles)
                        .arg(pagesPerMergeSource);
-    figure.programSide = QStringLiteral("`mergeJobList` + `runMergeJob` on a worker thread");
+    figure.programSide = QStringLiteral("`mergeJobList` + `mergeIntoPlace` on a worker thread");
     figure.baselineSide = QStringLiteral("the one qpdf command by posix_spawn + wait4");
     figure.unit = QStringLiteral("ms");
     figure.target = 1.05;

@@ -11,6 +11,9 @@ class JobReporter : public QObject
 {
     Q_OBJECT
 signals:
+    // Sent before mergeFinished when a merge succeeded but its bookmarks were not all
+    // kept: the line the completion message adds.
+    void mergeBookmarkNote(const QString& line);
     // errorOutput: the tool's standard error of the run (ToolErrorOutput), for details.
     void mergeFinished(bool succeeded, const QString& firstError, const QString& errorOutput);
     void mergeThread();

@@ -1,6 +1,7 @@
 #include "pdf/merge_job.h"
 
 #include "pdf/job_reporter.h"
+#include "pdf/merge_outline_step.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,6 +136,11 @@ void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& o
                  JobReporter& reporter)
 {
     const JobResult result = mergeIntoPlace(tool, sources, outfile);
+    if (result.succeeded) {
+        const QString note = bookmarkNote(keepBookmarks(tool, sources, outfile));
+        if (!note.isEmpty())
+            emit reporter.mergeBookmarkNote(note);
+    }
     emit reporter.mergeFinished(result.succeeded, result.firstError, result.errorOutput);
     emit reporter.mergeThread();
     emit reporter.signalBtnIsEnable(true);

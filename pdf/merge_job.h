@@ -67,7 +67,9 @@ QString mergePartPath(const QString& outfile, const FileExists& exists = fileExi
 // every failure the part file is removed and nothing stands at outfile.
 JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile);
 
-// The body of a merge worker: the merge into place, then the reports, in this order:
-// mergeFinished(outcome), mergeThread(), signalBtnIsEnable(true).
+// The body of a merge worker: the merge into place and, when it succeeded, the bookmark
+// step (pdf/merge_outline_step.h); then the reports, in this order:
+// mergeBookmarkNote(line) (only when bookmarks were lost), mergeFinished(outcome),
+// mergeThread(), signalBtnIsEnable(true).
 void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,
                  JobReporter& reporter);

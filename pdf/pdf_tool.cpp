@@ -33,7 +33,8 @@ const int jobDrainIntervalMs = 200;
 // program's. Standard input holds the command's argument file, or is empty, so the tool
 // can never sit waiting for input (on a terminal the program was started from, for
 // example) while the caller waits for it.
-bool startTool(ToolProcess& process, const ToolCommand& command, QString* startError)
+bool startTool(ToolProcess& process, const ToolCommand& command, QString* startError,
+               qint64 memoryLimitBytes = 0)
 {
     if (command.argv.isEmpty() || command.argv.first().isEmpty()) {
         *startError = PdfTool::tr("no program was given");
@@ -41,6 +42,7 @@ bool startTool(ToolProcess& process, const ToolCommand& command, QString* startE
     }
     ToolRunOptions options;
     options.standardInput = command.standardInput;
+    options.memoryLimitBytes = memoryLimitBytes;
     return process.start(command.argv, startError, options);
 }
 
@@ -276,6 +278,61 @@ JobResult PdfTool::jobRun(const ToolCommand& command, const QString& outputPath)
     return result;
 }
 
+CapturedOutput PdfTool::boundedQuery(const ToolCommand& command, const QueryLimits& limits) const
+{
+    CapturedOutput result;
+    if (!command.problem.isEmpty()) {
+        result.error = command.problem;
+        return result;
+    }
+    ToolProcess process;
+    QString startError;
+    if (!startTool(process, command, &startError, limits.memoryLimitBytes)) {
+        result.error = toolStartFailureText(command.argv.value(0));
+        return result;
+    }
+    const QDeadlineTimer deadline = limits.timeLimitMs > 0
+                                        ? QDeadlineTimer(limits.timeLimitMs)
+                                        : QDeadlineTimer(QDeadlineTimer::Forever);
+    FirstLineKeeper errorLine;
+    QString limitHit;
+    for (;;) {
+        // The pipes are emptied at least this often, and the limits checked by the clock.
+        const qint64 remaining = deadline.remainingTime(); // -1: no limit
+        const qint64 slice =
+            remaining < 0 ? jobDrainIntervalMs : qMin<qint64>(remaining, jobDrainIntervalMs);
+        const bool ended = process.waitForFinished(QDeadlineTimer(slice));
+        result.output += process.takeAll(ToolProcess::StandardOutput);
+        errorLine.take(process.takeAll(ToolProcess::StandardError));
+        if (ended)
+            break;
+        if (deadline.hasExpired())
+            limitHit =
+                tr("the PDF tool took longer than %1 seconds").arg(limits.timeLimitMs / 1000);
+        else if (result.output.size() > limits.outputLimitBytes)
+            limitHit = tr("the PDF tool's answer is too long");
+        if (!limitHit.isEmpty()) {
+            reap(process, QDeadlineTimer(0));
+            break;
+        }
+    }
+    const bool endedNormally = process.exitedNormally();
+    const int exitCode = process.exitCode();
+    result.succeeded = limitHit.isEmpty() && endedNormally &&
+                       (exitCode == exitSucceeded || exitCode == exitSucceededWithWarnings);
+    if (!limitHit.isEmpty())
+        result.error = limitHit;
+    else if (!result.succeeded && !errorLine.line().isEmpty())
+        result.error = errorLine.line();
+    else if (!result.succeeded && endedNormally)
+        result.error = tr("the PDF tool ended with exit status %1").arg(exitCode);
+    else if (!result.succeeded)
+        result.error = tr("the PDF tool stopped abnormally");
+    if (!result.succeeded)
+        result.output.clear();
+    return result;
+}
+
 ToolArguments PdfTool::fileArguments(const QString& path, const QString& password,
                                      bool passwordFirst) const
 {
@@ -381,6 +438,37 @@ ToolCommand PdfTool::mergeCommand(const MergeList& sources, const QString& outfi
     }
     arguments += plainArguments({QStringLiteral("--"), outfile});
     return toolCommand(arguments);
+}
+
+ToolCommand PdfTool::outlineQueryCommand(const QString& pdffile) const
+{
+    ToolArguments arguments =
+        plainArguments({m_toolPath, QStringLiteral("--json=2"),
+                        QStringLiteral("--json-key=outlines"), QStringLiteral("--json-key=pages")});
+    arguments += inputFileArguments(pdffile);
+    return toolCommand(arguments);
+}
+
+ToolCommand PdfTool::mergedFileQueryCommand(const QString& pdffile, int likelyRoot) const
+{
+    return toolCommand(
+        plainArguments({m_toolPath, QStringLiteral("--json=2"), QStringLiteral("--json-key=pages"),
+                        QStringLiteral("--json-key=qpdf"), QStringLiteral("--json-object=trailer"),
+                        QStringLiteral("--json-object=") + QString::number(likelyRoot), pdffile}));
+}
+
+ToolCommand PdfTool::objectQueryCommand(const QString& pdffile, const QString& object) const
+{
+    return toolCommand(
+        plainArguments({m_toolPath, QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"),
+                        QStringLiteral("--json-object=") + object, pdffile}));
+}
+
+ToolCommand PdfTool::updateCommand(const QString& infile, const QString& jsonFile,
+                                   const QString& outfile) const
+{
+    return toolCommand(plainArguments(
+        {m_toolPath, infile, QStringLiteral("--update-from-json=") + jsonFile, outfile}));
 }
 
 QString PdfTool::pageCountText(const QString& queryText)

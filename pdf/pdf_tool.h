@@ -87,6 +87,26 @@ struct JobResult
     QString errorOutput;
 };
 
+// Bounds of a run whose whole standard output is its answer (a JSON document).
+struct QueryLimits
+{
+    // Address-space limit of the child in bytes; 0 for none (see ToolRunOptions).
+    qint64 memoryLimitBytes = 0;
+    // The child is killed when it runs longer; 0 for no limit.
+    int timeLimitMs = 0;
+    // More standard output than this makes the run fail.
+    qint64 outputLimitBytes = 256 * 1024 * 1024;
+};
+
+struct CapturedOutput
+{
+    // Started, ended through exit with status 0 or 3, within its limits.
+    bool succeeded = false;
+    QByteArray output;
+    // Why it failed: the tool's first error line, or the limit it hit.
+    QString error;
+};
+
 class PdfTool
 {
     // The adapter's texts are looked up under the context "PdfTool".
@@ -123,6 +143,9 @@ public:
     JobResult jobRun(const QStringList& argv, const QString& outputPath) const;
     JobResult jobRun(const ToolCommand& command, const QString& outputPath) const;
 
+    // Runs a query whose answer is all of its standard output, within the limits.
+    CapturedOutput boundedQuery(const ToolCommand& command, const QueryLimits& limits) const;
+
     // The arguments that open a file as the tool's main input (a query, a run that reads
     // one file): its password, when one is known, then the path.
     ToolArguments inputFileArguments(const QString& path) const;
@@ -152,6 +175,16 @@ public:
     ToolCommand splitCommand(const QString& infile, const QString& outfile,
                              const QString& range) const;
     ToolCommand mergeCommand(const MergeList& sources, const QString& outfile) const;
+    // A source's bookmarks and page objects as JSON, with its password when one is known.
+    ToolCommand outlineQueryCommand(const QString& pdffile) const;
+    // The merged file's page objects, its trailer and the object likelyRoot (the tool
+    // writes the catalog as object 1), as JSON. Merged files have no password.
+    ToolCommand mergedFileQueryCommand(const QString& pdffile, int likelyRoot) const;
+    // One object of a merged file (number and generation, "1,0"), as JSON.
+    ToolCommand objectQueryCommand(const QString& pdffile, const QString& object) const;
+    // A copy of a merged file changed by the JSON update in jsonFile, written to outfile.
+    ToolCommand updateCommand(const QString& infile, const QString& jsonFile,
+                              const QString& outfile) const;
 
     // The part of a query result before its first line feed, trimmed.
     static QString pageCountText(const QString& queryText);

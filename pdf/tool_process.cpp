@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,6 +131,7 @@ struct ToolProcess::Private
     }
 
     bool start(const QStringList& argv, QString* startError, const ToolRunOptions& options);
+    void limitMemory(qint64 bytes);
     bool pump(const QDeadlineTimer& deadline);
     void readAvailable(int channel);
     void writeInput();
@@ -247,6 +249,24 @@ void ToolProcess::Private::closeInput()
     inputWritten = 0;
 }
 
+// glibc's posix_spawn returns only after the child has replaced itself with the tool,
+// so the limit is set on the tool itself. The race: between that moment and prlimit()
+// the tool runs unlimited (normally no further than its program loader); what it maps
+// then stays, everything it asks for afterwards counts against the limit. A child that
+// cannot be limited is killed: the caller asked for a bound, and without one the run
+// could take all memory. Other Unix systems do not enforce an address-space limit the
+// same way; there the caller's time limit is the only bound.
+void ToolProcess::Private::limitMemory(qint64 bytes)
+{
+#if defined(Q_OS_LINUX)
+    const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+    if (::prlimit(pid, RLIMIT_AS, &limit, nullptr) != 0)
+        ::kill(pid, SIGKILL);
+#else
+    Q_UNUSED(bytes)
+#endif
+}
+
 // Reads what the channel's pipe holds now, without blocking; closes it at its end.
 void ToolProcess::Private::readAvailable(int channel)
 {
@@ -343,7 +363,11 @@ ToolProcess::~ToolProcess() = default;
 
 bool ToolProcess::start(const QStringList& argv, QString* startError, const ToolRunOptions& options)
 {
-    return d->start(argv, startError, options);
+    if (!d->start(argv, startError, options))
+        return false;
+    if (options.memoryLimitBytes > 0)
+        d->limitMemory(options.memoryLimitBytes);
+    return true;
 }
 
 QByteArray ToolProcess::readLine(Channel channel, const QDeadlineTimer& deadline)
@@ -434,6 +458,8 @@ ToolProcess::~ToolProcess() = default;
 
 bool ToolProcess::start(const QStringList& argv, QString* startError, const ToolRunOptions& options)
 {
+    // No memory limit here: it would need a job object on Windows.
+    Q_UNUSED(options)
     QProcess& process = d->process;
 #ifdef Q_OS_WIN
     // No console window flashes up for any run: show-window state 0 is SW_HIDE.

@@ -14,6 +14,12 @@ struct ToolRunOptions
     // child's standard input is empty (the null device). Holds secrets such as passwords,
     // which must never appear on a command line.
     QByteArray standardInput;
+    // Upper bound of the child's address space in bytes; 0 for none. A run that needs more
+    // fails its allocations (the tool then ends with an error) instead of growing without
+    // end. On Linux it is set with prlimit() on the started child, right after the start:
+    // whatever the child maps in that first moment (the program loader) is not limited,
+    // every allocation after it is. Elsewhere no limit is applied.
+    qint64 memoryLimitBytes = 0;
 };
 
 // One run of the PDF tool as a child process: started from an argument list (never a

@@ -90,7 +90,10 @@ int main(int argc, char** argv)
 
     check(mergeStillRunning && !outputWrittenTooEarly,
           "the merge ended before the window was deleted, so nothing was tested");
-    check(tool.loggedRuns().size() == jobRun, "the tool was not run as expected");
+    // The bookmark step's queries follow the merge run.
+    const QList<QStringList> runs = tool.loggedRuns();
+    check(runs.size() >= jobRun && runs.at(jobRun - 1).contains(QStringLiteral("--pages")),
+          "the tool was not run as expected");
     const QStringList outputs = mergeOutputs(outputFolder);
     check(outputs.size() == 1, "not exactly one merge output");
     if (outputs.size() == 1)

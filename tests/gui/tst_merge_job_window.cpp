@@ -88,6 +88,7 @@ private slots:
     void failedMergeIsReportedAsFailure();
     void existingFilesOfThatSecondAreNotOverwritten();
     void toolGoneAtMergeTimeIsReported();
+    void lostBookmarksAreToldWithTheSuccess();
 
 private:
     std::unique_ptr<FakeDialogs> dialogs;
@@ -419,6 +420,32 @@ void MergeJobWindowTest::toolGoneAtMergeTimeIsReported()
     QVERIFY(!window->dlgMergeProgress);
     QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
     QVERIFY(window->btnMerge->isEnabled());
+}
+
+// A file whose outline cannot be read (a loop the memory limit stops) is merged all the
+// same; the success message adds one line that names it.
+void MergeJobWindowTest::lostBookmarksAreToldWithTheSuccess()
+{
+    makeWindow();
+    FixturePdf::Extras damaged;
+    damaged.outlineLoop = true;
+    const QString looped = workPath(QStringLiteral("looped.pdf"));
+    QVERIFY(FixturePdf::writeMarkedPdf(looped, 2, QStringLiteral("L"), damaged));
+    add({fixture(QStringLiteral("A"), 2), looped});
+    window->btnMerge->click();
+    waitForMessage();
+
+    QCOMPARE(dialogs->messages.size(), 1);
+    QCOMPARE(dialogs->messages[0].kind, QStringLiteral("information"));
+    QCOMPARE(
+        dialogs->messages[0].text,
+        QStringLiteral("Merge pdf successfully\nThe bookmarks of looped.pdf could not be kept."));
+    const QStringList files = outputFiles();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(files[0])),
+             FixturePdf::markers(QStringLiteral("A"), 1, 2) +
+                 FixturePdf::markers(QStringLiteral("L"), 1, 2));
+    verifyIdle();
 }
 
 QTEST_MAIN(MergeJobWindowTest)

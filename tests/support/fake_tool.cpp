@@ -33,6 +33,14 @@
 //   FAKE_QPDF_EXIT         Exit status (default 0).
 //   FAKE_QPDF_CRASH        "1": ends through abort() instead of exiting, like a crash.
 //
+//   FAKE_QPDF_PASS_TO      A program (the real tool) to which every run is handed, by
+//                          execv with the same arguments, except the runs chosen by
+//                          FAKE_QPDF_ACT_IF_ARGS, which the fake answers as above.
+//   FAKE_QPDF_ACT_IF_ARGS  Texts separated by line feeds: a run whose arguments include
+//                          every one of them is answered by the fake, not passed on. A
+//                          text ending in "*" matches any argument that starts with the
+//                          rest of it.
+//
 // Per-run overrides: a variable named like a control plus "_<n>" (for example
 // FAKE_QPDF_EXIT_2) applies to the n-th run only, counted from 1 by the records already
 // in FAKE_QPDF_LOG when the run starts. It requires FAKE_QPDF_LOG and is meant for
@@ -41,6 +49,7 @@
 // Any failure of the fake itself (unreadable control file, unwritable log) ends it with
 // status 99 and a line starting "fake_qpdf:" on standard error.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -189,6 +198,39 @@ void writeOutput(const char* contentFile, int argc, char** argv)
     out << readFile(contentFile);
 }
 
+// True when the arguments include every line of the list.
+bool hasAllArguments(const std::string& lines, int argc, char** argv)
+{
+    size_t start = 0;
+    while (start <= lines.size()) {
+        const size_t end = std::min(lines.find('\n', start), lines.size());
+        const std::string wanted = lines.substr(start, end - start);
+        const bool prefix = !wanted.empty() && wanted.back() == '*';
+        const std::string stem = prefix ? wanted.substr(0, wanted.size() - 1) : wanted;
+        bool found = wanted.empty();
+        for (int i = 1; i < argc && !found; ++i)
+            found =
+                prefix ? std::string(argv[i]).compare(0, stem.size(), stem) == 0 : stem == argv[i];
+        if (!found)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void passOnUnlessChosen(const Controls& controls, int argc, char** argv)
+{
+    const char* program = controls.get("FAKE_QPDF_PASS_TO");
+    if (!program)
+        return;
+    const char* chosen = controls.get("FAKE_QPDF_ACT_IF_ARGS");
+    if (chosen && hasAllArguments(chosen, argc, argv))
+        return;
+    argv[0] = const_cast<char*>(program);
+    ::execv(program, argv);
+    fail(std::string("cannot run ") + program);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -207,6 +249,7 @@ int main(int argc, char** argv)
         logRun(logPath, input);
     }
     const Controls controls(runNumber);
+    passOnUnlessChosen(controls, argc, argv);
 
     const char* stdoutFile = controls.get("FAKE_QPDF_STDOUT_FILE");
     const char* stderrFile = controls.get("FAKE_QPDF_STDERR_FILE");

@@ -53,6 +53,13 @@ void FakeToolControl::setSleepAfterOutputMs(int milliseconds, int run)
                 run);
 }
 
+void FakeToolControl::passOnExcept(const QString& program, const QStringList& chosenArguments)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_PASS_TO"), QFile::encodeName(program), 0);
+    setVariable(QStringLiteral("FAKE_QPDF_ACT_IF_ARGS"),
+                QFile::encodeName(chosenArguments.join(QLatin1Char('\n'))), 0);
+}
+
 void FakeToolControl::setExitStatus(int status, int run)
 {
     setVariable(QStringLiteral("FAKE_QPDF_EXIT"), QByteArray::number(status), run);

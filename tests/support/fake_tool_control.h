@@ -39,6 +39,11 @@ public:
     // Makes every run leave its standard input unread.
     void setIgnoreStdin(bool ignore);
 
+    // Hands every run to program (the real tool) except the runs whose arguments include
+    // all of chosenArguments; those the fake answers with its other controls. A chosen
+    // text ending in "*" matches every argument that starts with the rest of it.
+    void passOnExcept(const QString& program, const QStringList& chosenArguments);
+
     // The full argument vector of every run so far, argv[0] first, in run order, as the
     // system showed it to every other process (/proc/<pid>/cmdline).
     QList<QStringList> loggedRuns() const;

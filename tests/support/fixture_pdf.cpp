@@ -46,23 +46,164 @@ private:
     QVector<int> m_offsets;
 };
 
-QByteArray reference(int object)
-{
-    return QByteArray::number(object) + " 0 R";
-}
-
-QByteArray pdfString(const QString& text)
-{
-    QByteArray escaped = text.toLatin1();
-    escaped.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
-    return '(' + escaped + ')';
-}
-
 QByteArray streamObject(const QByteArray& content)
 {
     return "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
            "\nendstream";
 }
+
+QByteArray reference(int object)
+{
+    return QByteArray::number(object) + " 0 R";
+}
+
+// Pages are objects 4, 6, 8, ...; each page's content stream follows it.
+int pageObjectNumber(int page)
+{
+    return 4 + 2 * (page - 1);
+}
+
+// A text string: literal when it is printable ASCII, otherwise UTF-16 with a byte-order mark.
+QByteArray textString(const QString& text)
+{
+    bool plain = true;
+    for (const QChar c : text)
+        plain = plain && c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    if (plain) {
+        QByteArray escaped = text.toLatin1();
+        escaped.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+        return '(' + escaped + ')';
+    }
+    QByteArray utf16("\xfe\xff");
+    for (const QChar c : text)
+        utf16 += char(c.unicode() >> 8) + QByteArray(1, char(c.unicode() & 0xff));
+    return '<' + utf16.toHex() + '>';
+}
+
+QByteArray pageContent(const QString& pageMarker, int page, int textBytes)
+{
+    QByteArray content = "BT /F1 24 Tf 72 700 Td " + textString("QVMARK " + pageMarker) + " Tj ET";
+    if (textBytes <= 0)
+        return streamObject(content);
+    // Lines of running text, as a typesetter would place them, compressed as they would be.
+    static const QByteArray words =
+        "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor ";
+    QByteArray text = "\nBT /F1 10 Tf 12 TL 72 660 Td";
+    for (int line = 0; text.size() < textBytes; ++line)
+        text += " (" + words + QByteArray::number(page * 1000 + line) + ") '";
+    content += text + " ET";
+    // qCompress puts the length in four bytes before the zlib stream.
+    const QByteArray compressed = qCompress(content).mid(4);
+    return "<< /Length " + QByteArray::number(compressed.size()) +
+           " /Filter /FlateDecode >>\nstream\n" + compressed + "\nendstream";
+}
+
+// Writes a fixture's outline from object number firstFree on: the outline items, the
+// name tree of named destinations and their values.
+class OutlineWriter
+{
+public:
+    OutlineWriter(PdfWriter& writer, int firstFree) : m_writer(writer), m_next(firstFree) {}
+
+    // Writes everything and returns the catalog entries that point at it.
+    QByteArray write(const QVector<Bookmark>& outline, bool withLoop)
+    {
+        const int root = m_next++;
+        QVector<Bookmark> top = outline;
+        if (withLoop)
+            top.append({QStringLiteral("Circle"), 1, Bookmark::Target::DestArray, true, {}});
+        const QVector<int> items = reserve(top.size());
+        int visible = 0;
+        writeList(top, items, root, &visible, withLoop ? items.last() : 0);
+        m_writer.addObject(root, "<< /Type /Outlines /First " + reference(items.first()) +
+                                     " /Last " + reference(items.last()) + " /Count " +
+                                     QByteArray::number(visible) + " >>");
+        QByteArray entries = " /Outlines " + reference(root) + " /PageMode /UseOutlines";
+        if (!m_names.isEmpty()) {
+            const int tree = m_next++;
+            m_writer.addObject(tree, "<< /Names [" + m_names.join(' ') + "] >>");
+            entries += " /Names << /Dests " + reference(tree) + " >>";
+        }
+        return entries;
+    }
+
+private:
+    QVector<int> reserve(int count)
+    {
+        QVector<int> numbers;
+        for (int i = 0; i < count; ++i)
+            numbers << m_next++;
+        return numbers;
+    }
+
+    // Writes one list of siblings; *visible counts the entries shown when the parent is
+    // open. The entry numbered loopParent gets two children whose /Next chain is a circle.
+    void writeList(const QVector<Bookmark>& list, const QVector<int>& numbers, int parent,
+                   int* visible, int loopParent)
+    {
+        for (int i = 0; i < list.size(); ++i) {
+            const Bookmark& entry = list[i];
+            QByteArray item = "<< /Title " + textString(entry.title) + " /Parent " +
+                              reference(parent) + ' ' + target(entry);
+            if (i > 0)
+                item += " /Prev " + reference(numbers[i - 1]);
+            if (i + 1 < list.size())
+                item += " /Next " + reference(numbers[i + 1]);
+            int shown = 0;
+            if (numbers[i] == loopParent) {
+                const QVector<int> circle = reserve(2);
+                for (int k = 0; k < 2; ++k)
+                    m_writer.addObject(circle[k], "<< /Title (Round " + QByteArray::number(k) +
+                                                      ") /Parent " + reference(numbers[i]) +
+                                                      " /Dest [" + reference(pageObjectNumber(1)) +
+                                                      " /Fit] /Next " + reference(circle[1 - k]) +
+                                                      " >>");
+                item += " /First " + reference(circle[0]) + " /Last " + reference(circle[1]);
+            } else if (!entry.kids.isEmpty()) {
+                const QVector<int> kids = reserve(entry.kids.size());
+                writeList(entry.kids, kids, numbers[i], &shown, 0);
+                item += " /First " + reference(kids.first()) + " /Last " + reference(kids.last()) +
+                        " /Count " + QByteArray::number(entry.open ? shown : -shown);
+            }
+            m_writer.addObject(numbers[i], item + " >>");
+            *visible += 1 + (entry.open ? shown : 0);
+        }
+    }
+
+    QByteArray target(const Bookmark& entry)
+    {
+        const QByteArray page = reference(pageObjectNumber(entry.page));
+        switch (entry.target) {
+        case Bookmark::Target::DestArray:
+            return "/Dest [" + page + " /XYZ 72 720 null]";
+        case Bookmark::Target::GoToArray:
+            return "/A << /S /GoTo /D [" + page + " /Fit] >>";
+        case Bookmark::Target::GoToNamed: {
+            const int value = m_next++;
+            m_writer.addObject(value, "<< /D [" + page + " /XYZ 106.9 468.9 null] >>");
+            return "/A << /S /GoTo /D " + addName(reference(value)) + " >>";
+        }
+        case Bookmark::Target::DestNamed:
+            return "/Dest " + addName("[" + page + " /XYZ 72 500 null]");
+        case Bookmark::Target::WebLink:
+            return "/A << /S /URI /URI (https://example.org/) >>";
+        }
+        return QByteArray();
+    }
+
+    // Names are numbered in order of use, so the name tree's one leaf stays sorted.
+    QByteArray addName(const QByteArray& value)
+    {
+        const QByteArray name =
+            "(dest." + QByteArray::number(m_names.size() + 1).rightJustified(6, '0') + ')';
+        m_names << name + ' ' + value;
+        return name;
+    }
+
+    PdfWriter& m_writer;
+    int m_next;
+    QByteArrayList m_names;
+};
 
 bool runTool(const QStringList& arguments, QByteArray* output, QString* error)
 {
@@ -106,30 +247,33 @@ QStringList markers(const QString& label, int first, int last)
     return result;
 }
 
-bool writeMarkedPdf(const QString& path, int pageCount, const QString& label)
+bool writeMarkedPdf(const QString& path, int pageCount, const QString& label, const Extras& extras)
 {
-    // Objects: 1 catalog, 2 page tree, 3 font, then a page and its content per page.
-    const int firstPageObject = 4;
-    auto pageObject = [&](int page) { return firstPageObject + 2 * (page - 1); };
-
+    // Objects: 1 catalog, 2 page tree, 3 font, then a page and its content per page, then
+    // the outline and the named destinations.
     PdfWriter writer;
-    writer.addObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
     QByteArray kids;
     for (int page = 1; page <= pageCount; ++page)
-        kids += reference(pageObject(page)) + ' ';
+        kids += reference(pageObjectNumber(page)) + ' ';
     writer.addObject(2, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " +
                             QByteArray::number(pageCount) + " >>");
     writer.addObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     for (int page = 1; page <= pageCount; ++page) {
-        const int contentObject = pageObject(page) + 1;
-        writer.addObject(pageObject(page),
+        const int contentObject = pageObjectNumber(page) + 1;
+        writer.addObject(pageObjectNumber(page),
                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources "
                          "<< /Font << /F1 3 0 R >> >> /Contents " +
                              reference(contentObject) + " >>");
-        const QByteArray content =
-            "BT /F1 24 Tf 72 700 Td " + pdfString("QVMARK " + marker(label, page)) + " Tj ET";
-        writer.addObject(contentObject, streamObject(content));
+        writer.addObject(contentObject,
+                         pageContent(marker(label, page), page, extras.textBytesPerPage));
     }
+
+    QByteArray catalog = "<< /Type /Catalog /Pages 2 0 R";
+    if (!extras.outline.isEmpty() || extras.outlineLoop) {
+        OutlineWriter outline(writer, pageObjectNumber(pageCount + 1));
+        catalog += outline.write(extras.outline, extras.outlineLoop);
+    }
+    writer.addObject(1, catalog + " >>");
 
     QFile file(path);
     const QByteArray bytes = writer.finish(1);

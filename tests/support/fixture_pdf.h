@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // Fixture PDFs made by the tests themselves. writeMarkedPdf writes a small, valid PDF
 // whose every page shows the marker text "QVMARK <label>-<page>" in an uncompressed
@@ -17,9 +18,42 @@ QString marker(const QString& label, int page);
 // The markers of pages first..last of a file written with label, in page order.
 QStringList markers(const QString& label, int first, int last);
 
+// One bookmark (outline entry) of a fixture, in the forms real documents use.
+struct Bookmark
+{
+    enum class Target {
+        DestArray, // /Dest [page /XYZ left top zoom]
+        GoToArray, // /A << /S /GoTo /D [page /Fit] >>
+        GoToNamed, // /A << /S /GoTo /D (name) >>, the name in the catalog's /Dests name
+                   // tree with the value << /D [page /XYZ left top null] >>, as typeset
+                   // documents write them
+        DestNamed, // /Dest (name), the name's value a bare destination array
+        WebLink    // /A << /S /URI /URI (...) >>: no page
+    };
+    QString title;
+    int page = 1;
+    Target target = Target::DestArray;
+    // A closed entry hides its children.
+    bool open = true;
+    QVector<Bookmark> kids;
+};
+
+struct Extras
+{
+    QVector<Bookmark> outline;
+    // Pages look typeset: this many bytes of text operators per page, in a compressed
+    // content stream, and a page-label-like line; 0 keeps pages tiny.
+    int textBytesPerPage = 0;
+    // A damaged outline: a child list whose /Next chain runs in a circle. The file
+    // passes the tool's check and merges, but an outline query never ends by itself.
+    bool outlineLoop = false;
+};
+
 // Writes a PDF with pageCount pages (0 gives a file without pages). label must hold no
-// white space. Returns false when the file cannot be written.
-bool writeMarkedPdf(const QString& path, int pageCount, const QString& label);
+// white space. Titles may hold any character (written as UTF-16 where needed). Returns
+// false when the file cannot be written.
+bool writeMarkedPdf(const QString& path, int pageCount, const QString& label,
+                    const Extras& extras = {});
 
 enum class Cipher { Aes256, Rc4_128 };
 // Writes an encrypted copy of source that cannot be opened without userPassword. RC4 is

@@ -1,0 +1,377 @@
+#include "pdf/outline.h"
+
+#include "pdf/common.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QSet>
+
+namespace outline {
+
+namespace {
+
+// Views a destination may name; anything else is shown as the plain page.
+const QSet<QString> knownViews{"/XYZ",  "/Fit",  "/FitH",  "/FitV",
+                               "/FitR", "/FitB", "/FitBH", "/FitBV"};
+
+bool parseObject(const QByteArray& json, QJsonObject* object, QString* error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("the tool's answer is not JSON: ") + parseError.errorString();
+        return false;
+    }
+    if (!document.isObject()) {
+        *error = QStringLiteral("the tool's answer is not a JSON object");
+        return false;
+    }
+    *object = document.object();
+    return true;
+}
+
+// The page objects of a "pages" answer, mapped to their positions from 1.
+QHash<QString, int> pagePositions(const QJsonArray& pages)
+{
+    QHash<QString, int> positions;
+    for (int index = 0; index < pages.size(); ++index)
+        positions.insert(pages.at(index).toObject().value(QStringLiteral("object")).toString(),
+                         index + 1);
+    return positions;
+}
+
+// A destination array of a "dest" value: the value itself, or the "/D" entry of a
+// dictionary (how the tool shows a named destination's value).
+QJsonArray destinationArray(const QJsonValue& dest)
+{
+    if (dest.isArray())
+        return dest.toArray();
+    if (dest.isObject())
+        return dest.toObject().value(QStringLiteral("/D")).toArray();
+    return {};
+}
+
+// The view part of a destination array, when it is one a viewer understands: a known
+// view name followed by numbers or nulls only.
+QJsonArray viewOf(const QJsonArray& destination)
+{
+    if (destination.size() < 2 || !knownViews.contains(destination.at(1).toString()))
+        return {};
+    QJsonArray view;
+    for (int index = 1; index < destination.size(); ++index) {
+        const QJsonValue part = destination.at(index);
+        if (index > 1 && !part.isDouble() && !part.isNull())
+            return {};
+        view.append(part);
+    }
+    return view;
+}
+
+int targetPage(const QJsonObject& item, const QJsonArray& destination, int pageCount,
+               const QHash<QString, int>& positions)
+{
+    const QJsonValue worked = item.value(QStringLiteral("destpageposfrom1"));
+    if (worked.isDouble()) {
+        const int page = worked.toInt();
+        return page >= 1 && page <= pageCount ? page : 0;
+    }
+    // A page object reference such as "163 0 R"; an unknown one leads nowhere.
+    if (!destination.isEmpty() && destination.at(0).isString())
+        return positions.value(destination.at(0).toString(), 0);
+    return 0;
+}
+
+QVector<Bookmark> readBookmarks(const QJsonArray& items, int pageCount,
+                                const QHash<QString, int>& positions)
+{
+    QVector<Bookmark> bookmarks;
+    for (const QJsonValue& value : items) {
+        const QJsonObject item = value.toObject();
+        const QJsonArray destination = destinationArray(item.value(QStringLiteral("dest")));
+        Bookmark bookmark;
+        bookmark.title = item.value(QStringLiteral("title")).toString();
+        bookmark.page = targetPage(item, destination, pageCount, positions);
+        bookmark.view = viewOf(destination);
+        bookmark.open = item.value(QStringLiteral("open")).toBool(true);
+        bookmark.kids =
+            readBookmarks(item.value(QStringLiteral("kids")).toArray(), pageCount, positions);
+        bookmarks.append(bookmark);
+    }
+    return bookmarks;
+}
+
+// One range item ("7", "2-5", "3-z", "z") as first and last page; false when malformed.
+bool parseRangeItem(const QString& item, int pageCount, int* first, int* last)
+{
+    const auto pageNumber = [pageCount](const QString& text, int* page) {
+        if (text == QLatin1String("z")) {
+            *page = pageCount;
+            return pageCount >= 1;
+        }
+        for (const QChar c : text)
+            if (!c.isDigit() || c.unicode() > 0x7f)
+                return false;
+        bool ok = false;
+        *page = text.toInt(&ok);
+        return ok && *page >= 1 && *page <= pageCount;
+    };
+    const QStringList ends = item.split(QLatin1Char('-'));
+    if (ends.size() == 1)
+        return pageNumber(ends[0], first) && pageNumber(ends[0], last);
+    return ends.size() == 2 && pageNumber(ends[0], first) && pageNumber(ends[1], last) &&
+           *first <= *last;
+}
+
+void placeBookmarks(const QVector<Bookmark>& bookmarks, const QHash<int, int>& mergedPosition,
+                    QVector<PlannedEntry>* into)
+{
+    for (const Bookmark& bookmark : bookmarks) {
+        QVector<PlannedEntry> kids;
+        placeBookmarks(bookmark.kids, mergedPosition, &kids);
+        const int position = mergedPosition.value(bookmark.page, 0);
+        if (position == 0) {
+            // Its page was not taken: its kept children stand in its place.
+            *into += kids;
+            continue;
+        }
+        into->append({bookmark.title, position, bookmark.view, bookmark.open, kids});
+    }
+}
+
+// The entries shown below an entry when it is open.
+int visibleBelow(const PlannedEntry& entry)
+{
+    int count = 0;
+    for (const PlannedEntry& kid : entry.kids)
+        count += 1 + (kid.open ? visibleBelow(kid) : 0);
+    return count;
+}
+
+QString reference(int object)
+{
+    return QString::number(object) + QStringLiteral(" 0 R");
+}
+
+// Writes the outline's objects as members of the update's object dictionary.
+class UpdateWriter
+{
+public:
+    UpdateWriter(const QStringList& pageObjects, int firstFree)
+        : m_pageObjects(pageObjects), m_next(firstFree)
+    {
+    }
+
+    int reserve() { return m_next++; }
+    int highestObject() const { return m_next - 1; }
+    const QByteArray& members() const { return m_members; }
+
+    void add(int object, const QJsonObject& value) { addMember("obj:" + reference(object), value); }
+    void addMember(const QString& key, const QJsonObject& value)
+    {
+        // Written member by member: one large QJsonObject would grow in quadratic time.
+        const QJsonObject member{{key, QJsonObject{{"value", value}}}};
+        const QByteArray text = QJsonDocument(member).toJson(QJsonDocument::Compact);
+        if (!m_members.isEmpty())
+            m_members += ',';
+        // Without the braces around the one member.
+        m_members += text.mid(1, text.size() - 2);
+    }
+
+    // Writes one list of siblings under parent; false when an entry points past the pages.
+    bool writeList(const QVector<PlannedEntry>& entries, int parent, int* first, int* last)
+    {
+        QVector<int> numbers;
+        for (int i = 0; i < entries.size(); ++i)
+            numbers << reserve();
+        for (int i = 0; i < entries.size(); ++i) {
+            const PlannedEntry& entry = entries[i];
+            if (entry.mergedPage < 1 || entry.mergedPage > m_pageObjects.size())
+                return false;
+            QJsonArray destination{m_pageObjects.at(entry.mergedPage - 1)};
+            const QJsonArray view =
+                entry.view.isEmpty() ? QJsonArray{"/XYZ", QJsonValue(), QJsonValue(), QJsonValue()}
+                                     : entry.view;
+            for (const QJsonValue& part : view)
+                destination.append(part);
+            // Titles go as Unicode text; the tool picks the encoding that holds them.
+            QJsonObject item{{"/Title", QStringLiteral("u:") + entry.title},
+                             {"/Parent", reference(parent)},
+                             {"/Dest", destination}};
+            if (i > 0)
+                item.insert(QStringLiteral("/Prev"), reference(numbers[i - 1]));
+            if (i + 1 < entries.size())
+                item.insert(QStringLiteral("/Next"), reference(numbers[i + 1]));
+            if (!entry.kids.isEmpty()) {
+                int kidFirst = 0;
+                int kidLast = 0;
+                if (!writeList(entry.kids, numbers[i], &kidFirst, &kidLast))
+                    return false;
+                const int shown = visibleBelow(entry);
+                item.insert(QStringLiteral("/First"), reference(kidFirst));
+                item.insert(QStringLiteral("/Last"), reference(kidLast));
+                // Negative: closed, with this many entries to show when opened.
+                item.insert(QStringLiteral("/Count"), entry.open ? shown : -shown);
+            }
+            add(numbers[i], item);
+        }
+        *first = numbers.first();
+        *last = numbers.last();
+        return true;
+    }
+
+private:
+    const QStringList& m_pageObjects;
+    int m_next;
+    QByteArray m_members;
+};
+
+} // namespace
+
+bool parseSourceOutline(const QByteArray& json, SourceOutline* outline, QString* error)
+{
+    QJsonObject answer;
+    if (!parseObject(json, &answer, error))
+        return false;
+    const QJsonValue pages = answer.value(QStringLiteral("pages"));
+    const QJsonValue items = answer.value(QStringLiteral("outlines"));
+    if (!pages.isArray() || !items.isArray()) {
+        *error = QStringLiteral("the tool's answer lacks its pages or its outline");
+        return false;
+    }
+    outline->pageCount = pages.toArray().size();
+    outline->bookmarks =
+        readBookmarks(items.toArray(), outline->pageCount, pagePositions(pages.toArray()));
+    return true;
+}
+
+QVector<int> pagesOfRange(const QString& range, int pageCount)
+{
+    const QString text = removeBlanks(range).trimmed();
+    if (text.isEmpty())
+        return {};
+    QVector<int> pages;
+    for (const QString& item : text.split(QLatin1Char(','))) {
+        int first = 0;
+        int last = 0;
+        if (!parseRangeItem(item, pageCount, &first, &last))
+            return {};
+        for (int page = first; page <= last; ++page)
+            pages << page;
+    }
+    return pages;
+}
+
+bool parseMergedFile(const QByteArray& json, MergedFile* merged, QString* error)
+{
+    QJsonObject answer;
+    if (!parseObject(json, &answer, error))
+        return false;
+    const QJsonArray pages = answer.value(QStringLiteral("pages")).toArray();
+    const QJsonArray tool = answer.value(QStringLiteral("qpdf")).toArray();
+    const QJsonObject objects = tool.at(1).toObject();
+    merged->pageObjects.clear();
+    for (const QJsonValue& page : pages)
+        merged->pageObjects << page.toObject().value(QStringLiteral("object")).toString();
+    merged->maxObjectId = tool.at(0).toObject().value(QStringLiteral("maxobjectid")).toInt();
+    merged->rootObject = objects.value(QStringLiteral("trailer"))
+                             .toObject()
+                             .value(QStringLiteral("value"))
+                             .toObject()
+                             .value(QStringLiteral("/Root"))
+                             .toString();
+    if (merged->pageObjects.isEmpty() || merged->maxObjectId < 1 ||
+        !merged->rootObject.endsWith(QLatin1String(" R"))) {
+        *error = QStringLiteral("the tool's answer lacks the merged file's pages or catalog");
+        return false;
+    }
+    const QJsonValue root = objects.value(QStringLiteral("obj:") + merged->rootObject);
+    merged->hasRootValue = root.isObject();
+    merged->rootValue = root.toObject().value(QStringLiteral("value")).toObject();
+    return true;
+}
+
+bool parseRootValue(const QByteArray& json, MergedFile* merged, QString* error)
+{
+    QJsonObject answer;
+    if (!parseObject(json, &answer, error))
+        return false;
+    const QJsonValue root = answer.value(QStringLiteral("qpdf"))
+                                .toArray()
+                                .at(1)
+                                .toObject()
+                                .value(QStringLiteral("obj:") + merged->rootObject);
+    if (!root.isObject()) {
+        *error = QStringLiteral("the tool's answer lacks the merged file's catalog");
+        return false;
+    }
+    merged->hasRootValue = true;
+    merged->rootValue = root.toObject().value(QStringLiteral("value")).toObject();
+    return true;
+}
+
+QString entryTitle(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? name.left(name.size() - 4)
+                                                                     : name;
+}
+
+QVector<PlannedEntry> planOutline(const QVector<PlacedSource>& sources)
+{
+    QVector<PlannedEntry> entries;
+    int offset = 0;
+    for (const PlacedSource& source : sources) {
+        if (source.pages.isEmpty())
+            continue;
+        QHash<int, int> mergedPosition;
+        for (int index = 0; index < source.pages.size(); ++index)
+            if (!mergedPosition.contains(source.pages[index]))
+                mergedPosition.insert(source.pages[index], offset + index + 1);
+        PlannedEntry entry;
+        entry.title = source.title;
+        entry.mergedPage = offset + 1;
+        entry.open = false; // a long list of files stays short
+        placeBookmarks(source.bookmarks, mergedPosition, &entry.kids);
+        entries.append(entry);
+        offset += source.pages.size();
+    }
+    return entries;
+}
+
+QByteArray outlineUpdate(const QVector<PlannedEntry>& entries, const MergedFile& merged,
+                         QString* error)
+{
+    if (entries.isEmpty() || !merged.hasRootValue) {
+        *error = QStringLiteral("nothing to add, or the merged file's catalog is unknown");
+        return {};
+    }
+    UpdateWriter writer(merged.pageObjects, merged.maxObjectId + 1);
+    const int root = writer.reserve();
+    int first = 0;
+    int last = 0;
+    if (!writer.writeList(entries, root, &first, &last)) {
+        *error = QStringLiteral("a bookmark points past the merged file's pages");
+        return {};
+    }
+    int shown = 0;
+    for (const PlannedEntry& entry : entries)
+        shown += 1 + (entry.open ? visibleBelow(entry) : 0);
+    writer.add(root, {{"/Type", "/Outlines"},
+                      {"/First", reference(first)},
+                      {"/Last", reference(last)},
+                      {"/Count", shown}});
+    QJsonObject catalog = merged.rootValue;
+    catalog.insert(QStringLiteral("/Outlines"), reference(root));
+    writer.addMember(QStringLiteral("obj:") + merged.rootObject, catalog);
+
+    const QJsonObject header{{"jsonversion", 2},
+                             {"pushedinheritedpageresources", false},
+                             {"calledgetallpages", false},
+                             {"maxobjectid", writer.highestObject()}};
+    return "{\"qpdf\":[" + QJsonDocument(header).toJson(QJsonDocument::Compact) + ",{" +
+           writer.members() + "}]}";
+}
+
+} // namespace outline

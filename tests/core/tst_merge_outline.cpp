@@ -1,0 +1,535 @@
+// Bookmarks of merged files: the planning of the merged outline (ranges, dropped entries
+// whose children move up, open and closed entries, the tool's JSON forms of targets), and
+// the bookmark step of a merge with the real tool, with a stand-in tool that fails or
+// hangs chosen runs, and with a damaged outline that the memory limit stops.
+#include "pdf/job_reporter.h"
+#include "pdf/merge_job.h"
+#include "pdf/merge_outline_step.h"
+#include "pdf/outline.h"
+#include "support/fake_tool_control.h"
+#include "support/fixture_pdf.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using FixturePdf::Bookmark;
+using Target = FixturePdf::Bookmark::Target;
+
+Q_DECLARE_METATYPE(QVector<int>)
+
+namespace {
+
+const int toolTimeoutMs = 60000;
+
+// One line per entry: indentation by depth, title, "@" target page, "closed" when an entry
+// with children is shown closed.
+void describeEntries(const QVector<outline::PlannedEntry>& entries, int depth, QStringList* lines)
+{
+    for (const outline::PlannedEntry& entry : entries) {
+        *lines << QString(depth * 2, QLatin1Char(' ')) + entry.title + QStringLiteral(" @") +
+                      QString::number(entry.mergedPage) +
+                      (entry.open || entry.kids.isEmpty() ? QString() : QStringLiteral(" closed"));
+        describeEntries(entry.kids, depth + 1, lines);
+    }
+}
+
+void describeBookmarks(const QVector<outline::Bookmark>& bookmarks, int depth, QStringList* lines)
+{
+    for (const outline::Bookmark& bookmark : bookmarks) {
+        *lines << QString(depth * 2, QLatin1Char(' ')) + bookmark.title + QStringLiteral(" @") +
+                      QString::number(bookmark.page) +
+                      (bookmark.open || bookmark.kids.isEmpty() ? QString()
+                                                                : QStringLiteral(" closed"));
+        describeBookmarks(bookmark.kids, depth + 1, lines);
+    }
+}
+
+// The same description of the tool's own "outlines" answer.
+void describeToolOutline(const QJsonArray& items, int depth, QStringList* lines)
+{
+    for (const QJsonValue& value : items) {
+        const QJsonObject item = value.toObject();
+        const QJsonArray kids = item.value(QStringLiteral("kids")).toArray();
+        const QJsonValue page = item.value(QStringLiteral("destpageposfrom1"));
+        *lines << QString(depth * 2, QLatin1Char(' ')) +
+                      item.value(QStringLiteral("title")).toString() + QStringLiteral(" @") +
+                      (page.isDouble() ? QString::number(page.toInt()) : QStringLiteral("none")) +
+                      (item.value(QStringLiteral("open")).toBool() || kids.isEmpty()
+                           ? QString()
+                           : QStringLiteral(" closed"));
+        describeToolOutline(kids, depth + 1, lines);
+    }
+}
+
+bool runRealTool(const QStringList& arguments, QByteArray* output, QString* error)
+{
+    QProcess process;
+    process.start(FixturePdf::realToolPath(), arguments);
+    if (!process.waitForFinished(toolTimeoutMs)) {
+        *error = QStringLiteral("the tool did not end");
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    *output = process.readAllStandardOutput();
+    *error = QString::fromUtf8(process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit &&
+           (process.exitCode() == 0 || process.exitCode() == 3);
+}
+
+// The outline of a file as the real tool reads it, described as above.
+QStringList outlineOf(const QString& path)
+{
+    QByteArray json;
+    QString error;
+    if (!runRealTool({"--json=2", "--json-key=outlines", path}, &json, &error))
+        return {QStringLiteral("query failed: ") + error};
+    QStringList lines;
+    describeToolOutline(
+        QJsonDocument::fromJson(json).object().value(QStringLiteral("outlines")).toArray(), 0,
+        &lines);
+    return lines;
+}
+
+// Six pages; three levels; every kind of target; a closed entry; a web link.
+const QVector<Bookmark> threeLevelOutline{
+    {QString::fromUtf8("Ärger über Öl — 章"),
+     1,
+     Target::DestArray,
+     true,
+     {{QStringLiteral("Intro"),
+       2,
+       Target::GoToNamed,
+       true,
+       {{QString::fromUtf8("Tiefe ∂"), 3, Target::DestNamed, true, {}}}},
+      {QStringLiteral("Part two"),
+       3,
+       Target::GoToArray,
+       false,
+       {{QStringLiteral("Two-one"), 4, Target::GoToNamed, true, {}},
+        {QStringLiteral("Two-two"), 5, Target::DestArray, true, {}}}}}},
+    {QStringLiteral("Web"), 1, Target::WebLink, true, {}},
+    {QStringLiteral("Appendix"),
+     6,
+     Target::GoToNamed,
+     true,
+     {{QStringLiteral("Appendix child"), 5, Target::GoToNamed, true, {}}}}};
+
+// The three-level outline as the tool reads it back from the fixture itself.
+const QStringList threeLevelOutlineRead{QString::fromUtf8("Ärger über Öl — 章 @1"),
+                                        QStringLiteral("  Intro @2"),
+                                        QString::fromUtf8("    Tiefe ∂ @3"),
+                                        QStringLiteral("  Part two @3 closed"),
+                                        QStringLiteral("    Two-one @4"),
+                                        QStringLiteral("    Two-two @5"),
+                                        QStringLiteral("Web @0"),
+                                        QStringLiteral("Appendix @6"),
+                                        QStringLiteral("  Appendix child @5")};
+
+struct MergeReports
+{
+    bool succeeded = false;
+    QString firstError;
+    QString bookmarkNote;
+};
+
+MergeReports runMerge(const PdfTool& tool, const MergeList& sources, const QString& outfile)
+{
+    MergeReports reports;
+    JobReporter reporter;
+    QObject::connect(&reporter, &JobReporter::mergeFinished,
+                     [&reports](bool succeeded, const QString& firstError, const QString&) {
+                         reports.succeeded = succeeded;
+                         reports.firstError = firstError;
+                     });
+    QObject::connect(&reporter, &JobReporter::mergeBookmarkNote,
+                     [&reports](const QString& line) { reports.bookmarkNote = line; });
+    runMergeJob(tool, sources, outfile, reporter);
+    return reports;
+}
+
+QStringList hiddenFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class MergeOutlineTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    // Planning, without the tool.
+    void pagesOfRange_data();
+    void pagesOfRange();
+    void targetsInEveryFormTheToolShows();
+    void droppedEntriesLeaveTheirChildren();
+    void updateLinksAndCounts();
+
+    // With the real tool.
+    void fixtureOutlineReadsBack();
+    void mergedFileKeepsEveryFilesBookmarks();
+    void unreadableOutlineLeavesOnlyThatFileWithout_data();
+    void unreadableOutlineLeavesOnlyThatFileWithout();
+    void failedUpdateLeavesThePlainMergedFile_data();
+    void failedUpdateLeavesThePlainMergedFile();
+
+private:
+    QString fixture(const QString& name, int pages, const QString& label,
+                    const FixturePdf::Extras& extras = {});
+
+    QTemporaryDir m_work;
+    QString m_outlined;
+    QString m_plain;
+};
+
+void MergeOutlineTest::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    FixturePdf::Extras extras;
+    extras.outline = threeLevelOutline;
+    m_outlined = fixture(QStringLiteral("a.pdf"), 6, QStringLiteral("A"), extras);
+    m_plain = fixture(QString::fromUtf8("b ü.pdf"), 3, QStringLiteral("B"));
+}
+
+QString MergeOutlineTest::fixture(const QString& name, int pages, const QString& label,
+                                  const FixturePdf::Extras& extras)
+{
+    const QString path = m_work.filePath(name);
+    if (!FixturePdf::writeMarkedPdf(path, pages, label, extras))
+        qFatal("cannot write the fixture %s", qPrintable(path));
+    return path;
+}
+
+void MergeOutlineTest::pagesOfRange_data()
+{
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<int>("pageCount");
+    QTest::addColumn<QVector<int>>("expected");
+    QTest::newRow("all pages") << "1-z" << 4 << QVector<int>{1, 2, 3, 4};
+    QTest::newRow("items and spans") << "2,4-5" << 6 << QVector<int>{2, 4, 5};
+    QTest::newRow("blanks are removed") << " 1, 3 - 4" << 5 << QVector<int>{1, 3, 4};
+    QTest::newRow("to the last page") << "3-z" << 4 << QVector<int>{3, 4};
+    QTest::newRow("the last page alone") << "z" << 3 << QVector<int>{3};
+    QTest::newRow("past the last page") << "2-7" << 6 << QVector<int>{};
+    QTest::newRow("page 0") << "0-2" << 6 << QVector<int>{};
+    QTest::newRow("falling span") << "5-2" << 6 << QVector<int>{};
+    QTest::newRow("unknown page count") << "1-z" << -1 << QVector<int>{};
+    QTest::newRow("not a range") << "1;2" << 6 << QVector<int>{};
+    QTest::newRow("empty") << "" << 6 << QVector<int>{};
+}
+
+void MergeOutlineTest::pagesOfRange()
+{
+    QFETCH(QString, range);
+    QFETCH(int, pageCount);
+    QFETCH(QVector<int>, expected);
+    QCOMPARE(outline::pagesOfRange(range, pageCount), expected);
+}
+
+// The tool's answer as it comes for typeset documents: a named destination reached by a
+// GoTo action has no page position, only a "/D" array that starts with the page object.
+void MergeOutlineTest::targetsInEveryFormTheToolShows()
+{
+    const QByteArray answer = R"({
+      "version": 2,
+      "pages": [{"object": "163 0 R", "pageposfrom1": 1}, {"object": "7 0 R", "pageposfrom1": 2},
+                {"object": "12 0 R", "pageposfrom1": 3}],
+      "outlines": [
+        {"title": "Named", "open": true, "destpageposfrom1": null, "object": "40 0 R",
+         "dest": {"/D": ["12 0 R", "/XYZ", 106.9, 468.9, null]}, "kids": [
+           {"title": "Array", "open": true, "destpageposfrom1": 2, "object": "41 0 R",
+            "dest": ["7 0 R", "/Fit"], "kids": []}]},
+        {"title": "Unknown page", "open": false, "destpageposfrom1": null, "object": "42 0 R",
+         "dest": ["99 0 R", "/Fit"], "kids": []},
+        {"title": "Link", "open": true, "destpageposfrom1": null, "object": "43 0 R",
+         "dest": null, "kids": []},
+        {"title": "Odd view", "open": true, "destpageposfrom1": null, "object": "44 0 R",
+         "dest": ["163 0 R", "/XYZ", "9 0 R", 3, null], "kids": []}
+      ]})";
+    outline::SourceOutline source;
+    QString error;
+    QVERIFY2(outline::parseSourceOutline(answer, &source, &error), qPrintable(error));
+    QCOMPARE(source.pageCount, 3);
+    QStringList lines;
+    describeBookmarks(source.bookmarks, 0, &lines);
+    QCOMPARE(lines,
+             (QStringList{"Named @3", "  Array @2", "Unknown page @0", "Link @0", "Odd view @1"}));
+    QCOMPARE(source.bookmarks[0].view, (QJsonArray{"/XYZ", 106.9, 468.9, QJsonValue()}));
+    QCOMPARE(source.bookmarks[0].kids[0].view, QJsonArray{"/Fit"});
+    // A view with anything but numbers after its name is not passed on.
+    QCOMPARE(source.bookmarks[3].view, QJsonArray{});
+
+    QVERIFY(!outline::parseSourceOutline("{\"pages\": []}", &source, &error));
+    QVERIFY(!outline::parseSourceOutline("qpdf: out of memory", &source, &error));
+}
+
+void MergeOutlineTest::droppedEntriesLeaveTheirChildren()
+{
+    const auto bookmark = [](const QString& title, int page, QVector<outline::Bookmark> kids = {},
+                             bool open = true) {
+        outline::Bookmark entry;
+        entry.title = title;
+        entry.page = page;
+        entry.open = open;
+        entry.kids = kids;
+        return entry;
+    };
+    const QVector<outline::Bookmark> bookmarks{
+        bookmark("One", 1, {bookmark("One-a", 2), bookmark("One-b", 3, {bookmark("Deep", 4)})}),
+        bookmark("Dropped", 5, {bookmark("Lifted", 2), bookmark("Also dropped", 6)}, false),
+        bookmark("No page", 0), bookmark("Closed", 4, {bookmark("Hidden", 4)}, false)};
+    const QVector<outline::PlacedSource> sources{{QStringLiteral("first"), {1, 2, 3, 4}, bookmarks},
+                                                 {QStringLiteral("no pages"), {}, bookmarks},
+                                                 {QStringLiteral("second"), {2, 4}, bookmarks}};
+    QStringList lines;
+    describeEntries(outline::planOutline(sources), 0, &lines);
+    QCOMPARE(lines, (QStringList{"first @1 closed", "  One @1", "    One-a @2", "    One-b @3",
+                                 "      Deep @4", "  Lifted @2", "  Closed @4 closed",
+                                 "    Hidden @4", "second @5 closed", "  One-a @5", "  Deep @6",
+                                 "  Lifted @5", "  Closed @6 closed", "    Hidden @6"}));
+}
+
+// The update names new objects past the file's highest one, links every entry to its
+// neighbours and parent, counts the shown entries (negative when closed) and adds the
+// outline to the catalog, whose other entries stay.
+void MergeOutlineTest::updateLinksAndCounts()
+{
+    outline::MergedFile merged;
+    merged.pageObjects = QStringList{"3 0 R", "4 0 R", "5 0 R"};
+    merged.rootObject = QStringLiteral("1 0 R");
+    merged.rootValue = QJsonObject{{"/Type", "/Catalog"}, {"/Pages", "2 0 R"}};
+    merged.hasRootValue = true;
+    merged.maxObjectId = 10;
+    outline::PlannedEntry kid{QStringLiteral("kid"), 2, QJsonArray{"/Fit"}, true, {}};
+    outline::PlannedEntry open{QStringLiteral("open"), 2, {}, true, {kid, kid}};
+    outline::PlannedEntry top{QString::fromUtf8("tøp"), 1, {}, false, {open}};
+    outline::PlannedEntry second{QStringLiteral("second"), 3, {}, false, {}};
+    QString error;
+    const QByteArray update = outline::outlineUpdate({top, second}, merged, &error);
+    QVERIFY2(!update.isEmpty(), qPrintable(error));
+
+    const QJsonArray tool = QJsonDocument::fromJson(update).object().value("qpdf").toArray();
+    QCOMPARE(tool.at(0).toObject().value("jsonversion").toInt(), 2);
+    const QJsonObject objects = tool.at(1).toObject();
+    const auto value = [&objects](const QString& reference) {
+        return objects.value("obj:" + reference).toObject().value("value").toObject();
+    };
+    QCOMPARE(objects.size(), 7); // the catalog, the outline and five entries
+    QCOMPARE(tool.at(0).toObject().value("maxobjectid").toInt(), 16);
+    const QJsonObject catalog = value("1 0 R");
+    QCOMPARE(catalog.value("/Pages").toString(), QStringLiteral("2 0 R"));
+    const QString root = catalog.value("/Outlines").toString();
+    QCOMPARE(root, QStringLiteral("11 0 R"));
+    QCOMPARE(value(root).value("/Count").toInt(), 2);
+    const QJsonObject first = value(value(root).value("/First").toString());
+    QCOMPARE(first.value("/Title").toString(), QString::fromUtf8("u:tøp"));
+    QCOMPARE(first.value("/Parent").toString(), root);
+    QCOMPARE(first.value("/Count").toInt(), -3);
+    QCOMPARE(first.value("/Dest").toArray(),
+             (QJsonArray{"3 0 R", "/XYZ", QJsonValue(), QJsonValue(), QJsonValue()}));
+    const QJsonObject last = value(value(root).value("/Last").toString());
+    QCOMPARE(last.value("/Title").toString(), QStringLiteral("u:second"));
+    QCOMPARE(last.value("/Prev").toString(), value(root).value("/First").toString());
+    QVERIFY(!last.contains("/Count"));
+    const QJsonObject inner = value(first.value("/First").toString());
+    QCOMPARE(inner.value("/Count").toInt(), 2);
+    const QJsonObject innerKid = value(inner.value("/Last").toString());
+    QCOMPARE(innerKid.value("/Dest").toArray(), (QJsonArray{"4 0 R", "/Fit"}));
+    QCOMPARE(innerKid.value("/Parent").toString(), first.value("/First").toString());
+
+    // An entry past the merged file's pages makes no update at all.
+    outline::PlannedEntry beyond{QStringLiteral("beyond"), 4, {}, false, {}};
+    QVERIFY(outline::outlineUpdate({top, beyond}, merged, &error).isEmpty());
+}
+
+void MergeOutlineTest::fixtureOutlineReadsBack()
+{
+    const CapturedOutput answer =
+        PdfTool(FixturePdf::realToolPath())
+            .boundedQuery(PdfTool(FixturePdf::realToolPath()).outlineQueryCommand(m_outlined),
+                          QueryLimits());
+    QVERIFY2(answer.succeeded, qPrintable(answer.error));
+    outline::SourceOutline source;
+    QString error;
+    QVERIFY2(outline::parseSourceOutline(answer.output, &source, &error), qPrintable(error));
+    QCOMPARE(source.pageCount, 6);
+    QStringList lines;
+    describeBookmarks(source.bookmarks, 0, &lines);
+    QCOMPARE(lines, threeLevelOutlineRead);
+    // The fixture really holds the named form: the tool gives no page position for it.
+    QByteArray json;
+    QVERIFY(runRealTool({"--json=2", "--json-key=outlines", m_outlined}, &json, &error));
+    const QJsonObject intro = QJsonDocument::fromJson(json)["outlines"][0]["kids"][0].toObject();
+    QCOMPARE(intro.value("title").toString(), QStringLiteral("Intro"));
+    QVERIFY(intro.value("destpageposfrom1").isNull());
+    QVERIFY(intro.value("dest").toObject().value("/D").isArray());
+}
+
+// [a with a three-level outline, b without one, a again with "2,4-5"].
+void MergeOutlineTest::mergedFileKeepsEveryFilesBookmarks()
+{
+    const QString out = m_work.filePath(QStringLiteral("out-real"));
+    QVERIFY(QDir().mkpath(out));
+    const QString outfile = QDir(out).filePath(QStringLiteral("merge20240131235905.pdf"));
+    const MergeList sources{{m_outlined, QStringLiteral("1-z")},
+                            {m_plain, QStringLiteral("1-z")},
+                            {m_outlined, QStringLiteral("2,4-5")}};
+    const MergeReports reports = runMerge(PdfTool(FixturePdf::realToolPath()), sources, outfile);
+    QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
+    QCOMPARE(reports.bookmarkNote, QString());
+
+    QCOMPARE(
+        outlineOf(outfile),
+        (QStringList{QStringLiteral("a @1 closed"), QString::fromUtf8("  Ärger über Öl — 章 @1"),
+                     QStringLiteral("    Intro @2"), QString::fromUtf8("      Tiefe ∂ @3"),
+                     QStringLiteral("    Part two @3 closed"), QStringLiteral("      Two-one @4"),
+                     QStringLiteral("      Two-two @5"), QStringLiteral("  Appendix @6"),
+                     QStringLiteral("    Appendix child @5"), QString::fromUtf8("b ü @7"),
+                     QStringLiteral("a @10 closed"), QStringLiteral("  Intro @10"),
+                     QStringLiteral("  Two-one @11"), QStringLiteral("  Two-two @12"),
+                     QStringLiteral("  Appendix child @12")}));
+    QStringList expectedPages = FixturePdf::markers("A", 1, 6) + FixturePdf::markers("B", 1, 3);
+    expectedPages << FixturePdf::marker("A", 2) << FixturePdf::marker("A", 4)
+                  << FixturePdf::marker("A", 5);
+    QCOMPARE(FixturePdf::readPageMarkers(outfile), expectedPages);
+    QByteArray checkOutput;
+    QString error;
+    QVERIFY2(runRealTool({"--check", outfile}, &checkOutput, &error), qPrintable(error));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("merge20240131235905.pdf")});
+}
+
+void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("range");
+    QTest::newRow("query fails") << "fails"
+                                 << "1-z";
+    QTest::newRow("query fails, a range without z") << "fails"
+                                                    << "1-2";
+    QTest::newRow("query runs past the time limit") << "hangs"
+                                                    << "1-z";
+    QTest::newRow("outline loop stopped by the memory limit") << "loop"
+                                                              << "1-z";
+}
+
+// The file with the unreadable outline keeps its top-level entry and nothing under it;
+// the other file keeps its bookmarks; the note names the file.
+void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, range);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    FixturePdf::Extras broken;
+    broken.outline = {{QStringLiteral("Lost"), 2, Target::DestArray, true, {}}};
+    broken.outlineLoop = how == QLatin1String("loop");
+    const QString brokenFile = work.filePath(QStringLiteral("broken.pdf"));
+    QVERIFY(FixturePdf::writeMarkedPdf(brokenFile, 3, QStringLiteral("X"), broken));
+    if (broken.outlineLoop) {
+        // The damage is of the kind that passes the tool's own check.
+        QByteArray output;
+        QString error;
+        QVERIFY2(runRealTool({"--check", brokenFile}, &output, &error), qPrintable(error));
+    }
+
+    PdfTool tool(FixturePdf::realToolPath());
+    std::unique_ptr<FakeToolControl> fake;
+    BookmarkLimits limits;
+    // Small bounds keep the test short; the loop needs far more than this.
+    limits.memoryLimitBytes = qint64(256) * 1024 * 1024;
+    limits.timeLimitMs = 3000;
+    if (how != QLatin1String("loop")) {
+        fake = std::make_unique<FakeToolControl>(work.path());
+        fake->passOnExcept(FixturePdf::realToolPath(),
+                           {QStringLiteral("--json-key=outlines"), brokenFile});
+        if (how == QLatin1String("fails")) {
+            fake->setStderr("qpdf: outline query failed\n");
+            fake->setExitStatus(2);
+        } else {
+            fake->setStdout("{\"pages\": [], \"outlines\": []}");
+            fake->setSleepMs(30000);
+        }
+        tool = PdfTool(FakeToolControl::path());
+    }
+
+    const QString out = work.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const QString outfile = QDir(out).filePath(QStringLiteral("merge20240131235905.pdf"));
+    const MergeList sources{{brokenFile, range}, {m_outlined, QStringLiteral("3-4")}};
+    QVERIFY(mergeIntoPlace(tool, sources, outfile).succeeded);
+    const BookmarkOutcome outcome = keepBookmarks(tool, sources, outfile, limits);
+    QVERIFY2(outcome.kept, qPrintable(outcome.failure));
+    QCOMPARE(outcome.unreadable, QStringList{brokenFile});
+    QCOMPARE(bookmarkNote(outcome),
+             QStringLiteral("The bookmarks of broken.pdf could not be kept."));
+
+    const int brokenPages = range == QLatin1String("1-z") ? 3 : 2;
+    // a's pages 3 and 4: entries of other pages go, their children on those pages stay.
+    QCOMPARE(outlineOf(outfile),
+             (QStringList{QStringLiteral("broken @1"),
+                          QStringLiteral("a @%1 closed").arg(brokenPages + 1),
+                          QString::fromUtf8("  Tiefe ∂ @%1").arg(brokenPages + 1),
+                          QStringLiteral("  Part two @%1 closed").arg(brokenPages + 1),
+                          QStringLiteral("    Two-one @%1").arg(brokenPages + 2)}));
+    QByteArray output;
+    QString error;
+    QVERIFY2(runRealTool({"--check", outfile}, &output, &error), qPrintable(error));
+    QCOMPARE(hiddenFiles(out), QStringList{});
+}
+
+void MergeOutlineTest::failedUpdateLeavesThePlainMergedFile_data()
+{
+    QTest::addColumn<bool>("crash");
+    QTest::newRow("fails after writing") << false;
+    QTest::newRow("killed after writing") << true;
+}
+
+// When the update run fails, the merged file stays exactly as the merge wrote it, no
+// hidden file is left, and the note says the bookmarks are lost.
+void MergeOutlineTest::failedUpdateLeavesThePlainMergedFile()
+{
+    QFETCH(bool, crash);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString out = work.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const QString outfile = QDir(out).filePath(QStringLiteral("merge20240131235905.pdf"));
+    const MergeList sources{{m_outlined, QStringLiteral("1-z")}, {m_plain, QStringLiteral("2")}};
+    QVERIFY(mergeIntoPlace(PdfTool(FixturePdf::realToolPath()), sources, outfile).succeeded);
+    QFile merged(outfile);
+    QVERIFY(merged.open(QIODevice::ReadOnly));
+    const QByteArray mergedBytes = merged.readAll();
+    merged.close();
+
+    FakeToolControl fake(work.path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--update-from-json=*")});
+    fake.setOutput("%PDF-1.4 half written");
+    fake.setStderr("qpdf: update failed\n");
+    fake.setExitStatus(2);
+    fake.setCrash(crash);
+    const BookmarkOutcome outcome =
+        keepBookmarks(PdfTool(FakeToolControl::path()), sources, outfile);
+
+    QVERIFY(!outcome.kept);
+    QCOMPARE(bookmarkNote(outcome), QStringLiteral("The bookmarks could not be kept."));
+    // The update run was made, and it was the one that failed.
+    int updateRuns = 0;
+    for (const QStringList& run : fake.loggedRuns())
+        updateRuns += run.filter(QStringLiteral("--update-from-json=")).size();
+    QCOMPARE(updateRuns, 1);
+    QVERIFY(merged.open(QIODevice::ReadOnly));
+    QVERIFY(merged.readAll() == mergedBytes);
+    QCOMPARE(hiddenFiles(out), QStringList{});
+}
+
+QTEST_GUILESS_MAIN(MergeOutlineTest)
+#include "tst_merge_outline.moc"
