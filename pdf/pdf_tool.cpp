@@ -294,7 +294,7 @@ CapturedOutput PdfTool::boundedQuery(const ToolCommand& command, const QueryLimi
     const QDeadlineTimer deadline = limits.timeLimitMs > 0
                                         ? QDeadlineTimer(limits.timeLimitMs)
                                         : QDeadlineTimer(QDeadlineTimer::Forever);
-    FirstLineKeeper errorLine;
+    ToolErrorOutput errorOutput;
     QString limitHit;
     for (;;) {
         // The pipes are emptied at least this often, and the limits checked by the clock.
@@ -303,7 +303,7 @@ CapturedOutput PdfTool::boundedQuery(const ToolCommand& command, const QueryLimi
             remaining < 0 ? jobDrainIntervalMs : qMin<qint64>(remaining, jobDrainIntervalMs);
         const bool ended = process.waitForFinished(QDeadlineTimer(slice));
         result.output += process.takeAll(ToolProcess::StandardOutput);
-        errorLine.take(process.takeAll(ToolProcess::StandardError));
+        errorOutput.append(process.takeAll(ToolProcess::StandardError));
         if (ended)
             break;
         if (deadline.hasExpired())
@@ -322,8 +322,8 @@ CapturedOutput PdfTool::boundedQuery(const ToolCommand& command, const QueryLimi
                        (exitCode == exitSucceeded || exitCode == exitSucceededWithWarnings);
     if (!limitHit.isEmpty())
         result.error = limitHit;
-    else if (!result.succeeded && !errorLine.line().isEmpty())
-        result.error = errorLine.line();
+    else if (!result.succeeded && !toolErrorLine(errorOutput.text()).isEmpty())
+        result.error = toolErrorLine(errorOutput.text());
     else if (!result.succeeded && endedNormally)
         result.error = tr("the PDF tool ended with exit status %1").arg(exitCode);
     else if (!result.succeeded)
