@@ -209,6 +209,7 @@ QueryResult PdfTool::queryRun(const ToolCommand& command) const
     if (!command.problem.isEmpty())
         return result;
     ToolProcess process;
+    process.setOutputLimits(m_outputLimits);
     if (!startTool(process, command, &result.startError)) {
         result.started = false;
         return result;
@@ -222,7 +223,11 @@ QueryResult PdfTool::queryRun(const ToolCommand& command) const
     reap(process, deadline);
 
     QString decoded;
-    if (decodeUtf8(outputLine, &decoded))
+    result.outputOverflowed = process.outputOverflowed();
+    if (result.outputOverflowed)
+        writeDiagnostic(
+            QStringLiteral("the output is larger than %1 bytes").arg(m_outputLimits.outputBytes));
+    else if (decodeUtf8(outputLine, &decoded))
         result.text += decoded;
     else
         writeDiagnostic(QStringLiteral("the first output line is not valid UTF-8"));
@@ -247,6 +252,8 @@ JobResult PdfTool::jobRun(const ToolCommand& command, const QString& outputPath)
     // Only a file that this run created may be removed after a failure.
     const bool outputExisted = somethingStandsAt(outputPath);
     ToolProcess process;
+    // A job's standard output is not read: only its error stream and exit status count.
+    process.setOutputLimits(m_outputLimits);
     QString startError;
     if (!startTool(process, command, &startError)) {
         result.started = false;

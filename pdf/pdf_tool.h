@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdf/file_passwords.h"
+#include "pdf/tool_process.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -71,6 +72,9 @@ struct QueryResult
     bool started = true;
     // Why the start failed, as the system describes it; empty when it started.
     QString startError;
+    // Standard output carried more than its limit: the run failed, and no part of its
+    // standard output is in text.
+    bool outputOverflowed = false;
 };
 
 struct JobResult
@@ -126,6 +130,8 @@ public:
     // printed by then is the result. Job runs have no limit: a large merge takes long.
     void setQueryHangLimitMs(int milliseconds) { m_queryHangLimitMs = milliseconds; }
     int queryHangLimitMs() const { return m_queryHangLimitMs; }
+    // How much of each run's output is kept; see ToolOutputLimits.
+    void setOutputLimits(const ToolOutputLimits& limits) { m_outputLimits = limits; }
 
     // Passwords of the locked files this adapter opens (and of nothing else).
     FilePasswords& passwords() { return m_passwords; }
@@ -136,7 +142,8 @@ public:
     QString process(const QStringList& argv) const;
 
     // Writes "Subprocess: read output line failed <reason>" to standard output when the
-    // first line of standard output is not valid UTF-8.
+    // first line of standard output is not valid UTF-8, or standard output carried more
+    // than its limit.
     QueryResult queryRun(const QStringList& argv) const;
     QueryResult queryRun(const ToolCommand& command) const;
     // Leaves no file at outputPath after a failed run unless one stood there before.
@@ -203,6 +210,7 @@ private:
     QString m_toolPath;
     int m_queryHangLimitMs = defaultQueryHangLimitMs;
     FilePasswords m_passwords;
+    ToolOutputLimits m_outputLimits;
 };
 
 // What to tell the user when the tool at toolPath cannot be started: names the path and

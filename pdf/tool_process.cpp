@@ -2,6 +2,91 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
+namespace {
+
+// What a run keeps of one output stream. The stream's first keepBytes pass into held(),
+// from where the reader takes them; later bytes are counted and thrown away. Apart from
+// that, the last tailBytes of the stream are kept, however long it grows.
+class StreamCapture
+{
+public:
+    void setLimits(qint64 keepBytes, int tailBytes)
+    {
+        m_keepLimit = std::max<qint64>(keepBytes, 0);
+        m_tailLimit = std::max(tailBytes, 0);
+    }
+
+    void append(const char* data, qint64 size)
+    {
+        m_received += size;
+        const qint64 room = m_keepLimit - m_accepted;
+        if (room > 0) {
+            const qint64 kept = std::min(room, size);
+            m_held.append(data, int(kept));
+            m_accepted += kept;
+        }
+        keepTail(data, size);
+    }
+    void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
+
+    QByteArray& held() { return m_held; }
+    // Nothing more will pass into held().
+    bool isFull() const { return m_accepted >= m_keepLimit; }
+    bool overflowed() const { return m_received > m_keepLimit; }
+    qint64 received() const { return m_received; }
+    QByteArray tail() const { return m_tail.right(m_tailLimit); }
+    qint64 dropped() const { return std::max<qint64>(m_received - m_accepted - m_tailLimit, 0); }
+
+private:
+    // The tail may grow to twice its limit before its front is cut, so a stream of small
+    // writes is not copied on every write.
+    void keepTail(const char* data, qint64 size)
+    {
+        if (m_tailLimit == 0)
+            return;
+        if (size >= m_tailLimit) {
+            m_tail = QByteArray(data + size - m_tailLimit, m_tailLimit);
+            return;
+        }
+        m_tail.append(data, int(size));
+        if (m_tail.size() > 2 * m_tailLimit)
+            m_tail.remove(0, m_tail.size() - m_tailLimit);
+    }
+
+    QByteArray m_held;
+    QByteArray m_tail;
+    qint64 m_keepLimit = 0;
+    int m_tailLimit = 0;
+    qint64 m_accepted = 0;
+    qint64 m_received = 0;
+};
+
+// The line up to and including the first line feed of held; without one, everything when
+// orEverything, otherwise nothing.
+QByteArray takeLine(QByteArray& held, bool orEverything)
+{
+    const int lineFeed = held.indexOf('\n');
+    if (lineFeed < 0 && !orEverything)
+        return QByteArray();
+    QByteArray line;
+    if (lineFeed < 0) {
+        line.swap(held);
+    } else {
+        line = held.left(lineFeed + 1);
+        held.remove(0, lineFeed + 1);
+    }
+    return line;
+}
+
+bool holdsLine(const QByteArray& held)
+{
+    return held.contains('\n');
+}
+
+} // namespace
+
 #if defined(Q_OS_UNIX)
 
 #include <QFile>
@@ -26,6 +111,11 @@ namespace {
 
 // Without a process descriptor to wait on, the child's end is checked at this interval.
 const int exitCheckIntervalMs = 5;
+// One read takes at most this much from a pipe, and one round of waiting at most
+// readsPerRound reads from each: a child that writes without a pause must not keep the
+// caller from looking at the clock.
+const int readChunkBytes = 65536;
+const int readsPerRound = 16;
 const int notStarted = -1;
 
 int pollTimeoutMs(const QDeadlineTimer& deadline, bool capped)
@@ -110,7 +200,8 @@ struct ToolProcess::Private
     pid_t pid = notStarted;
     int pipes[2] = {-1, -1};
     int processFd = -1;
-    QByteArray buffers[2];
+    ToolOutputLimits limits;
+    StreamCapture captures[2];
     // The write end of the child's standard input while bytes are left to write.
     int input = -1;
     QByteArray pendingInput;
@@ -162,6 +253,9 @@ bool ToolProcess::Private::start(const QStringList& argv, QString* startError,
             closeIfOpen(fd);
         return false;
     }
+
+    captures[StandardOutput].setLimits(limits.outputBytes, 0);
+    captures[StandardError].setLimits(limits.errorHeadBytes, limits.errorTailBytes);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -267,14 +361,15 @@ void ToolProcess::Private::limitMemory(qint64 bytes)
 #endif
 }
 
-// Reads what the channel's pipe holds now, without blocking; closes it at its end.
+// Reads what the channel's pipe holds now, a bounded amount and without blocking; closes
+// it at its end.
 void ToolProcess::Private::readAvailable(int channel)
 {
-    char chunk[65536];
-    while (pipes[channel] >= 0) {
+    char chunk[readChunkBytes];
+    for (int reads = 0; pipes[channel] >= 0 && reads < readsPerRound; ++reads) {
         const ssize_t n = ::read(pipes[channel], chunk, sizeof chunk);
         if (n > 0)
-            buffers[channel].append(chunk, int(n));
+            captures[channel].append(chunk, n);
         else if (n < 0 && errno == EINTR)
             continue;
         else if (n < 0 && errno == EAGAIN)
@@ -301,8 +396,8 @@ bool ToolProcess::Private::reap(int options)
 
 // One round of waiting: for output on either pipe or for the child's end. Once the child
 // has ended, what its pipes still hold is read and they are closed: output from a
-// process it left behind is not waited for. False when the deadline passed with nothing
-// new, or when nothing more can happen.
+// process it left behind is not waited for. False when the deadline has passed (output
+// that keeps coming does not hold it off), or when nothing more can happen.
 bool ToolProcess::Private::pump(const QDeadlineTimer& deadline)
 {
     const bool running = pid != notStarted;
@@ -334,16 +429,13 @@ bool ToolProcess::Private::pump(const QDeadlineTimer& deadline)
     const int ready = ::poll(watched, count, pollTimeoutMs(deadline, running && processFd < 0));
     if (ready < 0 && errno != EINTR)
         return false;
-    bool activity = false;
     for (nfds_t i = 0; ready > 0 && i < count; ++i) {
         if (watched[i].revents == 0)
             continue;
         if (channels[i] >= 0) {
             readAvailable(channels[i]);
-            activity = true;
         } else if (channels[i] == inputMark) {
             writeInput();
-            activity = true;
         }
     }
     if (running && reap(WNOHANG)) {
@@ -352,9 +444,8 @@ bool ToolProcess::Private::pump(const QDeadlineTimer& deadline)
             readAvailable(channel);
             closeIfOpen(&pipes[channel]);
         }
-        activity = true;
     }
-    return activity || !deadline.hasExpired();
+    return !deadline.hasExpired();
 }
 
 ToolProcess::ToolProcess() : d(new Private) {}
@@ -372,23 +463,19 @@ bool ToolProcess::start(const QStringList& argv, QString* startError, const Tool
 
 QByteArray ToolProcess::readLine(Channel channel, const QDeadlineTimer& deadline)
 {
-    QByteArray& buffer = d->buffers[channel];
-    for (;;) {
-        const int lineFeed = buffer.indexOf('\n');
-        if (lineFeed >= 0) {
-            const QByteArray line = buffer.left(lineFeed + 1);
-            buffer.remove(0, lineFeed + 1);
-            return line;
-        }
-        if (d->pipes[channel] < 0 || !d->pump(deadline))
-            return takeAll(channel);
+    StreamCapture& capture = d->captures[channel];
+    while (!holdsLine(capture.held())) {
+        // The stream ended, its limit was reached, or the time is up.
+        if (d->pipes[channel] < 0 || capture.isFull() || !d->pump(deadline))
+            break;
     }
+    return takeLine(capture.held(), true);
 }
 
 QByteArray ToolProcess::takeAll(Channel channel)
 {
     QByteArray taken;
-    taken.swap(d->buffers[channel]);
+    taken.swap(d->captures[channel].held());
     return taken;
 }
 
@@ -432,9 +519,15 @@ int ToolProcess::exitCode() const
 
 namespace {
 
-int remainingMs(const QDeadlineTimer& deadline)
+// QProcess reads the pipes into buffers of its own; they are emptied into the captures
+// at least this often, so a child that writes without a pause holds no more than what
+// arrives in one such slice.
+const int collectIntervalMs = 10;
+
+int sliceMs(const QDeadlineTimer& deadline)
 {
-    return int(qMin<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max()));
+    const qint64 remaining = deadline.remainingTime(); // -1 when forever
+    return int(remaining < 0 ? collectIntervalMs : std::min<qint64>(remaining, collectIntervalMs));
 }
 
 } // namespace
@@ -442,6 +535,8 @@ int remainingMs(const QDeadlineTimer& deadline)
 struct ToolProcess::Private
 {
     QProcess process;
+    ToolOutputLimits limits;
+    StreamCapture captures[2];
 
     ~Private()
     {
@@ -449,6 +544,25 @@ struct ToolProcess::Private
             process.kill();
             process.waitForFinished(-1);
         }
+    }
+
+    void collect()
+    {
+        captures[StandardOutput].append(process.readAllStandardOutput());
+        captures[StandardError].append(process.readAllStandardError());
+    }
+
+    // One slice of waiting, then what arrived is collected. False when the deadline has
+    // passed or the child has ended.
+    bool pump(const QDeadlineTimer& deadline)
+    {
+        if (process.state() == QProcess::NotRunning) {
+            collect();
+            return false;
+        }
+        process.waitForReadyRead(sliceMs(deadline));
+        collect();
+        return !deadline.hasExpired();
     }
 };
 
@@ -468,6 +582,8 @@ bool ToolProcess::start(const QStringList& argv, QString* startError, const Tool
         arguments->startupInfo->wShowWindow = 0;
     });
 #endif
+    d->captures[StandardOutput].setLimits(d->limits.outputBytes, 0);
+    d->captures[StandardError].setLimits(d->limits.errorHeadBytes, d->limits.errorTailBytes);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     const bool feedsInput = !options.standardInput.isEmpty();
     if (!feedsInput)
@@ -489,27 +605,26 @@ bool ToolProcess::start(const QStringList& argv, QString* startError, const Tool
 
 QByteArray ToolProcess::readLine(Channel channel, const QDeadlineTimer& deadline)
 {
-    QProcess& process = d->process;
-    process.setReadChannel(channel == StandardOutput ? QProcess::StandardOutput
-                                                     : QProcess::StandardError);
-    while (!process.canReadLine() && !deadline.hasExpired()) {
-        if (!process.waitForReadyRead(remainingMs(deadline)))
-            break;
+    StreamCapture& capture = d->captures[channel];
+    while (!holdsLine(capture.held()) && !capture.isFull() && d->pump(deadline)) {
     }
-    return process.readLine();
+    return takeLine(capture.held(), true);
 }
 
 QByteArray ToolProcess::takeAll(Channel channel)
 {
-    return channel == StandardOutput ? d->process.readAllStandardOutput()
-                                     : d->process.readAllStandardError();
+    d->collect();
+    QByteArray taken;
+    taken.swap(d->captures[channel].held());
+    return taken;
 }
 
 bool ToolProcess::waitForFinished(const QDeadlineTimer& deadline)
 {
-    if (!isRunning())
-        return true;
-    return d->process.waitForFinished(remainingMs(deadline));
+    while (isRunning() && d->pump(deadline)) {
+    }
+    d->collect();
+    return !isRunning();
 }
 
 bool ToolProcess::isRunning() const
@@ -533,3 +648,28 @@ int ToolProcess::exitCode() const
 }
 
 #endif
+
+void ToolProcess::setOutputLimits(const ToolOutputLimits& limits)
+{
+    d->limits = limits;
+}
+
+bool ToolProcess::outputOverflowed() const
+{
+    return d->captures[StandardOutput].overflowed();
+}
+
+QByteArray ToolProcess::errorTail() const
+{
+    return d->captures[StandardError].tail();
+}
+
+qint64 ToolProcess::errorBytesDropped() const
+{
+    return d->captures[StandardError].dropped();
+}
+
+qint64 ToolProcess::bytesReceived(Channel channel) const
+{
+    return d->captures[channel].received();
+}

@@ -6,6 +6,20 @@
 #include <QStringList>
 #include <memory>
 
+// How much of a run's output is kept in memory. Whatever a run writes beyond these sizes
+// is still read from its pipes (so the tool never stalls) and thrown away.
+struct ToolOutputLimits
+{
+    // Standard output carries the answers; one in JSON can be megabytes. A run that writes
+    // more than this has not given a usable answer: see ToolProcess::outputOverflowed().
+    qint64 outputBytes = 64 * 1024 * 1024;
+    // Standard error: the first bytes (the first lines, read by the callers) and, apart
+    // from them, the last bytes: the tool's fatal error comes last, after any number of
+    // warnings.
+    int errorHeadBytes = 64 * 1024;
+    int errorTailBytes = 64 * 1024;
+};
+
 // How one tool run is started, beyond its argument list. Every field has a default that
 // leaves the run as it would be without options.
 struct ToolRunOptions
@@ -31,10 +45,11 @@ struct ToolRunOptions
 // would otherwise pay for its own size on every page-count query. The benchmark in
 // bench/ measures the difference. Elsewhere QProcess does the work.
 //
-// While a call waits, both pipes are read into buffers and the standard input bytes are
-// written as the child takes them, so neither side stalls on a full pipe; a child that
-// ends without reading its input does not hold anything up. A child still running when the object
-// is destroyed is killed and reaped.
+// While a call waits, both pipes are read and the standard input bytes are written as
+// the child takes them, so neither side stalls on a full pipe; a child that ends without
+// reading its input does not hold anything up. What is kept of the pipes is bounded by
+// ToolOutputLimits. A deadline is kept by the clock, also while the child writes without
+// a pause. A child still running when the object is destroyed is killed and reaped.
 class ToolProcess
 {
 public:
@@ -45,15 +60,30 @@ public:
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
 
+    // Set before start; the defaults otherwise.
+    void setOutputLimits(const ToolOutputLimits& limits);
+
     // argv[0] is the program: a path, or a name looked up on the search path. False, with
     // the system's reason, when it cannot be started.
     bool start(const QStringList& argv, QString* startError, const ToolRunOptions& options = {});
 
     // The bytes of the channel up to and including its next line feed, or everything it
-    // held when it ended or the deadline passed.
+    // held when it ended, its limit was reached or the deadline passed.
     QByteArray readLine(Channel channel, const QDeadlineTimer& deadline);
-    // Everything read from the channel so far and not yet taken.
+    // Everything kept from the channel so far and not yet taken. Of standard error only
+    // the head is kept here; see errorTail().
     QByteArray takeAll(Channel channel);
+
+    // True once standard output carried more than its limit: the answer is incomplete and
+    // the run counts as failed.
+    bool outputOverflowed() const;
+    // The last bytes of standard error (at most errorTailBytes), however much came before;
+    // they may overlap the head when the stream was short.
+    QByteArray errorTail() const;
+    // Bytes of standard error that are neither in the head nor in the tail.
+    qint64 errorBytesDropped() const;
+    // Bytes read from the channel so far, kept or not.
+    qint64 bytesReceived(Channel channel) const;
 
     // Waits for the child's end (reading the pipes meanwhile) and reaps it. False when the
     // deadline passed first.

@@ -107,7 +107,10 @@ private slots:
     void toolThatCannotStart();
     void bareToolNameIsLookedUpOnTheSearchPath();
     void startFailureTextNamesPathAndRemedy();
+    void hungQueryIsEndedAtTheLimit_data();
     void hungQueryIsEndedAtTheLimit();
+    void queryWithOutputBeyondItsLimitFails_data();
+    void queryWithOutputBeyondItsLimitFails();
     void jobOnPlainWorkerThreadWhileQueryRuns();
 
 private:
@@ -472,18 +475,72 @@ void PdfToolFakeTest::startFailureTextNamesPathAndRemedy()
     QVERIFY(text.contains("sudo apt install qpdf"));
 }
 
+void PdfToolFakeTest::hungQueryIsEndedAtTheLimit_data()
+{
+    QTest::addColumn<bool>("floodErrors");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("silent") << false << QStringLiteral("5\n");
+    // The fake tool's flood lines are 64 bytes long, dots filling them up.
+    const QString floodLine =
+        QStringLiteral("fake_qpdf: flooding line, written without a pause").leftJustified(63, '.');
+    QTest::newRow("writing warnings without a pause") << true << "5\n" + floodLine + "\n";
+}
+
 void PdfToolFakeTest::hungQueryIsEndedAtTheLimit()
 {
-    // The tool answers and then never ends; without the limit the run would outlast the
-    // test's time-out.
+    QFETCH(bool, floodErrors);
+    QFETCH(QString, text);
+    // The tool answers and then never ends, silent or busy; without the limit the run
+    // would outlast the test's time-out.
     m_fake->setStdout("5\n");
-    m_fake->setSleepMs(3600 * 1000);
+    if (floodErrors)
+        m_fake->setStderrFlood(-1);
+    else
+        m_fake->setSleepMs(3600 * 1000);
     PdfTool tool(FakeToolControl::path());
     tool.setQueryHangLimitMs(300);
 
     const QueryResult result = tool.pageCountQuery(path("a.pdf"));
     QVERIFY(result.started);
-    QCOMPARE(result.text, QStringLiteral("5\n"));
+    QVERIFY(!result.outputOverflowed);
+    QCOMPARE(result.text, text);
+}
+
+// An answer larger than the limit is no answer: the output part is left out (the file
+// counts as unreadable) and the diagnostic line says why.
+void PdfToolFakeTest::queryWithOutputBeyondItsLimitFails_data()
+{
+    QTest::addColumn<qint64>("floodBytes");
+    QTest::addColumn<bool>("overflowed");
+    QTest::newRow("up to the limit") << qint64(4096 - 3) << false;
+    QTest::newRow("one byte over") << qint64(4096 - 2) << true;
+    QTest::newRow("10 MB") << qint64(10) * 1024 * 1024 << true;
+}
+
+void PdfToolFakeTest::queryWithOutputBeyondItsLimitFails()
+{
+    QFETCH(qint64, floodBytes);
+    QFETCH(bool, overflowed);
+    m_fake->setStdout("12\n");
+    m_fake->setStdoutFlood(floodBytes);
+    m_fake->setStderr("note\n");
+    PdfTool tool(FakeToolControl::path());
+    ToolOutputLimits limits;
+    limits.outputBytes = 4096;
+    tool.setOutputLimits(limits);
+
+    QueryResult result;
+    {
+        StandardOutputCapture capture(path("stdout.txt"));
+        result = tool.pageCountQuery(path("a.pdf"));
+    }
+    QCOMPARE(result.outputOverflowed, overflowed);
+    QCOMPARE(result.text, overflowed ? QStringLiteral("note\n") : QStringLiteral("12\nnote\n"));
+    QCOMPARE(PdfTool::isPageCount(PdfTool::pageCountText(result.text)), !overflowed);
+    QFile diagnostics(path("stdout.txt"));
+    QVERIFY(diagnostics.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(diagnostics.readAll()),
+             overflowed ? diagnosticStart + "the output is larger than 4096 bytes\n" : QString());
 }
 
 namespace {

@@ -23,6 +23,12 @@
 //   FAKE_QPDF_STDERR_FILE  The same for standard error.
 //   FAKE_QPDF_STDERR_FIRST "1": standard error is written completely before standard
 //                          output (default: standard output first).
+//   FAKE_QPDF_FLOOD_STDOUT Number of bytes, or "forever": lines of 64 bytes written to
+//                          standard output without a pause. Floods come between the two
+//                          stream files, so FAKE_QPDF_STDERR_FILE is what standard error
+//                          ends with, like a fatal error after any number of warnings.
+//   FAKE_QPDF_FLOOD_STDERR The same for standard error. Both streams flood at once, in
+//                          turns of 64 KiB.
 //   FAKE_QPDF_SLEEP_MS     Milliseconds to sleep after writing both streams.
 //   FAKE_QPDF_OUTPUT_FILE  File whose bytes are copied to the output path, the last
 //                          argument, after the sleep. An empty file gives an empty
@@ -74,11 +80,11 @@ const int fakeFailure = 99;
     std::_Exit(fakeFailure);
 }
 
-void writeAll(int fd, const std::string& bytes, const std::string& what)
+void writeAll(int fd, const char* bytes, size_t size, const std::string& what)
 {
     size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    while (written < size) {
+        const ssize_t n = ::write(fd, bytes + written, size - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -87,12 +93,53 @@ void writeAll(int fd, const std::string& bytes, const std::string& what)
     }
 }
 
+void writeAll(int fd, const std::string& bytes, const std::string& what)
+{
+    writeAll(fd, bytes.data(), bytes.size(), what);
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         fail("cannot read " + path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Bytes still to write to a flooded stream; -1 without end, 0 when it is not flooded.
+long long floodSize(const char* control)
+{
+    if (!control)
+        return 0;
+    if (std::string(control) == "forever")
+        return -1;
+    return std::atoll(control);
+}
+
+// Writes the floods of both streams in turns, so a reader of only one of them would stall
+// the run, as the real tool would.
+void flood(long long outputBytes, long long errorBytes)
+{
+    std::string line = "fake_qpdf: flooding line, written without a pause";
+    line.resize(63, '.');
+    line += '\n';
+    std::string block;
+    while (block.size() < 65536)
+        block += line;
+    long long remaining[2] = {outputBytes, errorBytes};
+    const int fds[2] = {STDOUT_FILENO, STDERR_FILENO};
+    while (remaining[0] != 0 || remaining[1] != 0) {
+        for (int stream = 0; stream < 2; ++stream) {
+            if (remaining[stream] == 0)
+                continue;
+            const size_t size = remaining[stream] < 0
+                                    ? block.size()
+                                    : size_t(std::min<long long>(remaining[stream], block.size()));
+            writeAll(fds[stream], block.data(), size, "a flood");
+            if (remaining[stream] > 0)
+                remaining[stream] -= (long long)(size);
+        }
+    }
 }
 
 int countLoggedRuns(const std::string& logPath)
@@ -254,11 +301,15 @@ int main(int argc, char** argv)
     const char* stdoutFile = controls.get("FAKE_QPDF_STDOUT_FILE");
     const char* stderrFile = controls.get("FAKE_QPDF_STDERR_FILE");
     const char* stderrFirst = controls.get("FAKE_QPDF_STDERR_FIRST");
+    const long long outputFlood = floodSize(controls.get("FAKE_QPDF_FLOOD_STDOUT"));
+    const long long errorFlood = floodSize(controls.get("FAKE_QPDF_FLOOD_STDERR"));
     if (stderrFirst && std::string(stderrFirst) == "1") {
         writeStream(stderrFile, STDERR_FILENO, "standard error");
+        flood(outputFlood, errorFlood);
         writeStream(stdoutFile, STDOUT_FILENO, "standard output");
     } else {
         writeStream(stdoutFile, STDOUT_FILENO, "standard output");
+        flood(outputFlood, errorFlood);
         writeStream(stderrFile, STDERR_FILENO, "standard error");
     }
 

@@ -37,6 +37,23 @@ void FakeToolControl::setStderrFirst(bool first, int run)
     setVariable(QStringLiteral("FAKE_QPDF_STDERR_FIRST"), first ? "1" : "0", run);
 }
 
+namespace {
+QByteArray floodControl(qint64 bytes)
+{
+    return bytes < 0 ? QByteArray("forever") : QByteArray::number(bytes);
+}
+} // namespace
+
+void FakeToolControl::setStdoutFlood(qint64 bytes, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_FLOOD_STDOUT"), floodControl(bytes), run);
+}
+
+void FakeToolControl::setStderrFlood(qint64 bytes, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_FLOOD_STDERR"), floodControl(bytes), run);
+}
+
 void FakeToolControl::setSleepMs(int milliseconds, int run)
 {
     setVariable(QStringLiteral("FAKE_QPDF_SLEEP_MS"), QByteArray::number(milliseconds), run);

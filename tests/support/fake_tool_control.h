@@ -28,6 +28,9 @@ public:
     void setStderr(const QByteArray& bytes, int run = 0);
     // Writes standard error completely before standard output.
     void setStderrFirst(bool first, int run = 0);
+    // Lines written without a pause between the stream contents; bytes < 0: without end.
+    void setStdoutFlood(qint64 bytes, int run = 0);
+    void setStderrFlood(qint64 bytes, int run = 0);
     void setSleepMs(int milliseconds, int run = 0);
     // Makes the run write content to its last argument, the output path.
     void setOutput(const QByteArray& content, int run = 0);

@@ -1,0 +1,211 @@
+// The child runner with a stand-in tool that writes without a pause: what it keeps of
+// each stream stays within its limits whatever the tool writes, the tool is never left
+// stalled on a full pipe, and a deadline ends the wait even while output keeps coming.
+#include "pdf/tool_process.h"
+#include "support/fake_tool_control.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const qint64 unlimited = -1;
+// The fake tool's flood lines are 64 bytes long and start like this.
+const QByteArray floodLineStart("fake_qpdf: flooding line");
+
+ToolOutputLimits smallLimits()
+{
+    ToolOutputLimits limits;
+    limits.outputBytes = 4096;
+    limits.errorHeadBytes = 1000;
+    limits.errorTailBytes = 1000;
+    return limits;
+}
+
+} // namespace
+
+class ToolProcessTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void errorStreamKeepsHeadAndTail_data();
+    void errorStreamKeepsHeadAndTail();
+    void outputBeyondItsLimitIsDrainedAndMarked_data();
+    void outputBeyondItsLimitIsDrainedAndMarked();
+    void readLineReturnsAtTheLimit_data();
+    void readLineReturnsAtTheLimit();
+    void deadlineEndsTheWaitWhileTheToolFloods_data();
+    void deadlineEndsTheWaitWhileTheToolFloods();
+
+private:
+    void start(ToolProcess& process, const ToolOutputLimits& limits);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeToolControl> m_fake;
+};
+
+void ToolProcessTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_fake = std::make_unique<FakeToolControl>(m_dir->path());
+}
+
+void ToolProcessTest::cleanup()
+{
+    m_fake.reset();
+    m_dir.reset();
+}
+
+void ToolProcessTest::start(ToolProcess& process, const ToolOutputLimits& limits)
+{
+    process.setOutputLimits(limits);
+    QString startError;
+    QVERIFY2(process.start({FakeToolControl::path(), QStringLiteral("--show-npages"),
+                            m_dir->filePath(QStringLiteral("a.pdf"))},
+                           &startError),
+             qPrintable(startError));
+}
+
+// Warnings first, the fatal error last: the head holds the first warnings, the tail the
+// error, and what lies between is only counted.
+void ToolProcessTest::errorStreamKeepsHeadAndTail_data()
+{
+    QTest::addColumn<qint64>("floodBytes");
+    QTest::addColumn<QByteArray>("lastWords");
+    const QByteArray fatal("qpdf: a.pdf: unable to find trailer dictionary\n");
+    QTest::newRow("short stream") << qint64(0) << fatal;
+    QTest::newRow("head and tail meet") << qint64(2000 - fatal.size()) << fatal;
+    QTest::newRow("one byte between") << qint64(2001 - fatal.size()) << fatal;
+    QTest::newRow("50 MB of warnings") << qint64(50) * 1024 * 1024 << fatal;
+}
+
+void ToolProcessTest::errorStreamKeepsHeadAndTail()
+{
+    QFETCH(qint64, floodBytes);
+    QFETCH(QByteArray, lastWords);
+    m_fake->setStderrFlood(floodBytes);
+    m_fake->setStderr(lastWords);
+    const ToolOutputLimits limits = smallLimits();
+    ToolProcess process;
+    start(process, limits);
+
+    QVERIFY(process.waitForFinished(QDeadlineTimer(QDeadlineTimer::Forever)));
+    QVERIFY(process.exitedNormally());
+    QCOMPARE(process.exitCode(), 0);
+    const qint64 total = floodBytes + lastWords.size();
+    QCOMPARE(process.bytesReceived(ToolProcess::StandardError), total);
+
+    const QByteArray head = process.takeAll(ToolProcess::StandardError);
+    const QByteArray tail = process.errorTail();
+    QCOMPARE(head.size(), int(std::min<qint64>(total, limits.errorHeadBytes)));
+    QCOMPARE(tail.size(), int(std::min<qint64>(total, limits.errorTailBytes)));
+    QVERIFY(tail.endsWith(lastWords));
+    QVERIFY(head.startsWith(floodBytes > 0 ? floodLineStart : lastWords));
+    QCOMPARE(process.errorBytesDropped(),
+             std::max<qint64>(total - limits.errorHeadBytes - limits.errorTailBytes, 0));
+}
+
+// However much comes, the tool is read to its end (it exits normally, not stalled on a
+// full pipe); only the kept part is bounded.
+void ToolProcessTest::outputBeyondItsLimitIsDrainedAndMarked_data()
+{
+    QTest::addColumn<qint64>("floodBytes");
+    QTest::addColumn<bool>("overflowed");
+    QTest::newRow("below the limit") << qint64(4000) << false;
+    QTest::newRow("exactly the limit") << qint64(4096) << false;
+    QTest::newRow("one byte over") << qint64(4097) << true;
+    QTest::newRow("100 MB") << qint64(100) * 1024 * 1024 << true;
+}
+
+void ToolProcessTest::outputBeyondItsLimitIsDrainedAndMarked()
+{
+    QFETCH(qint64, floodBytes);
+    QFETCH(bool, overflowed);
+    m_fake->setStdoutFlood(floodBytes);
+    const ToolOutputLimits limits = smallLimits();
+    ToolProcess process;
+    start(process, limits);
+
+    QVERIFY(process.waitForFinished(QDeadlineTimer(QDeadlineTimer::Forever)));
+    QVERIFY(process.exitedNormally());
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.outputOverflowed(), overflowed);
+    QCOMPARE(process.bytesReceived(ToolProcess::StandardOutput), floodBytes);
+    const QByteArray kept = process.takeAll(ToolProcess::StandardOutput);
+    QCOMPARE(kept.size(), int(std::min<qint64>(floodBytes, limits.outputBytes)));
+    QVERIFY(kept.startsWith(floodLineStart));
+}
+
+// A stream that never ends a line: the wait for a line ends once nothing more can be
+// kept, even without a deadline, and the tool is still running.
+void ToolProcessTest::readLineReturnsAtTheLimit_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("standard output") << int(ToolProcess::StandardOutput) << 4096;
+    QTest::newRow("standard error") << int(ToolProcess::StandardError) << 1000;
+}
+
+void ToolProcessTest::readLineReturnsAtTheLimit()
+{
+    QFETCH(int, channel);
+    QFETCH(int, limit);
+    // One long line: the floods' line feeds are far apart compared with the limits.
+    const QByteArray noLineFeed(8192, 'x');
+    if (channel == ToolProcess::StandardOutput)
+        m_fake->setStdout(noLineFeed);
+    else
+        m_fake->setStderr(noLineFeed);
+    m_fake->setSleepMs(3600 * 1000);
+    ToolProcess process;
+    start(process, smallLimits());
+
+    const QByteArray line =
+        process.readLine(ToolProcess::Channel(channel), QDeadlineTimer(QDeadlineTimer::Forever));
+    QCOMPARE(line, noLineFeed.left(limit));
+    QVERIFY(process.isRunning());
+    process.kill();
+    QVERIFY(process.waitForFinished(QDeadlineTimer(QDeadlineTimer::Forever)));
+}
+
+// Output that never pauses does not hold the deadline off; without that, this test
+// would wait until its time-out.
+void ToolProcessTest::deadlineEndsTheWaitWhileTheToolFloods_data()
+{
+    QTest::addColumn<qint64>("outputFlood");
+    QTest::addColumn<qint64>("errorFlood");
+    QTest::newRow("standard output") << unlimited << qint64(0);
+    QTest::newRow("standard error") << qint64(0) << unlimited;
+    QTest::newRow("both") << unlimited << unlimited;
+}
+
+void ToolProcessTest::deadlineEndsTheWaitWhileTheToolFloods()
+{
+    QFETCH(qint64, outputFlood);
+    QFETCH(qint64, errorFlood);
+    m_fake->setStdoutFlood(outputFlood);
+    m_fake->setStderrFlood(errorFlood);
+    ToolProcess process;
+    start(process, ToolOutputLimits());
+
+    QVERIFY(!process.waitForFinished(QDeadlineTimer(300)));
+    QVERIFY(process.isRunning());
+    QVERIFY(process.bytesReceived(ToolProcess::StandardOutput) +
+                process.bytesReceived(ToolProcess::StandardError) >
+            0);
+    // What is kept stays within the limits while the tool goes on.
+    QVERIFY(process.takeAll(ToolProcess::StandardOutput).size() <= ToolOutputLimits().outputBytes);
+    QVERIFY(process.takeAll(ToolProcess::StandardError).size() <=
+            ToolOutputLimits().errorHeadBytes);
+    process.kill();
+    QVERIFY(process.waitForFinished(QDeadlineTimer(QDeadlineTimer::Forever)));
+    QVERIFY(!process.exitedNormally());
+}
+
+QTEST_GUILESS_MAIN(ToolProcessTest)
+#include "tst_tool_process.moc"
