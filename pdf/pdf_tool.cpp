@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -24,8 +25,7 @@ const QLatin1String invalidPasswordEnding(": invalid password");
 // qpdf ends with 3 when it wrote its output but had warnings.
 const int exitSucceeded = 0;
 const int exitSucceededWithWarnings = 3;
-// A job's pipes are emptied at this interval, so a chatty tool never fills them and
-// the captured output never grows large.
+// A job's standard output, which it never reads, is thrown away at this interval.
 const int jobDrainIntervalMs = 200;
 
 // Starts argv[0] with the remaining elements as its arguments. Standard output and
@@ -91,14 +91,26 @@ void writeDiagnostic(const QString& description)
     std::fflush(stdout);
 }
 
-// Empties both pipes of a running job, so the tool never blocks on a full pipe.
+// What a job keeps of its output. The runner bounds what it keeps of both streams; the
+// job throws standard output away as it comes and reads the error stream at the end.
 class JobOutputDrain
 {
 public:
-    void drain(ToolProcess& process)
+    void drain(ToolProcess& process) { process.takeAll(ToolProcess::StandardOutput); }
+    // After the end: the head of the error stream, then the part of its tail that the
+    // head does not hold already. Bytes dropped between them fall where the error text
+    // marks its cut, since the runner's head is longer than what the text keeps of it.
+    void finish(ToolProcess& process)
     {
-        process.takeAll(ToolProcess::StandardOutput);
-        m_error.append(process.takeAll(ToolProcess::StandardError));
+        static_assert(ToolOutputLimits().errorHeadBytes >=
+                          ToolErrorOutput::headBytes + ToolErrorOutput::tailBytes,
+                      "a gap in the error stream must fall into the error text's cut");
+        drain(process);
+        const QByteArray head = process.takeAll(ToolProcess::StandardError);
+        const QByteArray tail = process.errorTail();
+        const qint64 tailStart = process.bytesReceived(ToolProcess::StandardError) - tail.size();
+        m_error.append(head);
+        m_error.append(tail.mid(int(std::max<qint64>(head.size() - tailStart, 0))));
     }
     QString errorOutput() const { return m_error.text(); }
 
@@ -265,7 +277,7 @@ JobResult PdfTool::jobRun(const ToolCommand& command, const QString& outputPath)
     JobOutputDrain output;
     while (!process.waitForFinished(QDeadlineTimer(jobDrainIntervalMs)))
         output.drain(process);
-    output.drain(process);
+    output.finish(process);
 
     const bool endedNormally = process.exitedNormally();
     result.exitCode = endedNormally ? process.exitCode() : -1;

@@ -111,6 +111,8 @@ private slots:
     void hungQueryIsEndedAtTheLimit();
     void queryWithOutputBeyondItsLimitFails_data();
     void queryWithOutputBeyondItsLimitFails();
+    void jobFloodingItsErrorStreamNamesTheFatalError_data();
+    void jobFloodingItsErrorStreamNamesTheFatalError();
     void jobOnPlainWorkerThreadWhileQueryRuns();
 
 private:
@@ -541,6 +543,37 @@ void PdfToolFakeTest::queryWithOutputBeyondItsLimitFails()
     QVERIFY(diagnostics.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(diagnostics.readAll()),
              overflowed ? diagnosticStart + "the output is larger than 4096 bytes\n" : QString());
+}
+
+// Warnings without a pause, then the fatal error: the job names the error, and its error
+// output keeps the beginning and the end, the error included.
+void PdfToolFakeTest::jobFloodingItsErrorStreamNamesTheFatalError_data()
+{
+    QTest::addColumn<qint64>("floodBytes");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("a few warnings") << qint64(640) << false;
+    QTest::newRow("just beyond the kept head") << qint64(65 * 1024) << true;
+    QTest::newRow("100 MB of warnings") << qint64(100) * 1024 * 1024 << true;
+}
+
+void PdfToolFakeTest::jobFloodingItsErrorStreamNamesTheFatalError()
+{
+    QFETCH(qint64, floodBytes);
+    QFETCH(bool, cut);
+    const QString fatal = QStringLiteral("qpdf: b.pdf: invalid password");
+    m_fake->setStderrFlood(floodBytes);
+    m_fake->setStderr(fatal.toUtf8() + "\n");
+    m_fake->setExitStatus(2);
+
+    const JobResult result = m_tool.splitPDF(path("in.pdf"), path("out.pdf"), "1-z");
+    QVERIFY(result.started);
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.firstError, fatal);
+    QVERIFY(result.errorOutput.startsWith("fake_qpdf: flooding line"));
+    QVERIFY(result.errorOutput.endsWith(fatal + "\n"));
+    QCOMPARE(result.errorOutput.contains("[...]"), cut);
+    QVERIFY(result.errorOutput.size() < 64 * 1024);
 }
 
 namespace {
