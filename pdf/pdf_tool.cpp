@@ -91,26 +91,31 @@ void writeDiagnostic(const QString& description)
     std::fflush(stdout);
 }
 
+// The error stream of an ended run as the runner kept it: its head, then the part of its
+// tail that the head does not hold already. Bytes dropped between them fall where the
+// error text marks its cut, since the runner's head is longer than what the text keeps.
+void readErrorOutput(ToolProcess& process, ToolErrorOutput* errorOutput)
+{
+    static_assert(ToolOutputLimits().errorHeadBytes >=
+                      ToolErrorOutput::headBytes + ToolErrorOutput::tailBytes,
+                  "a gap in the error stream must fall into the error text's cut");
+    const QByteArray head = process.takeAll(ToolProcess::StandardError);
+    const QByteArray tail = process.errorTail();
+    const qint64 tailStart = process.bytesReceived(ToolProcess::StandardError) - tail.size();
+    errorOutput->append(head);
+    errorOutput->append(tail.mid(int(std::max<qint64>(head.size() - tailStart, 0))));
+}
+
 // What a job keeps of its output. The runner bounds what it keeps of both streams; the
 // job throws standard output away as it comes and reads the error stream at the end.
 class JobOutputDrain
 {
 public:
     void drain(ToolProcess& process) { process.takeAll(ToolProcess::StandardOutput); }
-    // After the end: the head of the error stream, then the part of its tail that the
-    // head does not hold already. Bytes dropped between them fall where the error text
-    // marks its cut, since the runner's head is longer than what the text keeps of it.
     void finish(ToolProcess& process)
     {
-        static_assert(ToolOutputLimits().errorHeadBytes >=
-                          ToolErrorOutput::headBytes + ToolErrorOutput::tailBytes,
-                      "a gap in the error stream must fall into the error text's cut");
         drain(process);
-        const QByteArray head = process.takeAll(ToolProcess::StandardError);
-        const QByteArray tail = process.errorTail();
-        const qint64 tailStart = process.bytesReceived(ToolProcess::StandardError) - tail.size();
-        m_error.append(head);
-        m_error.append(tail.mid(int(std::max<qint64>(head.size() - tailStart, 0))));
+        readErrorOutput(process, &m_error);
     }
     QString errorOutput() const { return m_error.text(); }
 
@@ -305,6 +310,9 @@ CapturedOutput PdfTool::boundedQuery(const ToolCommand& command, const QueryLimi
         return result;
     }
     ToolProcess process;
+    ToolOutputLimits outputLimits = m_outputLimits;
+    outputLimits.outputBytes = limits.outputLimitBytes;
+    process.setOutputLimits(outputLimits);
     QString startError;
     if (!startTool(process, command, &startError, limits.memoryLimitBytes)) {
         result.error = toolStartFailureText(command.argv.value(0));
@@ -313,28 +321,31 @@ CapturedOutput PdfTool::boundedQuery(const ToolCommand& command, const QueryLimi
     const QDeadlineTimer deadline = limits.timeLimitMs > 0
                                         ? QDeadlineTimer(limits.timeLimitMs)
                                         : QDeadlineTimer(QDeadlineTimer::Forever);
-    ToolErrorOutput errorOutput;
     QString limitHit;
     for (;;) {
-        // The pipes are emptied at least this often, and the limits checked by the clock.
+        // The answer is collected at least this often, and the limits checked by the clock.
         const qint64 remaining = deadline.remainingTime(); // -1: no limit
         const qint64 slice =
             remaining < 0 ? jobDrainIntervalMs : qMin<qint64>(remaining, jobDrainIntervalMs);
         const bool ended = process.waitForFinished(QDeadlineTimer(slice));
         result.output += process.takeAll(ToolProcess::StandardOutput);
-        errorOutput.append(process.takeAll(ToolProcess::StandardError));
         if (ended)
             break;
         if (deadline.hasExpired())
             limitHit =
                 tr("the PDF tool took longer than %1 seconds").arg(limits.timeLimitMs / 1000);
-        else if (result.output.size() > limits.outputLimitBytes)
+        else if (process.outputOverflowed())
             limitHit = tr("the PDF tool's answer is too long");
         if (!limitHit.isEmpty()) {
             reap(process, QDeadlineTimer(0));
             break;
         }
     }
+    // A tool that ended right after writing too much has not answered either.
+    if (limitHit.isEmpty() && process.outputOverflowed())
+        limitHit = tr("the PDF tool's answer is too long");
+    ToolErrorOutput errorOutput;
+    readErrorOutput(process, &errorOutput);
     const bool endedNormally = process.exitedNormally();
     const int exitCode = process.exitCode();
     result.succeeded = limitHit.isEmpty() && endedNormally &&

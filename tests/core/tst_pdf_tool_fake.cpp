@@ -111,6 +111,8 @@ private slots:
     void hungQueryIsEndedAtTheLimit();
     void queryWithOutputBeyondItsLimitFails_data();
     void queryWithOutputBeyondItsLimitFails();
+    void boundedQueryFailsBeyondItsOutputLimit_data();
+    void boundedQueryFailsBeyondItsOutputLimit();
     void jobFloodingItsErrorStreamNamesTheFatalError_data();
     void jobFloodingItsErrorStreamNamesTheFatalError();
     void jobOnPlainWorkerThreadWhileQueryRuns();
@@ -543,6 +545,34 @@ void PdfToolFakeTest::queryWithOutputBeyondItsLimitFails()
     QVERIFY(diagnostics.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(diagnostics.readAll()),
              overflowed ? diagnosticStart + "the output is larger than 4096 bytes\n" : QString());
+}
+
+// A query whose whole answer is read: an answer beyond the limit fails, whether the tool
+// ends after it or would write forever (no time limit is set: the output limit alone
+// must end the run).
+void PdfToolFakeTest::boundedQueryFailsBeyondItsOutputLimit_data()
+{
+    QTest::addColumn<qint64>("floodBytes");
+    QTest::addColumn<bool>("succeeded");
+    QTest::newRow("up to the limit") << qint64(4096) << true;
+    QTest::newRow("one byte over, then ends") << qint64(4097) << false;
+    QTest::newRow("without end") << qint64(-1) << false;
+}
+
+void PdfToolFakeTest::boundedQueryFailsBeyondItsOutputLimit()
+{
+    QFETCH(qint64, floodBytes);
+    QFETCH(bool, succeeded);
+    m_fake->setStdoutFlood(floodBytes);
+    QueryLimits limits;
+    limits.outputLimitBytes = 4096;
+
+    const CapturedOutput answer = m_tool.boundedQuery(
+        ToolCommand{m_tool.pageCountArguments(path("a.pdf")), QByteArray(), QString()}, limits);
+    QCOMPARE(answer.succeeded, succeeded);
+    QCOMPARE(answer.output.size(), succeeded ? int(floodBytes) : 0);
+    QCOMPARE(answer.error,
+             succeeded ? QString() : QStringLiteral("the PDF tool's answer is too long"));
 }
 
 // Warnings without a pause, then the fatal error: the job names the error, and its error
