@@ -8,6 +8,9 @@
 
 namespace {
 
+// The search path as the test started, before main ran the platform set-up.
+QByteArray searchPathBeforeSetUp;
+
 void writeExecutable(const QString& path)
 {
     QFile file(path);
@@ -68,10 +71,11 @@ void StartUpTest::toolPathIsEmptyWhenNoToolExists()
     QVERIFY(info::resolveToolPath(exeDir.path(), emptyDir.path()).isEmpty());
 }
 
+// The platform set-up ran in main, before the application object existed, as in the
+// program (Qt takes the high-DPI attribute only then).
 void StartUpTest::setUpPutsPluginsFolderFirstOnSearchPath()
 {
-    const QByteArray before = qgetenv("PATH");
-    info::platformSetUp();
+    const QByteArray before = searchPathBeforeSetUp;
     const QString expectedPrefix = QDir(info::executableDir()).filePath("plugins") + ':';
     QCOMPARE(qEnvironmentVariable("PATH"), expectedPrefix + QString::fromLocal8Bit(before));
     // The real qpdf of the test machine is on the search path.
@@ -130,5 +134,12 @@ void StartUpTest::versionText()
                 .hasMatch());
 }
 
-QTEST_GUILESS_MAIN(StartUpTest)
+int main(int argc, char** argv)
+{
+    searchPathBeforeSetUp = qgetenv("PATH");
+    info::platformSetUp();
+    QCoreApplication app(argc, argv);
+    StartUpTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_startup.moc"
