@@ -16,6 +16,7 @@ class PageSelectionTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -31,6 +32,12 @@ private:
     std::unique_ptr<FakeDialogs> dialogs;
     std::unique_ptr<CellControl> cell;
 };
+
+// The skin images reach Qt's resource system as in the program's start-up.
+void PageSelectionTest::initTestCase()
+{
+    Q_INIT_RESOURCE(rc_main_window_rc);
+}
 
 void PageSelectionTest::init()
 {
@@ -103,7 +110,17 @@ void PageSelectionTest::opensOnTheRowsRange()
             return int(QDialog::Rejected);
         [&] {
             QCOMPARE(dialog->parentWidget(), cell.get());
-            QVERIFY(!dialog->windowIcon().isNull());
+            // The icon shows the image it names: that image is in the resources, loads,
+            // and is what the icon draws at the image's own size.
+            const QString iconImage = QStringLiteral(":/images/edit-pages.png");
+            QVERIFY(QFile::exists(iconImage));
+            const QImage named(iconImage);
+            QVERIFY(!named.isNull());
+            const QPixmap shown =
+                dialog->windowIcon().pixmap(named.size(), QIcon::Normal, QIcon::On);
+            QCOMPARE(shown.size(), named.size());
+            QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32),
+                     named.convertToFormat(QImage::Format_ARGB32));
             QCOMPARE(dialog->ui.radioBtnSpecified->isChecked(), specified);
             QCOMPARE(dialog->ui.radioBtnAll->isChecked(), !specified);
             QCOMPARE(dialog->ui.editPages->isReadOnly(), !specified);
