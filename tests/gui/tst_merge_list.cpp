@@ -583,20 +583,23 @@ void MergeListTest::movedRowKeepsWorking()
 
 void MergeListTest::sizeText_data()
 {
-    QTest::addColumn<int>("bytes"); // -1: no such file
+    QTest::addColumn<qint64>("bytes"); // -1: no such file
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("empty") << 0 << "0 KB";
-    QTest::newRow("one byte") << 1 << "1 KB";
-    QTest::newRow("exactly 1024") << 1024 << "1 KB";
-    QTest::newRow("1025") << 1025 << "2 KB";
-    QTest::newRow("exactly 2048") << 2048 << "2 KB";
-    QTest::newRow("missing file") << -1 << "0 KB";
+    QTest::newRow("empty") << qint64(0) << "0 KB";
+    QTest::newRow("one byte") << qint64(1) << "1 KB";
+    QTest::newRow("exactly 1024") << qint64(1024) << "1 KB";
+    QTest::newRow("1025") << qint64(1025) << "2 KB";
+    QTest::newRow("exactly 2048") << qint64(2048) << "2 KB";
+    QTest::newRow("missing file") << qint64(-1) << "0 KB";
+    // Beyond what 32 bits hold, signed and unsigned: the size must stay 64-bit throughout.
+    QTest::newRow("2 GB and a byte") << (qint64(1) << 31) + 1 << "2097153 KB";
+    QTest::newRow("4 GB and a byte") << (qint64(1) << 32) + 1 << "4194305 KB";
 }
 
 void MergeListTest::sizeText()
 {
-    QFETCH(int, bytes);
+    QFETCH(qint64, bytes);
     QFETCH(QString, text);
 
     const QString path = files.filePath("sized.pdf");
@@ -604,9 +607,12 @@ void MergeListTest::sizeText()
     if (bytes >= 0) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(QByteArray(bytes, 'x')), qint64(bytes));
+        // A sparse file: the size is set without writing gigabytes to disk.
+        QVERIFY(file.resize(bytes));
     }
+    QCOMPARE(QFileInfo(path).size(), std::max<qint64>(bytes, 0));
     QCOMPARE(window->getAttrs(path), text);
+    QFile::remove(path);
 }
 
 // Paints one item of the list into an image, with the given delegate and state.
