@@ -22,7 +22,8 @@ metainfo=$usr/share/metainfo/$id.metainfo.xml
 check_file_list()
 {
     local expected=(bin/quirevane "share/applications/$id.desktop"
-                    "share/metainfo/$id.metainfo.xml" share/doc/quirevane/copyright)
+                    "share/metainfo/$id.metainfo.xml" share/doc/quirevane/copyright
+                    share/doc/quirevane/changelog.gz share/man/man1/quirevane.1.gz)
     local side
     for side in $ICON_SIDES; do
         expected+=("share/icons/hicolor/${side}x${side}/apps/$id.png")
@@ -59,6 +60,17 @@ check_metainfo()
     [ "$newest" = "$version" ] || fail "newest release in the metainfo is '$newest', the build is $version"
 }
 
+check_manual_page()
+{
+    local page=$usr/share/man/man1/quirevane.1.gz report
+    gzip -t "$page" || fail "$page is not a gzip file"
+    # groff's warnings (bad requests, lines it cannot fit) count as failures.
+    report=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man cannot show $page"
+    [ -z "$report" ] || fail "man warns about $page: $report"
+    gzip -dc "$page" | grep -q "^\.TH QUIREVANE 1 .*\"Quirevane $version\"" ||
+        fail "the manual page does not name version $version"
+}
+
 check_icons()
 {
     local side icon kind
@@ -74,5 +86,6 @@ check_icons()
 check_file_list
 check_desktop_entry
 check_metainfo
+check_manual_page
 check_icons
 echo "installed files are complete and valid"
