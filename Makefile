@@ -1,7 +1,8 @@
 # Two entry points: `make run` builds and starts the program, `make test` builds and
-# runs the whole test suite (the fuzz run, the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the plain suite). Both install missing Debian packages
-# first. `make check` runs the plain suite alone. `make bench` measures the program against
+# runs the whole test suite (the formatting check, the fuzz run, the suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the plain suite). Both install
+# missing Debian packages first. `make check` runs the plain suite alone,
+# `make format-check` the formatting check alone (`make format` formats the files). `make bench` measures the program against
 # the bare tool runs and writes the figures into docs/performance.md.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -15,7 +16,8 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_check
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: setup configure build run check test test-sanitize fuzz pictures clean skin package bench
+.PHONY: setup configure build run check test test-sanitize fuzz pictures clean skin package bench \
+	format-check format
 
 setup:
 	./scripts/setup.sh
@@ -32,7 +34,14 @@ run: build
 check: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test: fuzz test-sanitize check
+test: format-check fuzz test-sanitize check
+
+# Every tracked C++ file as Debian's clang-format 14 formats it with .clang-format.
+format-check: setup
+	./scripts/check-format.sh
+
+format: setup
+	./scripts/check-format.sh --fix
 
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUIREVANE_SANITIZE=ON
