@@ -132,6 +132,11 @@ bool MainWindow::checkSpecifiedPages(const QString& pages, int pageCount)
 
 void MainWindow::startSplit(const SplitJob& job)
 {
+    // Busy from the click on: a second click before the worker's first report must not
+    // start a second job writing the same files.
+    enable_btn(false);
+    // A bar still at 100 from the job before would say this one is done.
+    ui_split_page->progressBar->setValue(0);
     ui_split_page->progressBar->show();
     m_splitFailedRuns = 0;
     m_splitFirstError.clear();

@@ -30,19 +30,18 @@ const int jobDrainIntervalMs = 200;
 
 // Starts argv[0] with the remaining elements as its arguments. Standard output and
 // standard error go to pipes of their own; environment and working directory are the
-// program's. Standard input holds the command's argument file, or is empty, so the tool
-// can never sit waiting for input (on a terminal the program was started from, for
-// example) while the caller waits for it.
+// program's unless the options give another folder. Standard input holds the command's
+// argument file, or is empty, so the tool can never sit waiting for input (on a terminal
+// the program was started from, for example) while the caller waits for it. The options'
+// standard input is the command's.
 bool startTool(ToolProcess& process, const ToolCommand& command, QString* startError,
-               qint64 memoryLimitBytes = 0)
+               ToolRunOptions options = {})
 {
     if (command.argv.isEmpty() || command.argv.first().isEmpty()) {
         *startError = PdfTool::tr("no program was given");
         return false;
     }
-    ToolRunOptions options;
     options.standardInput = command.standardInput;
-    options.memoryLimitBytes = memoryLimitBytes;
     return process.start(command.argv, startError, options);
 }
 
@@ -314,7 +313,9 @@ CapturedOutput PdfTool::boundedQuery(const ToolCommand& command, const QueryLimi
     outputLimits.outputBytes = limits.outputLimitBytes;
     process.setOutputLimits(outputLimits);
     QString startError;
-    if (!startTool(process, command, &startError, limits.memoryLimitBytes)) {
+    ToolRunOptions options;
+    options.memoryLimitBytes = limits.memoryLimitBytes;
+    if (!startTool(process, command, &startError, options)) {
         result.error = toolStartFailureText(command.argv.value(0));
         return result;
     }
@@ -422,6 +423,44 @@ JobResult PdfTool::mergePDF(const MergeList& sources, const QString& outfile) co
     return jobRun(mergeCommand(sources, outfile), outfile);
 }
 
+JobResult PdfTool::splitPagesRun(const QString& infile, int pagesPerFile, const QString& folder,
+                                 const std::function<void()>& whileRunning,
+                                 int pollIntervalMs) const
+{
+    JobResult result;
+    const ToolCommand command = splitPagesCommand(infile, pagesPerFile);
+    if (!command.problem.isEmpty()) {
+        result.firstError = command.problem;
+        return result;
+    }
+    ToolProcess process;
+    // Standard output is not read: only the error stream, the exit status and the files.
+    process.setOutputLimits(m_outputLimits);
+    QString startError;
+    ToolRunOptions options;
+    options.workingDirectory = folder;
+    if (!startTool(process, command, &startError, options)) {
+        result.started = false;
+        result.firstError = toolStartFailureText(command.argv.value(0));
+        return result;
+    }
+    JobOutputDrain output;
+    while (!process.waitForFinished(QDeadlineTimer(pollIntervalMs))) {
+        output.drain(process);
+        whileRunning();
+    }
+    output.finish(process);
+
+    const bool endedNormally = process.exitedNormally();
+    result.exitCode = endedNormally ? process.exitCode() : -1;
+    result.succeeded = endedNormally && (result.exitCode == exitSucceeded ||
+                                         result.exitCode == exitSucceededWithWarnings);
+    result.errorOutput = output.errorOutput();
+    const QString errorLine = toolErrorLine(result.errorOutput);
+    result.firstError = result.succeeded ? errorLine : failedExitReason(process, errorLine);
+    return result;
+}
+
 QStringList PdfTool::pageCountArguments(const QString& pdffile) const
 {
     return {m_toolPath, QStringLiteral("--show-npages"), pdffile};
@@ -499,6 +538,22 @@ ToolCommand PdfTool::updateCommand(const QString& infile, const QString& jsonFil
 {
     return toolCommand(plainArguments(
         {m_toolPath, infile, QStringLiteral("--update-from-json=") + jsonFile, outfile}));
+}
+
+ToolCommand PdfTool::splitPagesCommand(const QString& infile, int pagesPerFile) const
+{
+    // The run starts in another folder: a relative source would be looked for there.
+    const QString source = QFileInfo(infile).absoluteFilePath();
+    ToolArguments arguments = plainArguments({m_toolPath});
+    arguments += fileArguments(source, m_passwords.find(infile), true);
+    arguments += plainArguments(
+        {QStringLiteral("--split-pages=%1").arg(pagesPerFile), splitPagesOutputPattern()});
+    return toolCommand(arguments);
+}
+
+QString PdfTool::splitPagesOutputPattern()
+{
+    return QStringLiteral("pages-%d.pdf");
 }
 
 QString PdfTool::pageCountText(const QString& queryText)

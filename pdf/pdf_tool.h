@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // The PDF tool adapter. Every PDF operation is one run of the qpdf command-line tool,
 // started from an argument list (never through a shell): the first element of a vector
 // is the program, each further element reaches it as exactly one argument.
@@ -171,6 +173,13 @@ public:
     QString getPageCount(const QString& pdffile) const;
     JobResult splitPDF(const QString& infile, const QString& outfile, const QString& range) const;
     JobResult mergePDF(const MergeList& sources, const QString& outfile) const;
+    // One run that writes a file for every pagesPerFile pages of infile into folder, which
+    // is also the run's working directory; the files are named after
+    // splitPagesOutputPattern(). whileRunning is called about every pollIntervalMs while
+    // the tool runs (never after its end). Success means the tool said so (exit status 0
+    // or 3); which files exist is for the caller to check.
+    JobResult splitPagesRun(const QString& infile, int pagesPerFile, const QString& folder,
+                            const std::function<void()>& whileRunning, int pollIntervalMs) const;
 
     // The command lines of runs on files without a password.
     QStringList pageCountArguments(const QString& pdffile) const;
@@ -192,6 +201,13 @@ public:
     // A copy of a merged file changed by the JSON update in jsonFile, written to outfile.
     ToolCommand updateCommand(const QString& infile, const QString& jsonFile,
                               const QString& outfile) const;
+    // The source is named by its absolute path: the run starts in another folder.
+    ToolCommand splitPagesCommand(const QString& infile, int pagesPerFile) const;
+
+    // The relative output name of a split-pages run. The tool puts the zero-padded page
+    // range of each file ("07" or "05-08") where the pattern holds "%d", and would do so
+    // anywhere in a path, folder names included: hence a bare name and a working folder.
+    static QString splitPagesOutputPattern();
 
     // The part of a query result before its first line feed, trimmed.
     static QString pageCountText(const QString& queryText);

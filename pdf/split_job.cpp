@@ -3,11 +3,29 @@
 #include "pdf/job_reporter.h"
 #include "pdf/pdf_tool.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#endif
+
+const char splitTemporaryFolderTemplate[] = ".quirevane-split-XXXXXX";
 
 namespace {
 
 const int complete = 100;
+// How often a one-pass split looks for files the tool has completed. The tool's end is
+// noticed at once; this only sets how soon a finished file is moved and reported.
+const int onePassPollIntervalMs = 20;
 
 // Truncation of (done / total) * 100 in double precision, in that order: the chunk that
 // starts at page 29 of 100 reports 28, as 0.29 * 100 is a little below 29.
@@ -82,17 +100,234 @@ QString splitOutputPath(const QString& outputPrefix, const QString& range)
     return outputPrefix + QLatin1Char('_') + range + QStringLiteral(".pdf");
 }
 
-void threadSplit(const SplitJob& job, const PdfTool& tool, JobReporter& reporter)
+QString splitOutputFolder(const QString& outputPrefix)
 {
-    emit reporter.signalBtnIsEnable(false);
-    const SplitPlan plan = splitPlan(job);
-    // The window starts only jobs with at least one chunk; should one slip through, it
-    // still ends at 100 so that the working controls come back.
-    if (plan.isEmpty()) {
-        emit reporter.splitFinished(0, QString(), QString());
-        emit reporter.splitThread(complete);
+    return outputPrefix.left(outputPrefix.lastIndexOf(QLatin1Char('/')));
+}
+
+namespace {
+
+// Moves a complete file to its output name in one step, replacing what stood there: a
+// file, or a symbolic link itself (the file it pointed to is left alone). Both names
+// are in the same folder tree on one file system.
+bool moveIntoPlace(const QString& from, const QString& to, QString* error)
+{
+#ifdef Q_OS_WIN
+    const QString nativeFrom = QDir::toNativeSeparators(from);
+    const QString nativeTo = QDir::toNativeSeparators(to);
+    if (::MoveFileExW(reinterpret_cast<const wchar_t*>(nativeFrom.utf16()),
+                      reinterpret_cast<const wchar_t*>(nativeTo.utf16()),
+                      MOVEFILE_REPLACE_EXISTING))
+        return true;
+    *error = qt_error_string(int(::GetLastError()));
+#else
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    *error = qt_error_string(errno);
+#endif
+    return false;
+}
+
+// The first and last page of a file the tool named after the output pattern: the
+// zero-padded page range in place of "%d", one number for a single page ("07") or both
+// ends ("05-08", also "09-09"). False for any other name.
+bool toolFilePages(const QString& name, long long* first, long long* last)
+{
+    const QString pattern = PdfTool::splitPagesOutputPattern();
+    const int marker = pattern.indexOf(QStringLiteral("%d"));
+    const QString before = pattern.left(marker);
+    const QString after = pattern.mid(marker + 2);
+    if (!name.startsWith(before) || !name.endsWith(after) ||
+        name.size() <= before.size() + after.size())
+        return false;
+    const QStringList numbers =
+        name.mid(before.size(), name.size() - before.size() - after.size()).split('-');
+    if (numbers.size() > 2)
+        return false;
+    bool ok = true;
+    for (const QString& number : numbers) {
+        for (const QChar c : number)
+            ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        ok = ok && !number.isEmpty();
+    }
+    if (!ok)
+        return false;
+    *first = numbers.first().toLongLong(&ok);
+    if (!ok)
+        return false;
+    *last = numbers.last().toLongLong(&ok);
+    return ok;
+}
+
+// Moves the files of a one-pass split from the tool's folder to their output names as
+// the tool completes them, in the order of the chunks, and reports each one's progress.
+// A file counts as complete once the tool has begun a later one (it writes them one
+// after the other), or when the run ended with success.
+class OnePassPlacement
+{
+public:
+    OnePassPlacement(const SplitJob& job, QString toolFolder, JobReporter& reporter)
+        : m_job(job), m_plan(everyNPlan(job.pageCount, job.pagesPerFile)),
+          m_toolFolder(std::move(toolFolder)), m_reporter(reporter)
+    {
+    }
+
+    // While the tool runs.
+    void placeCompleted()
+    {
+        const QMap<int, QString> files = toolFiles();
+        if (!files.isEmpty())
+            placeUpTo(files.lastKey(), files);
+    }
+
+    // After the run. Everything not in place then is counted as not written.
+    void finish(const JobResult& run)
+    {
+        const QMap<int, QString> files = toolFiles();
+        if (run.succeeded) {
+            placeUpTo(m_plan.size(), files);
+        } else if (!files.isEmpty()) {
+            // The tool stopped while writing its last file, or right after it.
+            placeUpTo(files.lastKey(), files);
+        }
+        for (; m_next < m_plan.size(); ++m_next)
+            countNotWritten(run.succeeded ? missingFileReason(m_next) : run.firstError);
+        // All files came from this one run: its report is the details of any failure.
+        if (m_notWritten > 0)
+            m_errorOutput = run.errorOutput;
+        reportEnd();
+    }
+
+    // The tool could not be run at all.
+    void fail(const QString& reason)
+    {
+        for (; m_next < m_plan.size(); ++m_next)
+            countNotWritten(reason);
+        reportEnd();
+    }
+
+private:
+    int lastChunk() const { return m_plan.size() - 1; }
+    long long firstPage(int chunk) const { return 1 + (long long)chunk * m_job.pagesPerFile; }
+    long long lastPage(int chunk) const
+    {
+        return qMin<long long>(firstPage(chunk) + m_job.pagesPerFile - 1, m_job.pageCount);
+    }
+
+    // The files in the tool's folder that belong to a chunk, by the pages their names
+    // give, keyed by the chunk's index.
+    QMap<int, QString> toolFiles() const
+    {
+        QMap<int, QString> files;
+        const QStringList names =
+            QDir(m_toolFolder).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+        for (const QString& name : names) {
+            long long first = 0;
+            long long last = 0;
+            if (!toolFilePages(name, &first, &last) || first < 1 ||
+                (first - 1) % m_job.pagesPerFile != 0)
+                continue;
+            const long long chunk = (first - 1) / m_job.pagesPerFile;
+            if (chunk < m_plan.size() && last == lastPage(int(chunk)))
+                files.insert(int(chunk), name);
+        }
+        return files;
+    }
+
+    // Decides the chunks before end: moves each one's file, or counts it as not written.
+    void placeUpTo(int end, const QMap<int, QString>& files)
+    {
+        for (; m_next < end; ++m_next) {
+            const QString name = files.value(m_next);
+            if (name.isEmpty()) {
+                countNotWritten(missingFileReason(m_next));
+                continue;
+            }
+            const QString from = QDir(m_toolFolder).filePath(name);
+            const QString range = m_plan.at(m_next).range;
+            if (QFileInfo(from).size() == 0) {
+                countNotWritten(QCoreApplication::translate(
+                                    "SplitJob", "the PDF tool wrote an empty file for pages %1")
+                                    .arg(range));
+                continue;
+            }
+            QString error;
+            if (!moveIntoPlace(from, splitOutputPath(m_job.outputPrefix, range), &error)) {
+                countNotWritten(
+                    QCoreApplication::translate(
+                        "SplitJob", "the file for pages %1 cannot be moved into place: %2")
+                        .arg(range, error));
+                continue;
+            }
+            if (m_next == lastChunk())
+                m_lastPlaced = true;
+            else
+                reportProgress(m_plan.at(m_next).progressAfter);
+        }
+    }
+
+    QString missingFileReason(int chunk) const
+    {
+        return QCoreApplication::translate("SplitJob", "the PDF tool wrote no file for pages %1")
+            .arg(m_plan.at(chunk).range);
+    }
+
+    void countNotWritten(const QString& reason)
+    {
+        if (m_notWritten++ == 0)
+            m_firstError = reason;
+    }
+
+    void reportProgress(const QVector<int>& values)
+    {
+        for (int value : values)
+            emit m_reporter.splitThread(value);
+    }
+
+    // The summary goes out before the final progress, so the window has it at hand when
+    // the job ends at 100. The last file's own value is sent only when it was written.
+    void reportEnd()
+    {
+        emit m_reporter.splitFinished(m_notWritten, m_firstError, m_errorOutput);
+        if (m_lastPlaced)
+            reportProgress(m_plan.at(lastChunk()).progressAfter);
+        else
+            emit m_reporter.splitThread(complete);
+    }
+
+    const SplitJob& m_job;
+    const SplitPlan m_plan;
+    const QString m_toolFolder;
+    JobReporter& m_reporter;
+    int m_next = 0;
+    int m_notWritten = 0;
+    QString m_firstError;
+    QString m_errorOutput;
+    bool m_lastPlaced = false;
+};
+
+void splitEveryNInOnePass(const SplitJob& job, const PdfTool& tool, JobReporter& reporter)
+{
+    const QString outputFolder = splitOutputFolder(job.outputPrefix);
+    // Removed with everything in it when the job ends, whatever happened.
+    QTemporaryDir toolFolder(
+        QDir(outputFolder).filePath(QLatin1String(splitTemporaryFolderTemplate)));
+    OnePassPlacement placement(job, toolFolder.path(), reporter);
+    if (!toolFolder.isValid()) {
+        placement.fail(QCoreApplication::translate(
+                           "SplitJob", "the split's temporary folder cannot be made in %1: %2")
+                           .arg(QDir::toNativeSeparators(outputFolder), toolFolder.errorString()));
         return;
     }
+    const JobResult run = tool.splitPagesRun(
+        job.sourcePath, job.pagesPerFile, toolFolder.path(),
+        [&placement] { placement.placeCompleted(); }, onePassPollIntervalMs);
+    placement.finish(run);
+}
+
+void splitOneRunPerChunk(const SplitJob& job, const PdfTool& tool, JobReporter& reporter)
+{
+    const SplitPlan plan = splitPlan(job);
     int failedRuns = 0;
     QString firstError;
     QString firstErrorOutput;
@@ -112,4 +347,22 @@ void threadSplit(const SplitJob& job, const PdfTool& tool, JobReporter& reporter
         for (int value : chunk.progressAfter)
             emit reporter.splitThread(value);
     }
+}
+
+} // namespace
+
+void threadSplit(const SplitJob& job, const PdfTool& tool, JobReporter& reporter)
+{
+    emit reporter.signalBtnIsEnable(false);
+    // The window starts only jobs with at least one chunk; should one slip through, it
+    // still ends at 100 so that the working controls come back.
+    if (splitPlan(job).isEmpty()) {
+        emit reporter.splitFinished(0, QString(), QString());
+        emit reporter.splitThread(complete);
+        return;
+    }
+    if (job.everyN)
+        splitEveryNInOnePass(job, tool, reporter);
+    else
+        splitOneRunPerChunk(job, tool, reporter);
 }

@@ -49,8 +49,22 @@ SplitPlan splitPlan(const SplitJob& job);
 QString splitBaseName(const QString& sourcePath);
 QString splitOutputPrefix(const QString& outputFolder, const QString& sourcePath);
 QString splitOutputPath(const QString& outputPrefix, const QString& range);
+// The folder part of an output prefix: everything before its last "/".
+QString splitOutputFolder(const QString& outputPrefix);
 
-// The worker body: runs the tool once per chunk, one run after the other, and reports
-// through the reporter: signalBtnIsEnable(false) first, splitFinished with the failed
-// runs once the last run has ended, and splitThread with each chunk's progress values.
+// The private folder a one-pass split writes into, inside the output folder: its name
+// says what it is, should a killed run leave it behind.
+extern const char splitTemporaryFolderTemplate[];
+
+// The worker body. It reports through the reporter: signalBtnIsEnable(false) first, then
+// splitThread with the progress values of the chunks as they are done, splitFinished
+// with the number of files not written once the tool has ended, and last the final 100.
+//
+// Every-N mode: one run of the tool writes all files into a private folder inside the
+// output folder; each file is moved to its output name as soon as it is complete (the
+// tool has begun the next one, or the run ended with success), replacing what stood
+// there, and the folder is removed at the end. A file the tool may not have finished is
+// never moved. The progress values of files not written are not sent.
+// Specified mode: one run per chunk, one after the other, each writing its output file;
+// a chunk's values are sent after its run, also when the run failed.
 void threadSplit(const SplitJob& job, const PdfTool& tool, JobReporter& reporter);

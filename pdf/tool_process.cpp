@@ -1,6 +1,26 @@
 #include "pdf/tool_process.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// A program named by a relative path is found from the caller's folder, also when the
+// child starts in another one; a bare name is still looked up on the search path.
+QStringList withProgramForFolder(QStringList argv, const ToolRunOptions& options)
+{
+    if (argv.isEmpty() || options.workingDirectory.isEmpty())
+        return argv;
+    const QString& program = argv.first();
+    const bool isRelativePath = QDir::fromNativeSeparators(program).contains(QLatin1Char('/')) &&
+                                QFileInfo(program).isRelative();
+    if (isRelativePath)
+        argv.first() = QFileInfo(program).absoluteFilePath();
+    return argv;
+}
+
+} // namespace
 
 #include <algorithm>
 
@@ -265,6 +285,11 @@ bool ToolProcess::Private::start(const QStringList& argv, QString* startError,
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, error[1], STDERR_FILENO);
+    // The folder is entered in the child, after the copy and before the program starts;
+    // a folder that cannot be entered makes the start fail with the system's reason.
+    const QByteArray workingDirectory = QFile::encodeName(options.workingDirectory);
+    if (!workingDirectory.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.constData());
     // The child starts with no signal blocked and with the default action for a broken
     // pipe, whatever this program set for itself.
     posix_spawnattr_t attributes;
@@ -454,7 +479,7 @@ ToolProcess::~ToolProcess() = default;
 
 bool ToolProcess::start(const QStringList& argv, QString* startError, const ToolRunOptions& options)
 {
-    if (!d->start(argv, startError, options))
+    if (!d->start(withProgramForFolder(argv, options), startError, options))
         return false;
     if (options.memoryLimitBytes > 0)
         d->limitMemory(options.memoryLimitBytes);
@@ -573,8 +598,8 @@ ToolProcess::~ToolProcess() = default;
 bool ToolProcess::start(const QStringList& argv, QString* startError, const ToolRunOptions& options)
 {
     // No memory limit here: it would need a job object on Windows.
-    Q_UNUSED(options)
     QProcess& process = d->process;
+    const QStringList arguments = withProgramForFolder(argv, options);
 #ifdef Q_OS_WIN
     // No console window flashes up for any run: show-window state 0 is SW_HIDE.
     process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* arguments) {
@@ -588,8 +613,10 @@ bool ToolProcess::start(const QStringList& argv, QString* startError, const Tool
     const bool feedsInput = !options.standardInput.isEmpty();
     if (!feedsInput)
         process.setStandardInputFile(QProcess::nullDevice());
-    process.setProgram(argv.first());
-    process.setArguments(argv.mid(1));
+    if (!options.workingDirectory.isEmpty())
+        process.setWorkingDirectory(options.workingDirectory);
+    process.setProgram(arguments.first());
+    process.setArguments(arguments.mid(1));
     process.start(feedsInput ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (process.waitForStarted(-1)) {
         // QProcess writes the bytes while the caller waits, then closes the channel.

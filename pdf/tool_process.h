@@ -34,11 +34,15 @@ struct ToolRunOptions
     // whatever the child maps in that first moment (the program loader) is not limited,
     // every allocation after it is. Elsewhere no limit is applied.
     qint64 memoryLimitBytes = 0;
+    // The folder the child starts in; empty: the program's own working directory. A
+    // relative program path still means the program seen from the caller's folder.
+    QString workingDirectory;
 };
 
 // One run of the PDF tool as a child process: started from an argument list (never a
 // shell), standard input empty or the given bytes, standard output and standard error
-// each to a pipe of its own, the environment and working directory of the program.
+// each to a pipe of its own, the environment of the program and its working directory
+// unless the options give another.
 //
 // On Unix the child is started with posix_spawn, which does not copy the program's
 // memory map the way fork() does (QProcess forks): a window that holds a long list
@@ -64,7 +68,8 @@ public:
     void setOutputLimits(const ToolOutputLimits& limits);
 
     // argv[0] is the program: a path, or a name looked up on the search path. False, with
-    // the system's reason, when it cannot be started.
+    // the system's reason, when it cannot be started (also when the working directory
+    // cannot be entered).
     bool start(const QStringList& argv, QString* startError, const ToolRunOptions& options = {});
 
     // The bytes of the channel up to and including its next line feed, or everything it

@@ -106,6 +106,8 @@ private slots:
     void toolThatCannotStart_data();
     void toolThatCannotStart();
     void bareToolNameIsLookedUpOnTheSearchPath();
+    void splitPagesRunWorksInItsFolder_data();
+    void splitPagesRunWorksInItsFolder();
     void startFailureTextNamesPathAndRemedy();
     void hungQueryIsEndedAtTheLimit_data();
     void hungQueryIsEndedAtTheLimit();
@@ -468,6 +470,51 @@ void PdfToolFakeTest::bareToolNameIsLookedUpOnTheSearchPath()
     QCOMPARE(found, QStringLiteral("9"));
     QVERIFY(!missing.started);
     QVERIFY(!missing.startError.isEmpty());
+}
+
+void PdfToolFakeTest::splitPagesRunWorksInItsFolder_data()
+{
+    QTest::addColumn<bool>("relativeTool");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<bool>("succeeded");
+    QTest::newRow("tool by absolute path") << false << 0 << true;
+    // Named from the caller's folder: found although the run starts elsewhere.
+    QTest::newRow("tool by relative path") << true << 0 << true;
+    QTest::newRow("success with warnings") << false << 3 << true;
+    QTest::newRow("failure") << false << 2 << false;
+}
+
+// The run starts in its folder and writes its files there by relative names; the source
+// and the tool are still found from the caller's folder.
+void PdfToolFakeTest::splitPagesRunWorksInItsFolder()
+{
+    QFETCH(bool, relativeTool);
+    QFETCH(int, exitStatus);
+    QFETCH(bool, succeeded);
+    const QString folder = path("work %d");
+    QVERIFY(QDir().mkpath(folder));
+    m_fake->setSplitPageCount(3);
+    m_fake->setExitStatus(exitStatus);
+    m_fake->setStderr("\nqpdf: first line\nsecond\n");
+    const QString toolPath = relativeTool
+                                 ? QDir::current().relativeFilePath(FakeToolControl::path())
+                                 : FakeToolControl::path();
+    QVERIFY(!relativeTool || (toolPath.contains('/') && QFileInfo(toolPath).isRelative()));
+    const QString relativeSource = QDir::current().relativeFilePath(path("in.pdf"));
+    int calls = 0;
+
+    const JobResult result = PdfTool(toolPath).splitPagesRun(
+        relativeSource, 2, folder, [&calls] { ++calls; }, 5);
+
+    QVERIFY(result.started);
+    QCOMPARE(result.succeeded, succeeded);
+    QCOMPARE(result.exitCode, exitStatus);
+    QCOMPARE(result.firstError, QStringLiteral("qpdf: first line"));
+    QCOMPARE(m_fake->loggedRuns(),
+             (QList<QStringList>{{FakeToolControl::path(), path("in.pdf"), "--split-pages=2",
+                                  PdfTool::splitPagesOutputPattern()}}));
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+             (QStringList{"pages-1-2.pdf", "pages-3-3.pdf"}));
 }
 
 void PdfToolFakeTest::startFailureTextNamesPathAndRemedy()

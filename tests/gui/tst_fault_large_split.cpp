@@ -1,11 +1,10 @@
-// A 2,000-page source split every page: 2,000 tool runs, one after the other. The real
-// tool needs about a quarter of a second of processor time for each run on a file this
-// size, too long for the suite, so the check is in two parts:
-// - the program's side at full size: the whole split through the window with a stand-in
-//   tool that checks each command line and writes the range it was given, so every one of
-//   the 2,000 files shows which run wrote it;
-// - the real tool's side on a sample: chunks from the start, the middle and the end of the
-//   same source, and every 500 pages, read back page by page.
+// A 2,000-page source split every page: one run of the tool writes the 2,000 files, and
+// the job moves each into place under its name. The check is in two parts:
+// - the whole split through the window at full size, with the real tool behind a stand-in
+//   that logs each command line: one split run, 2,000 files named 1 to 2,000 and nothing
+//   else, one report per file, a sample of the files read back page by page;
+// - chunks from the start, the middle and the end of the same source, and every 500
+//   pages, read back page by page.
 #include "app/info.h"
 #include "app/main_window.h"
 #include "pages/pdf_split_page.h"
@@ -23,8 +22,7 @@
 
 namespace {
 
-// 2,000 runs on a loaded machine of two cores: generous, and each wait ends as soon as the
-// job does.
+// A loaded machine of two cores: generous, and each wait ends as soon as the job does.
 const int jobTimeoutMs = 480000;
 const int pageCount = 2000;
 const QString label = QStringLiteral("big");
@@ -47,7 +45,7 @@ private slots:
     void init();
     void cleanup();
 
-    void everyPageRunsOncePerPage();
+    void everyPageInOneRun();
     void realToolCutsTheRightPages_data();
     void realToolCutsTheRightPages();
 
@@ -134,24 +132,16 @@ void LargeSplitTest::waitForSplitEnd()
     QCoreApplication::processEvents();
 }
 
-void LargeSplitTest::everyPageRunsOncePerPage()
+void LargeSplitTest::everyPageInOneRun()
 {
     makeWindow();
-    // The stand-in answers the page count through the real tool. A page run must have
-    // exactly the split's arguments; it then writes its range to its output file.
+    // The stand-in logs each command line, one a line, and hands it to the real tool.
     const QString standIn = m_dir->filePath(QStringLiteral("stand-in-qpdf"));
-    const QByteArray script =
-        "#!/bin/sh\n"
-        "if [ \"$1\" = --show-npages ]; then exec '" +
-        QFile::encodeName(FixturePdf::realToolPath()) +
-        "' \"$@\"; fi\n"
-        "if [ $# -ne 6 ] || [ \"$1\" != --empty ] || [ \"$2\" != --pages ] ||\n"
-        "   [ \"$3\" != '" +
-        QFile::encodeName(m_source) +
-        "' ] || [ \"$5\" != -- ]; then\n"
-        "    echo \"unexpected arguments: $*\" >&2; exit 2\n"
-        "fi\n"
-        "printf '%s\\n' \"$4\" > \"$6\"\n";
+    const QString log = m_dir->filePath(QStringLiteral("runs.log"));
+    const QByteArray script = "#!/bin/sh\n"
+                              "printf '%s\\n' \"$*\" >> '" +
+                              QFile::encodeName(log) + "'\nexec '" +
+                              QFile::encodeName(FixturePdf::realToolPath()) + "' \"$@\"\n";
     QVERIFY(BadFiles::writeBytes(standIn, script));
     QVERIFY(QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     m_window->setPdfTool(PdfTool(standIn));
@@ -162,21 +152,35 @@ void LargeSplitTest::everyPageRunsOncePerPage()
     waitForSplitEnd();
 
     QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
-    // One report per run, and 100 once more after the last.
+    QFile runs(log);
+    QVERIFY(runs.open(QIODevice::ReadOnly));
+    // The click's page-count check, then the one split run.
+    QCOMPARE(QString::fromUtf8(runs.readAll()).split('\n', Qt::SkipEmptyParts),
+             (QStringList{"--show-npages " + m_source,
+                          m_source + " --split-pages=1 " + PdfTool::splitPagesOutputPattern()}));
+    // One report per file, and 100 once more after the last, never falling.
     QCOMPARE(progress.count(), pageCount + 1);
     int previous = 0;
     for (const QList<QVariant>& report : qAsConst(progress)) {
         QVERIFY(report.first().toInt() >= previous);
         previous = report.first().toInt();
     }
-    const QStringList outputs = QDir(outputFolder()).entryList(QDir::Files);
-    QCOMPARE(outputs.size(), pageCount);
-    for (int page = 1; page <= pageCount; ++page) {
-        QFile output(QDir(outputFolder()).filePath(QStringLiteral("big_%1.pdf").arg(page)));
-        QVERIFY2(output.open(QIODevice::ReadOnly), qPrintable(output.fileName()));
-        QCOMPARE(output.readAll(), QByteArray::number(page) + '\n');
+    QStringList expected;
+    for (int page = 1; page <= pageCount; ++page)
+        expected << QStringLiteral("big_%1.pdf").arg(page);
+    expected.sort();
+    QCOMPARE(QDir(outputFolder())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDir::Name),
+             expected);
+    for (int page : {1, 2, 9, 10, 99, 100, 999, 1000, 1001, 1999, 2000}) {
+        QString error;
+        QCOMPARE(FixturePdf::readPageMarkers(
+                     QDir(outputFolder()).filePath(QStringLiteral("big_%1.pdf").arg(page)), &error),
+                 FixturePdf::markers(label, page, page));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
-    // 2,000 runs with two pipes each left no descriptor open.
+    // The run's pipes and the folder listings left no descriptor open.
     QVERIFY2(openFileDescriptors() <= descriptorsBefore + 2,
              qPrintable(QStringLiteral("%1 descriptors before, %2 after")
                             .arg(descriptorsBefore)

@@ -43,13 +43,16 @@ private slots:
     void splitWritesTheNamedFiles();
     void failedRunsAreReportedOnce_data();
     void failedRunsAreReportedOnce();
+    void toolFailingPartWayKeepsTheCompleteFiles();
     void onlyCompleteProgressEndsTheBusyState();
+    void busyFromTheClickToTheFinalReport();
+    void secondJobStartsTheBarAtZero();
     void closingTheWindowLetsTheSplitFinish();
 
 private:
     void makeWindow(const QString& toolPath);
     QString writeSource(int pageCount, const QString& name = QStringLiteral("report.pdf"));
-    QString makeOutputFolder();
+    QString makeOutputFolder(const QString& name = QStringLiteral("out"));
     void chooseSource(const QString& path);
     void selectEveryN(int pagesPerFile);
     void selectSpecified(const QString& pages);
@@ -96,9 +99,9 @@ QString SplitJobTest::writeSource(int pageCount, const QString& name)
     return path;
 }
 
-QString SplitJobTest::makeOutputFolder()
+QString SplitJobTest::makeOutputFolder(const QString& name)
 {
-    const QString folder = m_dir->filePath("out");
+    const QString folder = m_dir->filePath(name);
     QDir().mkpath(folder);
     m_window->edtPath->setText(folder);
     return folder;
@@ -312,27 +315,51 @@ void SplitJobTest::splitWritesTheNamedFiles_data()
     QTest::addColumn<bool>("everyN");
     QTest::addColumn<int>("pagesPerFile");
     QTest::addColumn<QString>("pages");
+    QTest::addColumn<QString>("outputFolderName");
     // "file name:first page-last page" for every file the split must write.
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QList<int>>("progress");
 
-    QTest::newRow("every 2 of 5") << 5 << true << 2 << QString()
+    QTest::newRow("every 2 of 5") << 5 << true << 2 << QString() << "out"
                                   << QStringList{"report_1-2.pdf:1-2", "report_3-4.pdf:3-4",
                                                  "report_5-5.pdf:5-5"}
                                   << QList<int>{20, 60, 100, 100};
+    QTest::newRow("every 3 of 10") << 10 << true << 3 << QString() << "out"
+                                   << QStringList{"report_1-3.pdf:1-3", "report_4-6.pdf:4-6",
+                                                  "report_7-9.pdf:7-9", "report_10-10.pdf:10-10"}
+                                   << QList<int>{10, 40, 70, 100, 100};
     QTest::newRow("every page of 3")
-        << 3 << true << 1 << QString()
+        << 3 << true << 1 << QString() << "out"
         << QStringList{"report_1.pdf:1-1", "report_2.pdf:2-2", "report_3.pdf:3-3"}
         << QList<int>{33, 66, 100, 100};
-    QTest::newRow("N equal to P") << 5 << true << 5 << QString()
+    QTest::newRow("N equal to P") << 5 << true << 5 << QString() << "out"
                                   << QStringList{"report_1-5.pdf:1-5"} << QList<int>{20, 100};
+    QTest::newRow("every 5 of 12")
+        << 12 << true << 5 << QString() << "out"
+        << QStringList{"report_1-5.pdf:1-5", "report_6-10.pdf:6-10", "report_11-12.pdf:11-12"}
+        << QList<int>{8, 50, 91, 100};
+    QTest::newRow("every 28 of 100")
+        << 100 << true << 28 << QString() << "out"
+        << QStringList{"report_1-28.pdf:1-28", "report_29-56.pdf:29-56", "report_57-84.pdf:57-84",
+                       "report_85-100.pdf:85-100"}
+        << QList<int>{1, 28, 56, 85, 100};
+    // The tool would put page numbers in place of "%d" anywhere in its output path.
+    QTest::newRow("every page of 10 into a folder named with %d")
+        << 10 << true << 1 << QString() << "pct%ddir"
+        << QStringList{"report_1.pdf:1-1",   "report_2.pdf:2-2", "report_3.pdf:3-3",
+                       "report_4.pdf:4-4",   "report_5.pdf:5-5", "report_6.pdf:6-6",
+                       "report_7.pdf:7-7",   "report_8.pdf:8-8", "report_9.pdf:9-9",
+                       "report_10.pdf:10-10"}
+        << QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100};
     QTest::newRow("specified with blanks")
-        << 7 << false << 0 << QStringLiteral(" 1, 3-5 ,7")
+        << 7 << false << 0 << QStringLiteral(" 1, 3-5 ,7") << "out"
         << QStringList{"report_1.pdf:1-1", "report_3-5.pdf:3-5", "report_7.pdf:7-7"}
         << QList<int>{0, 33, 66, 100};
+    QTest::newRow("specified, one page") << 3 << false << 0 << QStringLiteral("2") << "out"
+                                         << QStringList{"report_2.pdf:2-2"} << QList<int>{0, 100};
     QTest::newRow("specified with leading zeros")
-        << 5 << false << 0 << QStringLiteral("01-03") << QStringList{"report_01-03.pdf:1-3"}
-        << QList<int>{0, 100};
+        << 5 << false << 0 << QStringLiteral("01-03") << "out"
+        << QStringList{"report_01-03.pdf:1-3"} << QList<int>{0, 100};
 }
 
 void SplitJobTest::splitWritesTheNamedFiles()
@@ -341,11 +368,12 @@ void SplitJobTest::splitWritesTheNamedFiles()
     QFETCH(bool, everyN);
     QFETCH(int, pagesPerFile);
     QFETCH(QString, pages);
+    QFETCH(QString, outputFolderName);
     QFETCH(QStringList, files);
     QFETCH(QList<int>, progress);
 
     makeWindow(FixturePdf::realToolPath());
-    const QString outputFolder = makeOutputFolder();
+    const QString outputFolder = makeOutputFolder(outputFolderName);
     chooseSource(writeSource(pageCount));
     if (everyN)
         selectEveryN(pagesPerFile);
@@ -373,7 +401,11 @@ void SplitJobTest::splitWritesTheNamedFiles()
     for (const QString& file : files)
         expectedNames << file.section(':', 0, 0);
     expectedNames.sort();
-    QCOMPARE(QDir(outputFolder).entryList(QDir::Files, QDir::Name), expectedNames);
+    // No other file or folder: the tool's temporary folder is gone.
+    QCOMPARE(QDir(outputFolder)
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDir::Name),
+             expectedNames);
     for (const QString& file : files) {
         const QString range = file.section(':', 1);
         QString error;
@@ -394,17 +426,21 @@ void SplitJobTest::failedRunsAreReportedOnce_data()
     QTest::addColumn<QString>("summary");
     // A piece of the first error line the tool wrote.
     QTest::addColumn<QString>("errorPiece");
+    // A piece of the details: what the tool wrote in the failed run that is quoted.
+    QTest::addColumn<QString>("detailsPiece");
     QTest::addColumn<QStringList>("written");
 
-    // Every page into a folder removed after it was chosen: 100 arrives twice, the
-    // warning comes once.
+    // Every page into a folder removed after it was chosen: the tool's folder cannot be
+    // made in it, so the tool does not run and no file is written. Only the final 100
+    // arrives, the warning names the folder, and there are no details from the tool.
     QTest::newRow("output folder removed")
-        << true << true << QString() << 5 << "4 output files of the split could not be written."
-        << "report_1.pdf" << QStringList();
+        << true << true << QString() << 1 << "4 output files of the split could not be written."
+        << "/out: No such file or directory" << QString() << QStringList();
     // A chain of ranges passes the page-range check, but the tool refuses it; the next
     // item is still written.
     QTest::newRow("range the tool refuses") << false << false << QStringLiteral("1-2-3,4") << 3
                                             << "1 output file of the split could not be written."
+                                            << "1-2"
                                             << "1-2" << QStringList{"report_4.pdf"};
 }
 
@@ -416,6 +452,7 @@ void SplitJobTest::failedRunsAreReportedOnce()
     QFETCH(int, reports);
     QFETCH(QString, summary);
     QFETCH(QString, errorPiece);
+    QFETCH(QString, detailsPiece);
     QFETCH(QStringList, written);
 
     makeWindow(FixturePdf::realToolPath());
@@ -443,9 +480,47 @@ void SplitJobTest::failedRunsAreReportedOnce()
     QCOMPARE(lines.first(), summary);
     QVERIFY2(lines.last().startsWith("First error: ") && lines.last().contains(errorPiece),
              qPrintable(lines.last()));
-    // The details hold what the tool wrote in the failed run that is quoted.
-    QVERIFY2(message.details.contains(errorPiece), qPrintable(message.details));
+    if (detailsPiece.isEmpty())
+        QVERIFY2(message.details.isEmpty(), qPrintable(message.details));
+    else
+        QVERIFY2(message.details.contains(detailsPiece), qPrintable(message.details));
     QCOMPARE(QDir(outputFolder).entryList(QDir::Files, QDir::Name), written);
+}
+
+// A stand-in tool writes two complete files, starts the third and fails: the two stay
+// under their names, the rest are counted in the warning, and the temporary folder goes.
+void SplitJobTest::toolFailingPartWayKeepsTheCompleteFiles()
+{
+    FakeToolControl fake(m_dir->path());
+    fake.setStdout("4\n");
+    fake.setSplitPageCount(4);
+    fake.setSplitFailAfter(2);
+    fake.setStderr("qpdf: out of disk space\n");
+    makeWindow(FakeToolControl::path());
+    const QString outputFolder = makeOutputFolder();
+    chooseSource(m_dir->filePath("sources/report.pdf"));
+    selectEveryN(1);
+    QSignalSpy reports(m_window.get(), &MainWindow::splitThread);
+
+    m_window->slotSplit();
+    waitForSplitEnd(reports, 3);
+    if (QTest::currentTestFailed())
+        return;
+
+    QList<int> received;
+    for (const QList<QVariant>& report : qAsConst(reports))
+        received << report.first().toInt();
+    QCOMPARE(received, (QList<int>{25, 50, 100}));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("warning"));
+    QCOMPARE(m_dialogs->messages.first().text,
+             QStringLiteral("2 output files of the split could not be written.\n"
+                            "First error: qpdf: out of disk space"));
+    QVERIFY(m_dialogs->messages.first().details.contains("qpdf: out of disk space"));
+    QCOMPARE(QDir(outputFolder)
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDir::Name),
+             (QStringList{"report_1.pdf", "report_2.pdf"}));
 }
 
 void SplitJobTest::onlyCompleteProgressEndsTheBusyState()
@@ -464,6 +539,59 @@ void SplitJobTest::onlyCompleteProgressEndsTheBusyState()
     m_window->slotSplitUpdateProgress(100);
     QVERIFY(workingControlsEnabled());
     QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+// Two clicks in quick succession, before the worker has reported anything: the first
+// click makes the working controls busy at once, so the second starts nothing. They stay
+// busy until the final 100 arrives.
+void SplitJobTest::busyFromTheClickToTheFinalReport()
+{
+    makeWindow(FixturePdf::realToolPath());
+    const QString outputFolder = makeOutputFolder();
+    chooseSource(writeSource(3));
+    selectEveryN(1);
+    QList<QPair<int, bool>> deliveries;
+    // Queued as the window's own handling is, so each value is seen right after it.
+    connect(
+        m_window.get(), &MainWindow::splitThread, this,
+        [&](int value) { deliveries << qMakePair(value, m_window->btnSplit->isEnabled()); },
+        Qt::QueuedConnection);
+    QSignalSpy reports(m_window.get(), &MainWindow::splitThread);
+
+    m_window->btnSplit->click();
+    QVERIFY(!m_window->btnSplit->isEnabled());
+    QVERIFY(!m_window->btnMerge->isEnabled());
+    QVERIFY(!m_window->btnScan->isEnabled());
+    m_window->btnSplit->click();
+    QCOMPARE(BackgroundJobs::instance().runningCount(), 1);
+    waitForSplitEnd(reports, 4);
+    if (QTest::currentTestFailed())
+        return;
+
+    // One job's reports; the controls are busy until the first 100.
+    QCOMPARE(deliveries,
+             (QList<QPair<int, bool>>{{33, false}, {66, false}, {100, true}, {100, true}}));
+    QCOMPARE(QDir(outputFolder).entryList(QDir::Files, QDir::Name),
+             (QStringList{"report_1.pdf", "report_2.pdf", "report_3.pdf"}));
+}
+
+void SplitJobTest::secondJobStartsTheBarAtZero()
+{
+    makeWindow(FixturePdf::realToolPath());
+    makeOutputFolder();
+    chooseSource(writeSource(4));
+    selectEveryN(2);
+    QSignalSpy reports(m_window.get(), &MainWindow::splitThread);
+    m_window->btnSplit->click();
+    waitForSplitEnd(reports, 3);
+    QCOMPARE(m_window->ui_split_page->progressBar->value(), 100);
+
+    selectEveryN(1);
+    m_window->btnSplit->click();
+    // No report of the new job has been handled yet: the bar says it has just begun.
+    QCOMPARE(m_window->ui_split_page->progressBar->value(), 0);
+    QVERIFY(m_window->ui_split_page->progressBar->isVisible());
+    waitForSplitEnd(reports, 3 + 5);
 }
 
 void SplitJobTest::closingTheWindowLetsTheSplitFinish()

@@ -47,6 +47,18 @@
 //                          text ending in "*" matches any argument that starts with the
 //                          rest of it.
 //
+// A run with an argument "--split-pages=N" (arguments: source, that option, output
+// pattern) imitates the tool's split into files of N pages, written one after the other
+// in the working directory, after the sleep and in place of the output file above. Each
+// file is named after the pattern with "%d" replaced by its zero-padded page range
+// ("07", "05-08", "09-09") and holds the text "stand-in pages F-L\n".
+//   FAKE_QPDF_SPLIT_PAGE_COUNT  The source's page count (required for such a run).
+//   FAKE_QPDF_SPLIT_DELAY_MS    Milliseconds to sleep after each file.
+//   FAKE_QPDF_SPLIT_FAIL_AFTER  After this many complete files, half of the next one is
+//                               written and the run ends with FAKE_QPDF_EXIT (default 2).
+//   FAKE_QPDF_SPLIT_SHORT_LAST  "1": a file of a single page is named by one number also
+//                               when N is more than 1 ("09" instead of "09-09").
+//
 // Per-run overrides: a variable named like a control plus "_<n>" (for example
 // FAKE_QPDF_EXIT_2) applies to the n-th run only, counted from 1 by the records already
 // in FAKE_QPDF_LOG when the run starts. It requires FAKE_QPDF_LOG and is meant for
@@ -278,6 +290,76 @@ void passOnUnlessChosen(const Controls& controls, int argc, char** argv)
     fail(std::string("cannot run ") + program);
 }
 
+std::string padded(long long number, size_t width)
+{
+    std::string digits = std::to_string(number);
+    return std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
+}
+
+void writeFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out || !(out << content) || !(out.flush()))
+        fail("cannot write " + path);
+}
+
+void sleepMs(const char* milliseconds)
+{
+    if (milliseconds)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(milliseconds)));
+}
+
+// The value of "--split-pages=N", or 0 when the run is no split.
+long splitPagesOption(int argc, char** argv)
+{
+    const std::string option = "--split-pages=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).compare(0, option.size(), option) == 0)
+            return std::atol(argv[i] + option.size());
+    return 0;
+}
+
+// Returns the exit status of the run.
+int imitateSplit(const Controls& controls, long pagesPerFile, int argc, char** argv)
+{
+    const char* pageCountText = controls.get("FAKE_QPDF_SPLIT_PAGE_COUNT");
+    if (!pageCountText || pagesPerFile < 1 || argc < 4) {
+        errno = EINVAL;
+        fail("a split run needs FAKE_QPDF_SPLIT_PAGE_COUNT, N >= 1 and an output pattern");
+    }
+    const long long pageCount = std::atoll(pageCountText);
+    const std::string pattern = argv[argc - 1];
+    const size_t marker = pattern.find("%d");
+    if (marker == std::string::npos) {
+        errno = EINVAL;
+        fail("the output pattern holds no %d");
+    }
+    const char* failAfter = controls.get("FAKE_QPDF_SPLIT_FAIL_AFTER");
+    const long completeFiles = failAfter ? std::atol(failAfter) : -1;
+    const char* shortLast = controls.get("FAKE_QPDF_SPLIT_SHORT_LAST");
+    const bool shortSingle = shortLast && std::string(shortLast) == "1";
+    const size_t width = std::to_string(pageCount).size();
+
+    long written = 0;
+    for (long long first = 1; first <= pageCount; first += pagesPerFile, ++written) {
+        const long long last = std::min(first + pagesPerFile - 1, pageCount);
+        std::string range = padded(first, width);
+        if (pagesPerFile > 1 && !(shortSingle && first == last))
+            range += "-" + padded(last, width);
+        const std::string name = pattern.substr(0, marker) + range + pattern.substr(marker + 2);
+        const std::string content =
+            "stand-in pages " + std::to_string(first) + "-" + std::to_string(last) + "\n";
+        if (written == completeFiles) {
+            writeFile(name, content.substr(0, content.size() / 2));
+            const char* exitStatus = controls.get("FAKE_QPDF_EXIT");
+            return exitStatus ? std::atoi(exitStatus) : 2;
+        }
+        writeFile(name, content);
+        sleepMs(controls.get("FAKE_QPDF_SPLIT_DELAY_MS"));
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -313,12 +395,16 @@ int main(int argc, char** argv)
         writeStream(stderrFile, STDERR_FILENO, "standard error");
     }
 
-    if (const char* sleepMs = controls.get("FAKE_QPDF_SLEEP_MS"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(sleepMs)));
+    sleepMs(controls.get("FAKE_QPDF_SLEEP_MS"));
 
-    writeOutput(controls.get("FAKE_QPDF_OUTPUT_FILE"), argc, argv);
-    if (const char* sleepMs = controls.get("FAKE_QPDF_SLEEP_AFTER_OUTPUT_MS"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(sleepMs)));
+    if (const long pagesPerFile = splitPagesOption(argc, argv)) {
+        const int status = imitateSplit(controls, pagesPerFile, argc, argv);
+        if (status >= 0)
+            return status;
+    } else {
+        writeOutput(controls.get("FAKE_QPDF_OUTPUT_FILE"), argc, argv);
+        sleepMs(controls.get("FAKE_QPDF_SLEEP_AFTER_OUTPUT_MS"));
+    }
 
     const char* crash = controls.get("FAKE_QPDF_CRASH");
     if (crash && std::string(crash) == "1")

@@ -92,6 +92,27 @@ void FakeToolControl::setIgnoreStdin(bool ignore)
     setVariable(QStringLiteral("FAKE_QPDF_IGNORE_STDIN"), ignore ? "1" : "0", 0);
 }
 
+void FakeToolControl::setSplitPageCount(int pageCount, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_SPLIT_PAGE_COUNT"), QByteArray::number(pageCount), run);
+}
+
+void FakeToolControl::setSplitDelayMs(int milliseconds, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_SPLIT_DELAY_MS"), QByteArray::number(milliseconds), run);
+}
+
+void FakeToolControl::setSplitFailAfter(int completeFiles, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_SPLIT_FAIL_AFTER"), QByteArray::number(completeFiles),
+                run);
+}
+
+void FakeToolControl::setSplitShortLast(bool shortLast, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_SPLIT_SHORT_LAST"), shortLast ? "1" : "0", run);
+}
+
 QList<QStringList> FakeToolControl::loggedRuns() const
 {
     QList<QStringList> runs;

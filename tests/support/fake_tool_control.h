@@ -46,6 +46,13 @@ public:
     // all of chosenArguments; those the fake answers with its other controls. A chosen
     // text ending in "*" matches every argument that starts with the rest of it.
     void passOnExcept(const QString& program, const QStringList& chosenArguments);
+    // A "--split-pages" run (see fake_tool.cpp): the source's page count, a pause after
+    // each file, a failure after some complete files (with half of the next one written),
+    // and one-number names for single-page files also when N is more than 1.
+    void setSplitPageCount(int pageCount, int run = 0);
+    void setSplitDelayMs(int milliseconds, int run = 0);
+    void setSplitFailAfter(int completeFiles, int run = 0);
+    void setSplitShortLast(bool shortLast, int run = 0);
 
     // The full argument vector of every run so far, argv[0] first, in run order, as the
     // system showed it to every other process (/proc/<pid>/cmdline).
