@@ -25,11 +25,6 @@ namespace {
 // The tool writes a new file's catalog as object 1; another number costs one more query.
 const int usualRootObject = 1;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("MergeJob", text);
-}
-
 // Runs the tasks on up to `parallel` threads at once; returns when all have ended.
 void runInParallel(const std::vector<std::function<void()>>& tasks, int parallel)
 {
@@ -278,11 +273,12 @@ BookmarkOutcome keepBookmarks(const PdfTool& tool, const MergeList& sources,
 QString bookmarkNote(const BookmarkOutcome& outcome)
 {
     if (!outcome.kept)
-        return tr("The bookmarks could not be kept.");
+        return QCoreApplication::translate("MergeJob", "The bookmarks could not be kept.");
     if (outcome.unreadable.isEmpty())
         return QString();
     QStringList names;
     for (const QString& path : outcome.unreadable)
         names << QFileInfo(path).fileName();
-    return tr("The bookmarks of %1 could not be kept.").arg(names.join(QStringLiteral(", ")));
+    return QCoreApplication::translate("MergeJob", "The bookmarks of %1 could not be kept.")
+        .arg(names.join(QStringLiteral(", ")));
 }
