@@ -1,0 +1,120 @@
+// split_close_driver: the program's own shut-down sequence with a one-pass split still
+// running. It builds the window, starts a split every page whose tool run takes a while
+// (fake_qpdf pauses after each file), closes the window, and then does what main does
+// after the event loop: deletes the window and waits for the running jobs.
+//
+// Usage: split_close_driver <work folder>
+// Exit status 0 when every check held; otherwise 1 and the reasons on standard error.
+#include "app/info.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "pages/pdf_split_page.h"
+#include "pdf/background_jobs.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_tool_control.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+const int pageCount = 6;
+// Long enough that the window is gone well before the tool ends.
+const int pauseAfterEachFileMs = 500;
+
+int failures = 0;
+
+void check(bool condition, const char* what)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "split_close_driver: %s\n", what);
+    ++failures;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The source is chosen as the user chooses it; its page count may arrive later.
+bool chooseSource(MainWindow* window, FakeDialogs& dialogs, const QString& path)
+{
+    dialogs.fileAnswers.enqueue({path});
+    window->ui_split_page->btnPdfPathScan->click();
+    const QDeadlineTimer deadline(60000);
+    while (window->ui_split_page->leditPdfPath->text() != path && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return window->ui_split_page->leditPdfPath->text() == path;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: split_close_driver <work folder>\n");
+        return 1;
+    }
+    const QDir work(QFile::decodeName(argv[1]));
+    const QString outputFolder = work.filePath(QStringLiteral("out"));
+    const QString source = work.filePath(QStringLiteral("report.pdf"));
+    QFile(source).open(QIODevice::WriteOnly);
+    check(QDir().mkpath(outputFolder), "cannot make the output folder");
+
+    FakeDialogs dialogs;
+    FakeToolControl tool(work.path());
+    tool.setStdout(QByteArray::number(pageCount) + '\n');
+    tool.setSplitPageCount(pageCount);
+    tool.setSplitDelayMs(pauseAfterEachFileMs);
+    info::CMD_QPDF = FakeToolControl::path();
+
+    auto* window = new MainWindow;
+    window->show();
+    window->on_btnPDFSplitter_clicked();
+    window->edtPath->setText(outputFolder);
+    check(chooseSource(window, dialogs, source), "the source was not chosen");
+    window->ui_split_page->radioButton->setChecked(true);
+    window->ui_split_page->spinBox->setValue(1);
+    window->btnSplit->click();
+    check(BackgroundJobs::instance().runningCount() == 1, "no split was started");
+
+    // The user closes the window; the last window closed ends the event loop.
+    QTimer::singleShot(0, window, &QWidget::close);
+    const int status = app.exec();
+    check(status == 0, "the event loop ended with an error");
+
+    const bool splitStillRunning = BackgroundJobs::instance().runningCount() == 1;
+    closeDownAfterEventLoop(window);
+    // Anything the worker sent to the destroyed window would be delivered here.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    check(splitStillRunning,
+          "the split ended before the window was deleted, so nothing was tested");
+    QStringList expected;
+    for (int page = 1; page <= pageCount; ++page)
+        expected << QStringLiteral("report_%1.pdf").arg(page);
+    // Every file in place under its name, and the tool's temporary folder gone.
+    check(entries(outputFolder) == expected,
+          "the output folder holds other entries than the files");
+    for (int page = 1; page <= pageCount; ++page)
+        check(readFile(QDir(outputFolder).filePath(QStringLiteral("report_%1.pdf").arg(page))) ==
+                  "stand-in pages " + QByteArray::number(page) + '-' + QByteArray::number(page) +
+                      '\n',
+              "a file is not complete");
+    check(dialogs.messages.isEmpty(), "a message was shown after the window was gone");
+    return failures == 0 ? 0 : 1;
+}

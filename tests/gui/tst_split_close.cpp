@@ -1,0 +1,43 @@
+// Closing the window while a one-pass split runs: the window goes at once, the tool run
+// finishes, every file is moved into place, the temporary folder goes, and the process
+// exits cleanly. Run as a separate process (split_close_driver), since the sequence ends
+// with the application's own shut-down.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class SplitCloseTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void closingDuringSplitLeavesCompleteFilesAndCleanExit();
+};
+
+void SplitCloseTest::closingDuringSplitLeavesCompleteFilesAndCleanExit()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QProcess driver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The window makes its default folders in the home folder.
+    environment.insert(QStringLiteral("HOME"), work.path());
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("Quirevane")));
+    driver.setProcessEnvironment(environment);
+    driver.start(QStringLiteral(SPLIT_CLOSE_DRIVER), {work.path()});
+    QVERIFY2(driver.waitForFinished(120000), qPrintable(driver.errorString()));
+
+    const QByteArray errors = driver.readAllStandardError();
+    QVERIFY2(driver.exitStatus() == QProcess::NormalExit, errors.constData());
+    QVERIFY2(driver.exitCode() == 0, errors.constData());
+    // Seen from outside as well: the six files and nothing else.
+    const QStringList entries =
+        QDir(work.filePath(QStringLiteral("out")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    QCOMPARE(entries, (QStringList{"report_1.pdf", "report_2.pdf", "report_3.pdf", "report_4.pdf",
+                                   "report_5.pdf", "report_6.pdf"}));
+}
+
+QTEST_GUILESS_MAIN(SplitCloseTest)
+#include "tst_split_close.moc"
