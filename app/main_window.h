@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/skins.h"
+#include "pdf/merge_job.h"
 #include "pdf/pdf_tool.h"
 #include "ui_main_window.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 class JobReporter;
+class CellControl;
 struct MergeRow;
 class PDFMergePage;
 class PDFSplitPage;
@@ -103,6 +105,17 @@ private:
     bool readMergeRows(QVector<MergeRow>* rows);
     void showMergeProgress();
     void startMergeWorker(const MergeList& sources, const QString& outfile);
+    void reportMergeFault(const MergeFault& fault);
+    // Starts a merge as soon as no job holds the working controls.
+    void mergeAgainWhenIdle();
+    // Merge list rows (main_window_merge_list.cpp). Every row of the file is left out of
+    // merges and shown so, until its pages are chosen again.
+    void markRowsLeftOut(const QString& path, const QString& reason);
+    // Shows a row of the file as merged again (its pages were chosen again).
+    void showRowTakenBack(CellControl* control);
+    // Selects row (or, should it hold another file now, the first row of path) and
+    // scrolls it into view.
+    void showMergeRow(int row, const QString& path);
     void extendUI();
     void setBackground();
     void initMergeBtn();
@@ -142,8 +155,10 @@ private:
     bool m_mergeSucceeded = false;
     QString m_mergeError;
     QString m_mergeErrorOutput;
-    // Files of the latest merge that were readable when listed but not when it started.
-    QStringList m_mergeLeftOut;
+    // What the latest merge merged and left out.
+    MergePlan m_mergePlan;
+    // "Merge without it" was chosen before the failed merge handed back the controls.
+    bool m_mergeAgainWhenIdle = false;
     // Said after a merge that could not keep all bookmarks; empty otherwise.
     QString m_mergeBookmarkNote;
     // Failed runs of the latest split, delivered before its final progress.

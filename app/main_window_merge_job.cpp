@@ -28,23 +28,18 @@ QString rowPath(const QTableWidget* table, int row)
     return item ? item->text() : QString();
 }
 
-QString rowRangeText(const QTableWidget* table, int row)
+// The row as the table shows it; what the merge makes of it needs the re-test too.
+MergeRow listedRow(const QTableWidget* table, int row)
 {
-    const auto* control = qobject_cast<const CellControl*>(table->cellWidget(row, RangeColumn));
-    return control ? control->lineEdit->text() : QString();
-}
-
-// Rows that were readable when listed but not now. The user was told about rows found
-// protected when they were listed; about these nobody has told them yet.
-QStringList unreadableSinceListed(const QTableWidget* table, const QVector<MergeRow>& rows)
-{
-    QStringList paths;
-    for (int row = 0; row < rows.size(); ++row) {
-        const auto* control = qobject_cast<const CellControl*>(table->cellWidget(row, RangeColumn));
-        if (rows.at(row).isProtected && control && !control->isProtected())
-            paths << rows.at(row).path;
+    MergeRow listed;
+    listed.path = rowPath(table, row);
+    if (const auto* control =
+            qobject_cast<const CellControl*>(table->cellWidget(row, RangeColumn))) {
+        listed.rangeText = control->lineEdit->text();
+        listed.protectedWhenListed = control->isProtected();
+        listed.leftOutReason = control->leftOutReason();
     }
-    return paths;
+    return listed;
 }
 
 } // namespace
@@ -62,39 +57,40 @@ void MainWindow::slotMerge()
     QVector<MergeRow> rows;
     if (!readMergeRows(&rows))
         return;
-    const QStringList leftOut = unreadableSinceListed(ui_merge_page->tabwidgetMerge, rows);
-    const MergeList sources = mergeJobList(rows);
-    if (sources.isEmpty()) {
-        if (!leftOut.isEmpty())
+    const MergePlan plan = planMerge(rows);
+    if (plan.sources.isEmpty()) {
+        // Rows found protected when they were listed have been told about then.
+        if (plan.leftOutAnything())
             Dialogs::current().warning(this, tr("Warning"),
                                        tr("Nothing was merged.") + QLatin1Char('\n') +
-                                           leftOutText(leftOut));
+                                           leftOutText(plan));
         return;
     }
     // Taken after the protection tests, before the tool runs.
-    const QString outfile = mergeOutputPath(outputFolder, QDateTime::currentDateTime(), sources);
+    const QString outfile =
+        mergeOutputPath(outputFolder, QDateTime::currentDateTime(), plan.sources);
 
     m_mergeSucceeded = false;
     m_mergeError.clear();
     m_mergeErrorOutput.clear();
-    m_mergeLeftOut = leftOut;
+    m_mergePlan = plan;
     m_mergeBookmarkNote.clear();
     showMergeProgress();
     enable_btn(false);
-    startMergeWorker(sources, outfile);
+    startMergeWorker(plan.sources, outfile);
 }
 
 bool MainWindow::readMergeRows(QVector<MergeRow>* rows)
 {
     const QTableWidget* table = ui_merge_page->tabwidgetMerge;
     for (int row = 0; row < table->rowCount(); ++row) {
-        const QString path = rowPath(table, row);
+        MergeRow listed = listedRow(table, row);
         // The file may have been deleted, replaced or protected since it was added.
-        const QueryResult protectionTest = m_tool.pageCountQuery(path);
+        const QueryResult protectionTest = m_tool.pageCountQuery(listed.path);
         if (reportToolStartFailure(protectionTest))
             return false;
-        const bool isProtected = !PdfTool::isPageCount(PdfTool::pageCountText(protectionTest.text));
-        rows->append({path, rowRangeText(table, row), isProtected});
+        setPageCountAnswer(&listed, PdfTool::pageCountText(protectionTest.text));
+        rows->append(listed);
     }
     return true;
 }
@@ -131,13 +127,18 @@ void MainWindow::slotMergeTherad()
     if (dlgMergeProgress)
         dlgMergeProgress->setValue(mergeEnded);
     if (m_mergeSucceeded) {
-        // The result lacks the pages of files that could not be read: that is said too.
+        // The result lacks the pages of the files left out: that is said too.
         QString text = tr("Merge pdf successfully");
-        if (!m_mergeLeftOut.isEmpty())
-            text += QLatin1Char('\n') + leftOutText(m_mergeLeftOut);
+        if (m_mergePlan.leftOutAnything())
+            text += QLatin1Char('\n') + leftOutText(m_mergePlan);
         if (!m_mergeBookmarkNote.isEmpty())
             text += QLatin1Char('\n') + m_mergeBookmarkNote;
         Dialogs::current().information(this, tr("Information"), text);
+        return;
+    }
+    const MergeFault fault = mergeFaultOf(m_mergeError, m_mergePlan.sources);
+    if (fault.source >= 0) {
+        reportMergeFault(fault);
         return;
     }
     QString text = tr("Merge pdf failed.");
@@ -146,9 +147,45 @@ void MainWindow::slotMergeTherad()
     Dialogs::current().warningWithDetails(this, tr("Warning"), text, m_mergeErrorOutput);
 }
 
+// The merge failed on one of its files: that file is left out from now on, its row is
+// shown, and the user may merge the others at once.
+void MainWindow::reportMergeFault(const MergeFault& fault)
+{
+    const QString path = m_mergePlan.sources.at(fault.source).path;
+    markRowsLeftOut(path, fault.reason);
+    showMergeRow(m_mergePlan.sourceRows.at(fault.source), path);
+    QStringList actions;
+    for (const MergeSource& source : qAsConst(m_mergePlan.sources)) {
+        if (!isSameFile(source.path, path)) {
+            actions << tr("Merge without it");
+            break;
+        }
+    }
+    const QString text =
+        tr("Merge pdf failed.") + QLatin1Char('\n') + mergeFaultText(path, fault.reason);
+    const int choice = Dialogs::current().warningWithDetails(this, tr("Warning"), text,
+                                                             m_mergeErrorOutput, actions);
+    if (choice == 0)
+        mergeAgainWhenIdle();
+}
+
+void MainWindow::mergeAgainWhenIdle()
+{
+    // The failed job may not have handed back the working controls yet (its last report
+    // can still be on its way); the next merge starts when it has.
+    if (btnMerge->isEnabled())
+        slotMerge();
+    else
+        m_mergeAgainWhenIdle = true;
+}
+
 void MainWindow::slotBtnIsEnable(bool isEnable)
 {
     enable_btn(isEnable);
+    if (isEnable && m_mergeAgainWhenIdle) {
+        m_mergeAgainWhenIdle = false;
+        slotMerge();
+    }
 }
 
 void MainWindow::enable_btn(bool on_off)

@@ -4,6 +4,7 @@
 #include "app/skins.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/file_names.h"
+#include "pdf/merge_job.h"
 
 #include <QAbstractItemView>
 #include <QColor>
@@ -44,6 +45,32 @@ void selectOnly(QTableWidget* table, int row, int column)
     table->selectionModel()->setCurrentIndex(table->model()->index(row, column),
                                              QItemSelectionModel::ClearAndSelect |
                                                  QItemSelectionModel::Rows);
+}
+
+QColor redText()
+{
+    return QColor(QStringLiteral("red"));
+}
+
+// The items of a row that are drawn red when the row is not merged.
+QVector<QTableWidgetItem*> fileItems(const QTableWidget* table, int row)
+{
+    QVector<QTableWidgetItem*> items;
+    for (int column : {PathColumn, SizeColumn, PagesColumn})
+        if (QTableWidgetItem* item = table->item(row, column))
+            items << item;
+    return items;
+}
+
+QString rowPathText(const QTableWidget* table, int row)
+{
+    const QTableWidgetItem* item = table->item(row, PathColumn);
+    return item ? item->text() : QString();
+}
+
+CellControl* rangeCell(const QTableWidget* table, int row)
+{
+    return qobject_cast<CellControl*>(table->cellWidget(row, RangeColumn));
 }
 
 // Cell widgets are laid out anew when the table is shown again.
@@ -156,10 +183,8 @@ bool MainWindow::appendRow(const QString& filePath)
     QTableWidgetItem* pagesItem = centredItem(QStringLiteral("0"));
 
     if (isProtected) {
-        const QColor red(QStringLiteral("red"));
-        pathItem->setForeground(red);
-        sizeItem->setForeground(red);
-        pagesItem->setForeground(red);
+        for (QTableWidgetItem* item : {pathItem, sizeItem, pagesItem})
+            item->setForeground(redText());
         control->markProtected();
         rowIndex->setStyle(true, QString::number(n + 1));
         if (isWarning) {
@@ -174,6 +199,8 @@ bool MainWindow::appendRow(const QString& filePath)
         control->setMaxPage(pageCount.toInt());
     }
 
+    connect(control, &CellControl::pagesChosen, this,
+            [this, control] { showRowTakenBack(control); });
     table->setCellWidget(n, RangeColumn, control);
     table->setCellWidget(n, IndexColumn, rowIndex);
     table->setItem(n, PathColumn, pathItem);
@@ -269,4 +296,52 @@ void MainWindow::OnDown()
     table->removeRow(r);
     relayOut(table);
     selectOnly(table, r + 1, c);
+}
+
+void MainWindow::markRowsLeftOut(const QString& path, const QString& reason)
+{
+    QTableWidget* table = ui_merge_page->tabwidgetMerge;
+    const QString tip = leftOutRowTip(reason);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        CellControl* control = rangeCell(table, row);
+        if (!control || !isSameFile(rowPathText(table, row), path))
+            continue;
+        control->markLeftOut(reason);
+        for (QTableWidgetItem* item : fileItems(table, row)) {
+            item->setForeground(redText());
+            item->setToolTip(tip);
+        }
+    }
+}
+
+void MainWindow::showRowTakenBack(CellControl* control)
+{
+    QTableWidget* table = ui_merge_page->tabwidgetMerge;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (rangeCell(table, row) != control)
+            continue;
+        // A protected row keeps its red: only a left-out row is taken back.
+        if (control->isProtected())
+            return;
+        for (QTableWidgetItem* item : fileItems(table, row)) {
+            item->setData(Qt::ForegroundRole, QVariant());
+            item->setToolTip(QString());
+        }
+        return;
+    }
+}
+
+void MainWindow::showMergeRow(int row, const QString& path)
+{
+    QTableWidget* table = ui_merge_page->tabwidgetMerge;
+    if (row >= table->rowCount() || !isSameFile(rowPathText(table, row), path)) {
+        row = -1;
+        for (int candidate = 0; candidate < table->rowCount() && row < 0; ++candidate)
+            if (isSameFile(rowPathText(table, candidate), path))
+                row = candidate;
+    }
+    if (row < 0)
+        return;
+    selectOnly(table, row, PathColumn);
+    table->scrollToItem(table->item(row, PathColumn), QAbstractItemView::PositionAtCenter);
 }

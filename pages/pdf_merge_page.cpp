@@ -10,6 +10,12 @@
 #include <QPushButton>
 #include <memory>
 
+namespace {
+const char* const rangeStyle =
+    "#lineEdit{border-style: solid;border-width: 1px;border-color: #7A7A7A;}";
+const char* const redRangeStyle = "QLineEdit {color:red;}";
+} // namespace
+
 CellRowindex::CellRowindex(QWidget* parent) : QWidget(parent)
 {
     btnLock = new QPushButton(this);
@@ -45,8 +51,7 @@ CellControl::CellControl(QWidget* parent) : QWidget(parent)
     lineEdit->setReadOnly(true);
     lineEdit->setText(allPagesText());
     lineEdit->setAlignment(Qt::AlignCenter);
-    lineEdit->setStyleSheet(
-        QStringLiteral("#lineEdit{border-style: solid;border-width: 1px;border-color: #7A7A7A;}"));
+    lineEdit->setStyleSheet(QLatin1String(rangeStyle));
     pushButton = new QPushButton(this);
     pushButton->setObjectName(QStringLiteral("pushButton"));
     pushButton->setGeometry(150, 8, 14, 14);
@@ -61,10 +66,24 @@ CellControl::CellControl(QWidget* parent) : QWidget(parent)
 void CellControl::markProtected()
 {
     m_protected = true;
-    lineEdit->setStyleSheet(QStringLiteral("QLineEdit {color:red;}"));
+    lineEdit->setStyleSheet(QLatin1String(redRangeStyle));
     pushButton->setEnabled(false);
     pushButton->setStyleSheet(
         QStringLiteral("QPushButton#pushButton{border-image: url(:/images/edit-disabled.png);}"));
+}
+
+void CellControl::markLeftOut(const QString& reason)
+{
+    m_leftOutReason = reason;
+    lineEdit->setStyleSheet(QLatin1String(redRangeStyle));
+    lineEdit->setToolTip(leftOutRowTip(reason));
+}
+
+void CellControl::clearLeftOut()
+{
+    m_leftOutReason.clear();
+    lineEdit->setStyleSheet(QLatin1String(rangeStyle));
+    lineEdit->setToolTip(QString());
 }
 
 void CellControl::on_pushButton_clicked()
@@ -79,8 +98,12 @@ void CellControl::on_pushButton_clicked()
     const QString current = lineEdit->text();
     if (current != allPagesText() && current != wholeFileRange())
         dialog->setEditPage(current);
-    if (Dialogs::current().exec(dialog.get()) == QDialog::Accepted)
+    if (Dialogs::current().exec(dialog.get()) == QDialog::Accepted) {
         lineEdit->setText(dialog->getPages());
+        if (isLeftOut())
+            clearLeftOut();
+        emit pagesChosen();
+    }
 }
 
 void NoFocusDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -61,16 +61,29 @@ public:
     // A protected file gets no range: red text, edit button disabled for good.
     void markProtected();
     bool isProtected() const { return m_protected; }
+    // A file an earlier merge failed on: red range text that tells why in its tip. The
+    // edit button stays: choosing the pages again takes the row back into merges.
+    void markLeftOut(const QString& reason);
+    void clearLeftOut();
+    bool isLeftOut() const { return !m_leftOutReason.isEmpty(); }
+    const QString& leftOutReason() const { return m_leftOutReason; }
 
     QLineEdit* lineEdit = nullptr;
     QPushButton* pushButton = nullptr;
     int m_maxPage = 0;
 
+signals:
+    // The page-selection dialog was confirmed; a left-out row is back in.
+    void pagesChosen();
+
 public slots:
     void on_pushButton_clicked();
 
 private:
+    void setRangeStyle(const QString& styleSheet);
+
     bool m_protected = false;
+    QString m_leftOutReason;
 };
 
 // Paints table items without the focus frame of the current cell.

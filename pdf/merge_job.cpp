@@ -7,22 +7,71 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 
 namespace {
-
-// Two spellings of one path ("a//b", "a/./b") name the same file.
-bool samePath(const QString& left, const QString& right)
-{
-    return QDir::cleanPath(QFileInfo(left).absoluteFilePath()) ==
-           QDir::cleanPath(QFileInfo(right).absoluteFilePath());
-}
 
 bool isInput(const QString& path, const MergeList& inputs)
 {
     for (const MergeSource& input : inputs)
-        if (samePath(path, input.path))
+        if (isSameFile(path, input.path))
             return true;
     return false;
+}
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("MergeJob", text);
+}
+
+// Adds path unless the list names that file already: a file listed twice is told once.
+void addOnce(QStringList* paths, const QString& path)
+{
+    for (const QString& listed : qAsConst(*paths))
+        if (isSameFile(listed, path))
+            return;
+    paths->append(path);
+}
+
+QString pathLines(const QStringList& paths)
+{
+    QStringList shown;
+    for (const QString& path : paths)
+        shown << QDir::toNativeSeparators(path);
+    return shown.join(QLatin1Char('\n'));
+}
+
+// The sentence, then one path a line; nothing for no paths.
+QString groupText(const QStringList& paths, const char* one, const char* several)
+{
+    if (paths.isEmpty())
+        return QString();
+    return translated(paths.size() == 1 ? one : several) + QLatin1Char('\n') + pathLines(paths);
+}
+
+// What follows the path in an error line that names it: details in parentheses, then
+// ": " and the reason. The path itself may hold either, so only its end is looked at.
+bool startsWithPath(const QString& text, const QString& path)
+{
+    if (path.isEmpty() || !text.startsWith(path))
+        return false;
+    const QStringRef rest = text.midRef(path.size());
+    return rest.startsWith(QLatin1String(": ")) || rest.startsWith(QLatin1String(" ("));
+}
+
+// "(object 4 0): reason" or ": reason" after the path: the reason.
+QString reasonAfterPath(const QString& rest)
+{
+    QString reason = rest;
+    while (reason.startsWith(QLatin1String(" ("))) {
+        const int close = reason.indexOf(QLatin1Char(')'));
+        if (close < 0)
+            break;
+        reason = reason.mid(close + 1);
+    }
+    if (reason.startsWith(QLatin1Char(':')))
+        reason = reason.mid(1);
+    return reason.trimmed();
 }
 
 // "merge" + year, month, day, hour (00 to 23), minute, second: 14 digits.
@@ -49,33 +98,135 @@ QString mergeRangeOf(const QString& rangeText)
     return trimmed == allPagesText() ? wholeFileRange() : rangeText;
 }
 
+bool isSameFile(const QString& left, const QString& right)
+{
+    return QDir::cleanPath(QFileInfo(left).absoluteFilePath()) ==
+           QDir::cleanPath(QFileInfo(right).absoluteFilePath());
+}
+
+MergeRowState mergeRowState(const MergeRow& row)
+{
+    if (row.isProtected)
+        return MergeRowState::Protected;
+    if (!row.leftOutReason.isEmpty())
+        return MergeRowState::LeftOut;
+    if (row.pageCount == 0)
+        return MergeRowState::NoPages;
+    return MergeRowState::Mergeable;
+}
+
+void setPageCountAnswer(MergeRow* row, const QString& pageCountText)
+{
+    row->isProtected = !PdfTool::isPageCount(pageCountText);
+    // A count too large for an int is still a count: the file has pages.
+    bool converted = false;
+    const int count = pageCountText.toInt(&converted);
+    row->pageCount = row->isProtected ? -1 : converted ? count : std::numeric_limits<int>::max();
+}
+
+MergePlan planMerge(const QVector<MergeRow>& rows)
+{
+    MergePlan plan;
+    for (int index = 0; index < rows.size(); ++index) {
+        const MergeRow& row = rows.at(index);
+        switch (mergeRowState(row)) {
+        case MergeRowState::Protected:
+            // The user was told about rows found protected when they were listed.
+            if (!row.protectedWhenListed)
+                addOnce(&plan.unreadable, row.path);
+            break;
+        case MergeRowState::LeftOut:
+            addOnce(&plan.failedEarlier, row.path);
+            break;
+        case MergeRowState::NoPages:
+            addOnce(&plan.withoutPages, row.path);
+            break;
+        case MergeRowState::Mergeable: {
+            const QString range = mergeRangeOf(row.rangeText);
+            if (range.isEmpty())
+                break;
+            plan.sources.append({row.path, range});
+            plan.sourceRows.append(index);
+            break;
+        }
+        }
+    }
+    return plan;
+}
+
 MergeList mergeJobList(const QVector<MergeRow>& rows)
 {
-    MergeList sources;
-    for (const MergeRow& row : rows) {
-        if (row.isProtected)
-            continue;
-        const QString range = mergeRangeOf(row.rangeText);
-        if (!range.isEmpty())
-            sources.append({row.path, range});
-    }
-    return sources;
+    return planMerge(rows).sources;
 }
 
 QString leftOutText(const QStringList& paths)
 {
-    QStringList shown;
-    for (const QString& path : paths)
-        shown << QDir::toNativeSeparators(path);
-    const QString sentence =
-        paths.size() == 1
-            ? QCoreApplication::translate("MergeJob",
-                                          "This listed file can no longer be read and was left "
-                                          "out:")
-            : QCoreApplication::translate("MergeJob",
-                                          "These listed files can no longer be read and were "
-                                          "left out:");
-    return sentence + QLatin1Char('\n') + shown.join(QLatin1Char('\n'));
+    return groupText(
+        paths,
+        QT_TRANSLATE_NOOP("MergeJob", "This listed file can no longer be read and was left out:"),
+        QT_TRANSLATE_NOOP("MergeJob", "These listed files can no longer be read and "
+                                      "were left out:"));
+}
+
+QString leftOutText(const MergePlan& plan)
+{
+    const QStringList groups{
+        leftOutText(plan.unreadable),
+        groupText(
+            plan.withoutPages,
+            QT_TRANSLATE_NOOP("MergeJob", "This listed file has no pages and was left out:"),
+            QT_TRANSLATE_NOOP("MergeJob", "These listed files have no pages and were left out:")),
+        groupText(plan.failedEarlier,
+                  QT_TRANSLATE_NOOP("MergeJob", "This listed file was left out because an earlier "
+                                                "merge failed on it:"),
+                  QT_TRANSLATE_NOOP("MergeJob", "These listed files were left out because earlier "
+                                                "merges failed on them:")),
+    };
+    QStringList told;
+    for (const QString& group : groups)
+        if (!group.isEmpty())
+            told << group;
+    return told.join(QLatin1Char('\n'));
+}
+
+MergeFault mergeFaultOf(const QString& errorLine, const MergeList& sources)
+{
+    const QLatin1String toolName("qpdf: ");
+    const QString text =
+        errorLine.startsWith(toolName) ? errorLine.mid(toolName.size()) : errorLine;
+    MergeFault fault;
+    int matchedLength = -1;
+    for (int index = 0; index < sources.size(); ++index) {
+        const QString& path = sources.at(index).path;
+        // The longest path that fits wins: "/a/x.pdf" is also the start of "/a/x.pdf (2).pdf".
+        if (path.size() > matchedLength && startsWithPath(text, path)) {
+            fault.source = index;
+            matchedLength = path.size();
+        }
+    }
+    if (fault.source >= 0) {
+        fault.reason = reasonAfterPath(text.mid(matchedLength));
+        if (fault.reason.isEmpty())
+            fault.reason = errorLine;
+    }
+    return fault;
+}
+
+QString mergeFaultText(const QString& path, const QString& reason)
+{
+    const QFileInfo file(path);
+    return QCoreApplication::translate(
+               "MergeJob", "The file \"%1\" in the folder %2 could not be merged:\n%3\n"
+                           "It is left out of merges from now on, until its pages are chosen again "
+                           "or it is deleted from the list.")
+        .arg(file.fileName(), QDir::toNativeSeparators(file.path()), reason);
+}
+
+QString leftOutRowTip(const QString& reason)
+{
+    return QCoreApplication::translate(
+               "MergeJob", "Left out of merges: an earlier merge failed on this file.\n%1")
+        .arg(reason);
 }
 
 QString mergeOutputName(const QDateTime& localTime)

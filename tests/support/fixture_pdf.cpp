@@ -250,11 +250,16 @@ QStringList markers(const QString& label, int first, int last)
 bool writeMarkedPdf(const QString& path, int pageCount, const QString& label, const Extras& extras)
 {
     // Objects: 1 catalog, 2 page tree, 3 font, then a page and its content per page, then
-    // the outline and the named destinations.
+    // the node of a looping page tree, the outline and the named destinations.
     PdfWriter writer;
+    const int loopObject = pageObjectNumber(pageCount + 1);
     QByteArray kids;
     for (int page = 1; page <= pageCount; ++page)
         kids += reference(pageObjectNumber(page)) + ' ';
+    if (extras.pageTreeLoop) {
+        kids += reference(loopObject);
+        writer.addObject(loopObject, "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 0 >>");
+    }
     writer.addObject(2, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " +
                             QByteArray::number(pageCount) + " >>");
     writer.addObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
@@ -270,7 +275,7 @@ bool writeMarkedPdf(const QString& path, int pageCount, const QString& label, co
 
     QByteArray catalog = "<< /Type /Catalog /Pages 2 0 R";
     if (!extras.outline.isEmpty() || extras.outlineLoop) {
-        OutlineWriter outline(writer, pageObjectNumber(pageCount + 1));
+        OutlineWriter outline(writer, extras.pageTreeLoop ? loopObject + 1 : loopObject);
         catalog += outline.write(extras.outline, extras.outlineLoop);
     }
     writer.addObject(1, catalog + " >>");

@@ -47,6 +47,10 @@ struct Extras
     // A damaged outline: a child list whose /Next chain runs in a circle. The file
     // passes the tool's check and merges, but an outline query never ends by itself.
     bool outlineLoop = false;
+    // A damaged page tree that also leads back to its own root. Its page count reads (the
+    // tree's count is right), but the tool fails on copying its pages: "Loop detected in
+    // /Pages structure".
+    bool pageTreeLoop = false;
 };
 
 // Writes a PDF with pageCount pages (0 gives a file without pages). label must hold no

@@ -1,0 +1,272 @@
+// What a merge makes of the listed rows (merged, protected, without pages, left out after
+// a failure), what it tells about the files it left out, and which input a failed merge
+// names as the file at fault.
+#include "pdf/merge_job.h"
+
+#include <QtTest>
+#include <limits>
+
+Q_DECLARE_METATYPE(MergeRowState)
+Q_DECLARE_METATYPE(QVector<MergeRow>)
+
+namespace {
+
+// A row as the merge sees it after its re-test: "P" protected, "L" protected since it
+// was listed, "X" left out after a failure, a number the page count.
+MergeRow row(const QString& path, const QString& state, const QString& rangeText = "All Pages")
+{
+    MergeRow listed;
+    listed.path = path;
+    listed.rangeText = rangeText;
+    listed.isProtected = state == "P" || state == "L";
+    listed.protectedWhenListed = state == "L";
+    listed.leftOutReason = state == "X" ? QStringLiteral("Loop detected") : QString();
+    listed.pageCount = listed.isProtected || state == "X" ? -1 : state.toInt();
+    return listed;
+}
+
+QStringList describe(const MergeList& sources)
+{
+    QStringList pairs;
+    for (const MergeSource& source : sources)
+        pairs << source.path + QLatin1Char('|') + source.range;
+    return pairs;
+}
+
+MergeList sourcesOf(const QStringList& paths)
+{
+    MergeList sources;
+    for (const QString& path : paths)
+        sources.append({path, QStringLiteral("1-z")});
+    return sources;
+}
+
+} // namespace
+
+class MergePlanTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pageCountAnswer_data();
+    void pageCountAnswer();
+    void rowState_data();
+    void rowState();
+    void plan_data();
+    void plan();
+    void leftOutTextTellsEachGroup();
+    void fault_data();
+    void fault();
+    void faultTextNamesFileFolderAndReason();
+};
+
+void MergePlanTest::pageCountAnswer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("isProtected");
+    QTest::addColumn<int>("pageCount");
+    QTest::addColumn<MergeRowState>("state");
+
+    QTest::newRow("pages") << "12" << false << 12 << MergeRowState::Mergeable;
+    QTest::newRow("no pages") << "0" << false << 0 << MergeRowState::NoPages;
+    QTest::newRow("leading zeros") << "007" << false << 7 << MergeRowState::Mergeable;
+    QTest::newRow("a count beyond int")
+        << "99999999999" << false << std::numeric_limits<int>::max() << MergeRowState::Mergeable;
+    QTest::newRow("no answer") << "" << true << -1 << MergeRowState::Protected;
+    QTest::newRow("the tool's complaint")
+        << "qpdf: a.pdf: invalid password" << true << -1 << MergeRowState::Protected;
+    QTest::newRow("a negative number") << "-1" << true << -1 << MergeRowState::Protected;
+}
+
+void MergePlanTest::pageCountAnswer()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, isProtected);
+    QFETCH(int, pageCount);
+    QFETCH(MergeRowState, state);
+    MergeRow listed{QStringLiteral("/a.pdf"), QStringLiteral("All Pages")};
+    setPageCountAnswer(&listed, answer);
+    QCOMPARE(listed.isProtected, isProtected);
+    QCOMPARE(listed.pageCount, pageCount);
+    QCOMPARE(mergeRowState(listed), state);
+}
+
+void MergePlanTest::rowState_data()
+{
+    QTest::addColumn<bool>("isProtected");
+    QTest::addColumn<int>("pageCount");
+    QTest::addColumn<QString>("leftOutReason");
+    QTest::addColumn<MergeRowState>("state");
+
+    QTest::newRow("readable") << false << 3 << "" << MergeRowState::Mergeable;
+    QTest::newRow("page count not known") << false << -1 << "" << MergeRowState::Mergeable;
+    QTest::newRow("no pages") << false << 0 << "" << MergeRowState::NoPages;
+    QTest::newRow("left out") << false << 3 << "Loop detected" << MergeRowState::LeftOut;
+    // Whatever else is true of it, a file the tool cannot open is protected.
+    QTest::newRow("protected and left out") << true << -1 << "Loop" << MergeRowState::Protected;
+    QTest::newRow("left out, now without pages") << false << 0 << "Loop" << MergeRowState::LeftOut;
+}
+
+void MergePlanTest::rowState()
+{
+    QFETCH(bool, isProtected);
+    QFETCH(int, pageCount);
+    QFETCH(QString, leftOutReason);
+    QFETCH(MergeRowState, state);
+    MergeRow listed;
+    listed.path = QStringLiteral("/a.pdf");
+    listed.rangeText = QStringLiteral("1-z");
+    listed.isProtected = isProtected;
+    listed.pageCount = pageCount;
+    listed.leftOutReason = leftOutReason;
+    QCOMPARE(mergeRowState(listed), state);
+}
+
+void MergePlanTest::plan_data()
+{
+    QTest::addColumn<QVector<MergeRow>>("rows");
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QVector<int>>("sourceRows");
+    QTest::addColumn<QStringList>("unreadable");
+    QTest::addColumn<QStringList>("withoutPages");
+    QTest::addColumn<QStringList>("failedEarlier");
+
+    QTest::newRow("a file without pages between two")
+        << QVector<MergeRow>{row("/a.pdf", "2"), row("/zero.pdf", "0"), row("/b.pdf", "1")}
+        << QStringList{"/a.pdf|1-z", "/b.pdf|1-z"} << QVector<int>{0, 2} << QStringList{}
+        << QStringList{"/zero.pdf"} << QStringList{};
+    QTest::newRow("every state, in table order")
+        << QVector<MergeRow>{row("/listed locked.pdf", "L"), row("/x.pdf", "X"),
+                             row("/a.pdf", "3", "2-3"),      row("/gone.pdf", "P"),
+                             row("/zero.pdf", "0"),          row("/b.pdf", "4", "1,3")}
+        << QStringList{"/a.pdf|2-3", "/b.pdf|1,3"} << QVector<int>{2, 5} << QStringList{"/gone.pdf"}
+        << QStringList{"/zero.pdf"} << QStringList{"/x.pdf"};
+    QTest::newRow("a file listed twice is named once")
+        << QVector<MergeRow>{row("/x.pdf", "X"),   row("/zero.pdf", "0"),  row("/a.pdf", "1"),
+                             row("/x.pdf", "X"),   row("//zero.pdf", "0"), row("/gone.pdf", "P"),
+                             row("/gone.pdf", "P")}
+        << QStringList{"/a.pdf|1-z"} << QVector<int>{2} << QStringList{"/gone.pdf"}
+        << QStringList{"/zero.pdf"} << QStringList{"/x.pdf"};
+    QTest::newRow("one row of a file left out, the other chosen again")
+        << QVector<MergeRow>{row("/x.pdf", "X"), row("/x.pdf", "5", "2")} << QStringList{"/x.pdf|2"}
+        << QVector<int>{1} << QStringList{} << QStringList{} << QStringList{"/x.pdf"};
+    QTest::newRow("only files without pages")
+        << QVector<MergeRow>{row("/z1.pdf", "0"), row("/z2.pdf", "0")} << QStringList{}
+        << QVector<int>{} << QStringList{} << QStringList{"/z1.pdf", "/z2.pdf"} << QStringList{};
+    // The user was told about these when they were listed: nothing to tell now.
+    QTest::newRow("only rows protected when listed")
+        << QVector<MergeRow>{row("/l1.pdf", "L"), row("/l2.pdf", "L")} << QStringList{}
+        << QVector<int>{} << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("a row without a range is skipped silently")
+        << QVector<MergeRow>{row("/a.pdf", "2", " "), row("/b.pdf", "2")}
+        << QStringList{"/b.pdf|1-z"} << QVector<int>{1} << QStringList{} << QStringList{}
+        << QStringList{};
+}
+
+void MergePlanTest::plan()
+{
+    QFETCH(QVector<MergeRow>, rows);
+    QFETCH(QStringList, sources);
+    QFETCH(QVector<int>, sourceRows);
+    QFETCH(QStringList, unreadable);
+    QFETCH(QStringList, withoutPages);
+    QFETCH(QStringList, failedEarlier);
+
+    const MergePlan plan = planMerge(rows);
+    QCOMPARE(describe(plan.sources), sources);
+    QCOMPARE(describe(mergeJobList(rows)), sources);
+    QCOMPARE(plan.sourceRows, sourceRows);
+    QCOMPARE(plan.unreadable, unreadable);
+    QCOMPARE(plan.withoutPages, withoutPages);
+    QCOMPARE(plan.failedEarlier, failedEarlier);
+    QCOMPARE(plan.leftOutAnything(),
+             !unreadable.isEmpty() || !withoutPages.isEmpty() || !failedEarlier.isEmpty());
+}
+
+void MergePlanTest::leftOutTextTellsEachGroup()
+{
+    MergePlan plan;
+    QCOMPARE(leftOutText(plan), QString());
+
+    plan.withoutPages = QStringList{"/d/zero.pdf"};
+    QCOMPARE(leftOutText(plan),
+             QStringLiteral("This listed file has no pages and was left out:\n/d/zero.pdf"));
+
+    plan.unreadable = QStringList{"/d/gone.pdf"};
+    plan.withoutPages = QStringList{"/d/z1.pdf", "/d/z2.pdf"};
+    plan.failedEarlier = QStringList{"/d/loop.pdf"};
+    QCOMPARE(leftOutText(plan),
+             QStringLiteral("This listed file can no longer be read and was left out:\n"
+                            "/d/gone.pdf\n"
+                            "These listed files have no pages and were left out:\n"
+                            "/d/z1.pdf\n/d/z2.pdf\n"
+                            "This listed file was left out because an earlier merge failed on "
+                            "it:\n/d/loop.pdf"));
+    // A file without pages is not said to be unreadable.
+    QVERIFY(!leftOutText(plan).contains(QStringLiteral("no longer be read and was left out:\n"
+                                                       "/d/z1.pdf")));
+}
+
+void MergePlanTest::fault_data()
+{
+    QTest::addColumn<QString>("errorLine");
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("reason");
+
+    const QStringList three{"/d/damaged.pdf", "/d/loop.pdf", "/d/good.pdf"};
+    QTest::newRow("object details after the path")
+        << "qpdf: /d/loop.pdf (object 3 0): Loop detected in /Pages structure (getAllPages)"
+        << three << 1 << "Loop detected in /Pages structure (getAllPages)";
+    QTest::newRow("two details after the path")
+        << "qpdf: /d/good.pdf (object 7 0, offset 512): unexpected token" << three << 2
+        << "unexpected token";
+    QTest::newRow("the reason right after the path")
+        << "qpdf: /d/damaged.pdf: unable to find trailer dictionary" << three << 0
+        << "unable to find trailer dictionary";
+    QTest::newRow("without the tool's name")
+        << "/d/loop.pdf (object 3 0): Loop detected" << three << 1 << "Loop detected";
+    QTest::newRow("the output file is no input")
+        << "qpdf: /out/.merge1.pdf.part: Permission denied" << three << -1 << "";
+    QTest::newRow("an error about no file")
+        << "qpdf: vector::_M_range_check: __n (which is 0)" << three << -1 << "";
+    QTest::newRow("a path that only starts like an input")
+        << "qpdf: /d/loop.pdf.bak: not a PDF file" << three << -1 << "";
+    QTest::newRow("the longer of two paths that both fit")
+        << "qpdf: /d/a.pdf (2).pdf: file is damaged" << QStringList{"/d/a.pdf", "/d/a.pdf (2).pdf"}
+        << 1 << "file is damaged";
+    QTest::newRow("a path holding a colon and blanks")
+        << "qpdf: /d/notes: part 1 (draft).pdf (object 2 0): Loop detected"
+        << QStringList{"/d/good.pdf", "/d/notes: part 1 (draft).pdf"} << 1 << "Loop detected";
+    QTest::newRow("the first of a file listed twice")
+        << "qpdf: /d/x.pdf: bad" << QStringList{"/d/a.pdf", "/d/x.pdf", "/d/x.pdf"} << 1 << "bad";
+    QTest::newRow("nothing after the path")
+        << "qpdf: /d/x.pdf: " << QStringList{"/d/x.pdf"} << 0 << "qpdf: /d/x.pdf: ";
+    QTest::newRow("an empty error line") << "" << three << -1 << "";
+}
+
+void MergePlanTest::fault()
+{
+    QFETCH(QString, errorLine);
+    QFETCH(QStringList, paths);
+    QFETCH(int, source);
+    QFETCH(QString, reason);
+    const MergeFault fault = mergeFaultOf(errorLine, sourcesOf(paths));
+    QCOMPARE(fault.source, source);
+    QCOMPARE(fault.reason, reason);
+}
+
+void MergePlanTest::faultTextNamesFileFolderAndReason()
+{
+    const QString text = mergeFaultText(QStringLiteral("/home/u/scans/loop.pdf"),
+                                        QStringLiteral("Loop detected in /Pages structure"));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].contains(QStringLiteral("\"loop.pdf\"")), qPrintable(lines[0]));
+    QVERIFY2(lines[0].contains(QStringLiteral("/home/u/scans")), qPrintable(lines[0]));
+    QCOMPARE(lines[1], QStringLiteral("Loop detected in /Pages structure"));
+    QVERIFY2(lines[2].contains(QStringLiteral("left out")), qPrintable(lines[2]));
+    QVERIFY(leftOutRowTip(QStringLiteral("Loop detected")).contains("Loop detected"));
+}
+
+QTEST_GUILESS_MAIN(MergePlanTest)
+#include "tst_merge_plan.moc"
