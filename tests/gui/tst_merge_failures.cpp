@@ -15,9 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -61,6 +63,8 @@ private slots:
     void leftOutUntilItsPagesAreChosenAgain();
     void fileWithoutPagesIsLeftOutAndNamed();
     void nothingLeftToMerge();
+    void realWarningBoxShowsDetailsAndActions_data();
+    void realWarningBoxShowsDetailsAndActions();
 
 private:
     QString workPath(const QString& name) const { return m_dir->filePath(name); }
@@ -425,6 +429,67 @@ void MergeFailuresTest::nothingLeftToMerge()
     QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
     QVERIFY(m_window->btnMerge->isEnabled());
     QCOMPARE(outputEntries(), QStringList());
+}
+
+void MergeFailuresTest::realWarningBoxShowsDetailsAndActions_data()
+{
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<QStringList>("actions");
+    // The text of the button to click; empty for the one that closes the box.
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<int>("answer");
+
+    const QString report = QStringLiteral("WARNING: a.pdf: damaged\nqpdf: b.pdf: Loop detected\n");
+    QTest::newRow("the action chosen")
+        << report << QStringList{mergeWithoutIt} << mergeWithoutIt << 0;
+    QTest::newRow("closed instead") << report << QStringList{mergeWithoutIt} << "" << -1;
+    QTest::newRow("without actions or details") << "" << QStringList() << "" << -1;
+}
+
+// The seam's real message box, as the user sees it: the tool's report under its details
+// button, and the offered action beside the button that closes it.
+void MergeFailuresTest::realWarningBoxShowsDetailsAndActions()
+{
+    QFETCH(QString, details);
+    QFETCH(QStringList, actions);
+    QFETCH(QString, click);
+    QFETCH(int, answer);
+    Dialogs::install(nullptr);
+    QString shownDetails = QStringLiteral("<not shown>");
+    QStringList buttonTexts;
+    bool clicked = false;
+    // Failures are noted, not verified, here: the box must close whatever happens.
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shownDetails = box->detailedText();
+        QAbstractButton* toClick = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                continue; // "Show Details..."
+            buttonTexts << button->text().remove(QLatin1Char('&'));
+            if (click.isEmpty() ? box->buttonRole(button) == QMessageBox::RejectRole ||
+                                      box->standardButton(button) == QMessageBox::Ok
+                                : button->text() == click)
+                toClick = button;
+        }
+        if (toClick) {
+            toClick->click();
+            clicked = true;
+        } else {
+            box->reject();
+        }
+    });
+    const int chosen = Dialogs::current().warningWithDetails(
+        nullptr, QStringLiteral("Warning"), QStringLiteral("Merge pdf failed."), details, actions);
+    Dialogs::install(m_dialogs.get());
+    QVERIFY(clicked);
+    QCOMPARE(chosen, answer);
+    QCOMPARE(shownDetails, details);
+    QCOMPARE(buttonTexts.size(), actions.size() + 1);
+    for (const QString& action : actions)
+        QVERIFY2(buttonTexts.contains(action), qPrintable(buttonTexts.join(", ")));
 }
 
 QTEST_MAIN(MergeFailuresTest)
