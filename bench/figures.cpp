@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <stdexcept>
 
 namespace bench {
@@ -20,7 +21,12 @@ namespace {
 
 // Sizes of the figures.
 const int queryFixturePages = 12;
-const int splitSourcePages = 200;
+// Split: a short and a long source split every page, the long one also every 7 pages;
+// the former way (one run per file) only on the short one: on the long one it takes
+// about 8 minutes a round.
+const int shortSplitPages = 300;
+const int longSplitPages = 2000;
+const int longSplitChunk = 7;
 const int mergeSourceFiles = 100;
 const int pagesPerMergeSource = 10;
 const int listedRows = 1000;
@@ -143,68 +149,135 @@ QVector<Figure> queryFigure(const Setup& setup)
     return {figure};
 }
 
+namespace {
+
+// 2,000 rather than 2000, whatever the machine's locale.
+QString withThousands(int number)
+{
+    return QLocale(QLocale::English).toString(number);
+}
+
+// The number of files a split of pageCount pages into chunks of pagesPerFile writes.
+int splitFileCount(int pageCount, int pagesPerFile)
+{
+    return (pageCount + pagesPerFile - 1) / pagesPerFile;
+}
+
+// The split job as the window starts it: threadSplit on a worker thread with its own
+// reporter. The output folder is emptied before, not within, the measured time.
+Sample timedSplitJob(const SplitJob& job, const PdfTool& tool, const QString& outputFolder,
+                     int expectedFiles)
+{
+    clearFolder(outputFolder);
+    int failedFiles = -1;
+    const Sample sample = timed([&] {
+        BackgroundJobs::instance().start([job, tool, &failedFiles] {
+            JobReporter reporter;
+            QObject::connect(&reporter, &JobReporter::splitFinished,
+                             [&failedFiles](int failed) { failedFiles = failed; });
+            threadSplit(job, tool, reporter);
+        });
+        BackgroundJobs::instance().waitForAll();
+    });
+    if (failedFiles != 0 || fileCount(outputFolder) != expectedFiles)
+        fail(QStringLiteral("the split job failed (%1 files not written, %2 in the folder)")
+                 .arg(failedFiles)
+                 .arg(fileCount(outputFolder)));
+    return sample;
+}
+
+// One bare run of the tool that writes every file of the split, into a folder of its own.
+Sample timedBareSplit(const Setup& setup, const QString& source, int pagesPerFile,
+                      const QString& outputFolder, int expectedFiles)
+{
+    clearFolder(outputFolder);
+    const std::vector<std::string> argv = {
+        local(setup.qpdf), local(source), "--split-pages=" + std::to_string(pagesPerFile),
+        local(QDir(outputFolder).filePath(QStringLiteral("page-%d.pdf")))};
+    const Sample sample = timed([&] { runOrFail(argv); });
+    if (fileCount(outputFolder) != expectedFiles)
+        fail(QStringLiteral("the bare split wrote %1 files").arg(fileCount(outputFolder)));
+    return sample;
+}
+
+struct SplitCase
+{
+    QString number;
+    QString source;
+    int pageCount;
+    int pagesPerFile;
+    // True: the former way, one run per file (the specified-pages mode with one item per
+    // page does exactly that); false: the every-N mode.
+    bool oneRunPerFile;
+};
+
+Figure splitCaseFigure(const Setup& setup, const SplitCase& split, int roundCount)
+{
+    const QString programOut = subFolder(setup, QStringLiteral("split/program"));
+    const QString baselineOut = subFolder(setup, QStringLiteral("split/baseline"));
+    SplitJob job;
+    job.pageCount = split.pageCount;
+    job.sourcePath = split.source;
+    job.outputPrefix = splitOutputPrefix(programOut, split.source);
+    job.everyN = !split.oneRunPerFile;
+    job.pagesPerFile = split.pagesPerFile;
+    if (split.oneRunPerFile) {
+        QStringList pages;
+        for (int page = 1; page <= split.pageCount; ++page)
+            pages << QString::number(page);
+        job.pages = pages.join(QLatin1Char(','));
+    }
+    const int files = splitFileCount(split.pageCount, split.pagesPerFile);
+    const PdfTool tool(setup.qpdf);
+
+    Figure figure;
+    figure.number = split.number;
+    figure.title = split.pagesPerFile == 1
+                       ? QStringLiteral("Split of a %1-page file, every page")
+                             .arg(withThousands(split.pageCount))
+                       : QStringLiteral("Split of a %1-page file, every %2 pages")
+                             .arg(withThousands(split.pageCount))
+                             .arg(split.pagesPerFile);
+    if (split.oneRunPerFile)
+        figure.title += QStringLiteral(", one run per file (the former way)");
+    figure.programSide = split.oneRunPerFile
+                             ? QStringLiteral("`threadSplit`, %1 runs of `qpdf --pages`").arg(files)
+                             : QStringLiteral("`threadSplit` on a worker thread");
+    figure.baselineSide = QStringLiteral("one `qpdf --split-pages=%1` by posix_spawn + wait4")
+                              .arg(split.pagesPerFile);
+    figure.unit = QStringLiteral("ms");
+    figure.target = split.oneRunPerFile ? 0 : 1.25;
+    interleave(
+        roundCount, [&] { return timedSplitJob(job, tool, programOut, files); },
+        [&] { return timedBareSplit(setup, split.source, split.pagesPerFile, baselineOut, files); },
+        &figure.samples, split.oneRunPerFile ? WarmUp::No : WarmUp::Yes);
+    if (split.oneRunPerFile)
+        figure.note = QStringLiteral("Kept for the record: the split made one tool run per output "
+                                     "file before it made one run for all. On the %1-page file "
+                                     "that way takes about 8 minutes a round and is not measured.")
+                          .arg(withThousands(longSplitPages));
+    return figure;
+}
+
+} // namespace
+
 QVector<Figure> splitFigure(const Setup& setup)
 {
     const QString sources = subFolder(setup, QStringLiteral("split"));
-    const QString programOut = subFolder(setup, QStringLiteral("split/program"));
-    const QString baselineOut = subFolder(setup, QStringLiteral("split/baseline"));
-    const QString source = writeFixture(sources, QStringLiteral("source.pdf"), splitSourcePages);
-
-    SplitJob job;
-    job.everyN = true;
-    job.pagesPerFile = 1;
-    job.pageCount = splitSourcePages;
-    job.sourcePath = source;
-    job.outputPrefix = splitOutputPrefix(programOut, source);
-    const PdfTool tool(setup.qpdf);
-
-    // The split job as the window starts it: a worker thread with its own reporter.
-    auto program = [&] {
-        clearFolder(programOut);
-        int failedRuns = -1;
-        const Sample sample = timed([&] {
-            BackgroundJobs::instance().start([job, tool, &failedRuns] {
-                JobReporter reporter;
-                QObject::connect(
-                    &reporter, &JobReporter::splitFinished,
-                    [&failedRuns](int failed, const QString&) { failedRuns = failed; });
-                threadSplit(job, tool, reporter);
-            });
-            BackgroundJobs::instance().waitForAll();
-        });
-        if (failedRuns != 0 || fileCount(programOut) != splitSourcePages)
-            fail(QStringLiteral("the split job failed (%1 failed runs)").arg(failedRuns));
-        return sample;
+    const QString shortSource = writeFixture(sources, QStringLiteral("short.pdf"), shortSplitPages);
+    const QString longSource = writeFixture(sources, QStringLiteral("long.pdf"), longSplitPages);
+    const int onePassRounds = rounds(setup, 9, 3);
+    return {
+        splitCaseFigure(setup, {QStringLiteral("2a"), shortSource, shortSplitPages, 1, false},
+                        onePassRounds),
+        splitCaseFigure(setup, {QStringLiteral("2b"), longSource, longSplitPages, 1, false},
+                        onePassRounds),
+        splitCaseFigure(setup,
+                        {QStringLiteral("2c"), longSource, longSplitPages, longSplitChunk, false},
+                        onePassRounds),
+        splitCaseFigure(setup, {QStringLiteral("2d"), shortSource, shortSplitPages, 1, true},
+                        rounds(setup, 3, 1)),
     };
-    // The same command lines, one after the other, from a shell loop.
-    const std::string loop =
-        "i=1; while [ \"$i\" -le \"$3\" ]; do "
-        "\"$0\" --empty --pages \"$1\" \"$i\" -- \"$2/source_$i.pdf\" || exit 1; "
-        "i=$((i + 1)); done";
-    const std::vector<std::string> shellRun = {"/bin/sh",
-                                               "-c",
-                                               loop,
-                                               local(setup.qpdf),
-                                               local(source),
-                                               local(baselineOut),
-                                               std::to_string(splitSourcePages)};
-    auto baseline = [&] {
-        clearFolder(baselineOut);
-        const Sample sample = timed([&] { runOrFail(shellRun); });
-        if (fileCount(baselineOut) != splitSourcePages)
-            fail(QStringLiteral("the shell loop wrote %1 files").arg(fileCount(baselineOut)));
-        return sample;
-    };
-
-    Figure figure;
-    figure.number = QStringLiteral("2");
-    figure.title = QStringLiteral("Split of a %1-page file, every page").arg(splitSourcePages);
-    figure.programSide = QStringLiteral("`threadSplit` on a worker thread");
-    figure.baselineSide = QStringLiteral("%1 qpdf runs in a `sh` loop").arg(splitSourcePages);
-    figure.unit = QStringLiteral("ms");
-    figure.target = 1.05;
-    interleave(rounds(setup, 5, 3), program, baseline, &figure.samples, WarmUp::No);
-    return {figure};
 }
 
 QVector<Figure> mergeFigure(const Setup& setup)

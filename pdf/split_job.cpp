@@ -24,8 +24,10 @@ namespace {
 
 const int complete = 100;
 // How often a one-pass split looks for files the tool has completed. The tool's end is
-// noticed at once; this only sets how soon a finished file is moved and reported.
-const int onePassPollIntervalMs = 20;
+// noticed at once; this only sets how soon a finished file is moved and reported. Ten
+// times a second keeps the bar moving; looking more often only takes processor time from
+// the tool on a busy machine (the benchmark's figure 2 showed it).
+const int onePassPollIntervalMs = 100;
 
 // Truncation of (done / total) * 100 in double precision, in that order: the chunk that
 // starts at page 29 of 100 reports 28, as 0.29 * 100 is a little below 29.
