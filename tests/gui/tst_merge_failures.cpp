@@ -255,6 +255,16 @@ void MergeFailuresTest::mergeWithoutTheFileAtFault_data()
     QTest::newRow("a broken file listed twice")
         << QList<CaseFile>{{"good", "A", 1}, {"loop", "L", 2}, {"good", "B", 1}, {"loop", "L", 2}}
         << QStringList{"L"} << FixturePdf::markers("A", 1, 1) + FixturePdf::markers("B", 1, 1);
+    // The row at fault is out of sight until the list scrolls to it.
+    QList<CaseFile> longList;
+    QStringList firstPages;
+    for (int i = 1; i <= 24; ++i) {
+        longList << CaseFile{"good", QStringLiteral("G%1").arg(i), 1};
+        firstPages << FixturePdf::marker(QStringLiteral("G%1").arg(i), 1);
+    }
+    longList << CaseFile{"loop", "L", 1};
+    QTest::newRow("the broken file at the end of a long list")
+        << longList << QStringList{"L"} << firstPages;
 }
 
 void MergeFailuresTest::mergeWithoutTheFileAtFault()
@@ -272,8 +282,11 @@ void MergeFailuresTest::mergeWithoutTheFileAtFault()
     // At each warning: which rows are selected, and whether the output folder is empty.
     QList<QList<int>> selectedAtWarning;
     QList<QStringList> outputAtWarning;
+    QList<bool> shownAtWarning;
     m_dialogs->onMessage = [&](const FakeDialogs::Message&) {
         selectedAtWarning << selectedRows();
+        const QRect selected = table()->visualRect(table()->currentIndex());
+        shownAtWarning << (selected.isValid() && table()->viewport()->rect().contains(selected));
         outputAtWarning << outputEntries();
     };
     for (int i = 0; i < faults.size(); ++i)
@@ -306,6 +319,7 @@ void MergeFailuresTest::mergeWithoutTheFileAtFault()
                  qPrintable(warning.details));
         // The first row of the file is selected; the failed run left nothing behind.
         QCOMPARE(selectedAtWarning.at(i), QList<int>{int(paths.indexOf(faultPath))});
+        QVERIFY(shownAtWarning.at(i));
         QCOMPARE(outputAtWarning.at(i), QStringList());
     }
 
