@@ -6,6 +6,7 @@
 #include "pdf/background_jobs.h"
 #include "pdf/job_reporter.h"
 #include "pdf/merge_job.h"
+#include "pdf/merge_outline_step.h"
 #include "pdf/pdf_tool.h"
 #include "pdf/split_job.h"
 
@@ -32,6 +33,17 @@ const int pagesPerMergeSource = 10;
 const int listedRows = 1000;
 // Each listed row makes two page-count queries: the protection test, then the count.
 const int queriesPerListedRow = 2;
+// Typeset documents: their pages, and chapters, sections and subsections per document.
+const int typesetPages[] = {420, 560, 700};
+const int typesetChapters = 15;
+const int typesetSections = 6;
+const int typesetSubsections = 3;
+const int typesetTextBytesPerPage = 3000;
+// Embedded fonts per document (40 KB each), and object streams, as typesetters write them.
+const int typesetFonts = 8;
+// The small files: two chapters of two sections of two subsections each.
+const int outlinedSmallFiles = 100;
+const int outlinedSmallPages = 10;
 
 int rounds(const Setup& setup, int full, int quick)
 {
@@ -103,6 +115,104 @@ void dropWarmUp(Comparison* samples)
 {
     samples->program.erase(samples->program.begin());
     samples->baseline.erase(samples->baseline.begin());
+}
+
+// An outline such as a typesetter writes: chapters, sections, subsections spread evenly
+// over the pages, every entry a GoTo action to a named destination.
+QVector<FixturePdf::Bookmark> typesetOutline(int pages, int chapters, int sections, int subsections)
+{
+    using Bookmark = FixturePdf::Bookmark;
+    const int leaves = chapters * sections * subsections;
+    int leaf = 0;
+    const auto pageOf = [&](int index) { return 1 + (index * (pages - 1)) / leaves; };
+    QVector<Bookmark> outline;
+    for (int c = 1; c <= chapters; ++c) {
+        Bookmark chapter{QStringLiteral("Chapter %1").arg(c),
+                         pageOf(leaf),
+                         Bookmark::Target::GoToNamed,
+                         c == 1,
+                         {}};
+        for (int s = 1; s <= sections; ++s) {
+            Bookmark section{QStringLiteral("%1.%2 Section").arg(c).arg(s),
+                             pageOf(leaf),
+                             Bookmark::Target::GoToNamed,
+                             false,
+                             {}};
+            for (int u = 1; u <= subsections; ++u, ++leaf)
+                section.kids.append({QStringLiteral("%1.%2.%3 Über").arg(c).arg(s).arg(u),
+                                     pageOf(leaf),
+                                     Bookmark::Target::GoToNamed,
+                                     true,
+                                     {}});
+            chapter.kids.append(section);
+        }
+        outline.append(chapter);
+    }
+    return outline;
+}
+
+QString writeOutlinedFixture(const QString& folder, const QString& name, int pages,
+                             const FixturePdf::Extras& extras)
+{
+    const QString path = QDir(folder).filePath(name);
+    if (!FixturePdf::writeMarkedPdf(path, pages, QFileInfo(name).completeBaseName(), extras))
+        fail(QStringLiteral("cannot write the fixture %1").arg(path));
+    return path;
+}
+
+// One side-by-side figure: the merge job with its bookmark step, against the bare merge.
+Figure bookmarkFigure(const Setup& setup, const QString& folderName, const QStringList& files,
+                      int rounds)
+{
+    const QString programOut = subFolder(setup, folderName + QStringLiteral("/program"));
+    const QString baselineOut = subFolder(setup, folderName + QStringLiteral("/baseline"));
+    QVector<MergeRow> rows;
+    std::vector<std::string> command = {local(setup.qpdf), "--empty", "--pages"};
+    for (const QString& path : files) {
+        rows.append({path, QStringLiteral("All Pages"), false});
+        command.insert(command.end(), {local(path), "1-z"});
+    }
+    const QString baselineOutput = QDir(baselineOut).filePath(QStringLiteral("merged.pdf"));
+    command.insert(command.end(), {"--", local(baselineOutput)});
+    const PdfTool tool(setup.qpdf);
+
+    auto program = [&] {
+        clearFolder(programOut);
+        bool succeeded = false;
+        QString note = QStringLiteral("no report");
+        const Sample sample = timed([&] {
+            const MergeList list = mergeJobList(rows);
+            const QString output = mergeOutputPath(programOut, QDateTime::currentDateTime(), list);
+            BackgroundJobs::instance().start([tool, list, output, &succeeded, &note] {
+                JobReporter reporter;
+                note.clear();
+                QObject::connect(
+                    &reporter, &JobReporter::mergeFinished,
+                    [&succeeded](bool ok, const QString&, const QString&) { succeeded = ok; });
+                QObject::connect(&reporter, &JobReporter::mergeBookmarkNote,
+                                 [&note](const QString& line) { note = line; });
+                runMergeJob(tool, list, output, reporter);
+            });
+            BackgroundJobs::instance().waitForAll();
+        });
+        if (!succeeded || !note.isEmpty())
+            fail(QStringLiteral("the merge with bookmarks failed: %1").arg(note));
+        return sample;
+    };
+    auto baseline = [&] {
+        clearFolder(baselineOut);
+        const Sample sample = timed([&] { runOrFail(command); });
+        if (!QFileInfo(baselineOutput).isFile())
+            fail(QStringLiteral("the bare merge wrote no file"));
+        return sample;
+    };
+
+    Figure figure;
+    figure.programSide = QStringLiteral("`runMergeJob` (merge, then bookmarks) on a worker thread");
+    figure.baselineSide = QStringLiteral("the bare `--empty --pages` merge by posix_spawn + wait4");
+    figure.unit = QStringLiteral("ms");
+    interleave(rounds, program, baseline, &figure.samples);
+    return figure;
 }
 
 } // namespace
@@ -443,6 +553,55 @@ QVector<Figure> mergeListFigures(const Setup& setup)
             .arg((memory.samples.programMedian() - memory.samples.baselineMedian()) / listedRows, 0,
                  'f', 1);
     return {time, memory};
+}
+
+QVector<Figure> bookmarkFigures(const Setup& setup)
+{
+    const QString typesetFolder = subFolder(setup, QStringLiteral("bookmarks/typeset"));
+    QStringList typeset;
+    int bookmarks = 0;
+    for (int pages : typesetPages) {
+        FixturePdf::Extras extras;
+        extras.outline =
+            typesetOutline(pages, typesetChapters, typesetSections, typesetSubsections);
+        extras.textBytesPerPage = typesetTextBytesPerPage;
+        extras.embeddedFonts = typesetFonts;
+        extras.objectStreams = true;
+        typeset << writeOutlinedFixture(
+            typesetFolder, QStringLiteral("manual%1.pdf").arg(typeset.size() + 1), pages, extras);
+    }
+    bookmarks = typesetChapters * (1 + typesetSections * (1 + typesetSubsections));
+    Figure large = bookmarkFigure(setup, QStringLiteral("bookmarks/typeset-out"), typeset,
+                                  rounds(setup, 7, 3));
+    large.number = QStringLiteral("6a");
+    large.title = QStringLiteral("Merge with bookmarks: 3 typeset documents (%1, %2, %3 pages)")
+                      .arg(typesetPages[0])
+                      .arg(typesetPages[1])
+                      .arg(typesetPages[2]);
+    large.target = 2.2;
+    large.note = QStringLiteral("%1 bookmarks per document, each a GoTo action to a named "
+                                "destination; pages with %2 bytes of text each, %3 embedded "
+                                "fonts, object streams.")
+                     .arg(bookmarks)
+                     .arg(typesetTextBytesPerPage)
+                     .arg(typesetFonts);
+
+    const QString smallFolder = subFolder(setup, QStringLiteral("bookmarks/small"));
+    QStringList small;
+    FixturePdf::Extras extras;
+    extras.outline = typesetOutline(outlinedSmallPages, 2, 2, 2);
+    for (int i = 1; i <= outlinedSmallFiles; ++i)
+        small << writeOutlinedFixture(smallFolder, QString::asprintf("part%03d.pdf", i),
+                                      outlinedSmallPages, extras);
+    Figure many =
+        bookmarkFigure(setup, QStringLiteral("bookmarks/small-out"), small, rounds(setup, 9, 3));
+    many.number = QStringLiteral("6b");
+    many.title = QStringLiteral("Merge with bookmarks: %1 files of %2 pages, 3-level outlines")
+                     .arg(outlinedSmallFiles)
+                     .arg(outlinedSmallPages);
+    many.target = 3.5;
+    many.note = QStringLiteral("14 bookmarks per file.");
+    return {large, many};
 }
 
 } // namespace bench

@@ -45,5 +45,6 @@ QVector<Figure> splitFigure(const Setup& setup);
 QVector<Figure> mergeFigure(const Setup& setup);
 QVector<Figure> startUpFigures(const Setup& setup);
 QVector<Figure> mergeListFigures(const Setup& setup);
+QVector<Figure> bookmarkFigures(const Setup& setup);
 
 } // namespace bench

@@ -103,7 +103,8 @@ int main(int argc, char** argv)
         {QStringLiteral("2"), bench::splitFigure},
         {QStringLiteral("3"), bench::mergeFigure},
         {QStringLiteral("4"), bench::startUpFigures},
-        {QStringLiteral("5"), bench::mergeListFigures}};
+        {QStringLiteral("5"), bench::mergeListFigures},
+        {QStringLiteral("6"), bench::bookmarkFigures}};
 
     bench::Machine machine = bench::describeMachine(setup.qpdf);
     QVector<bench::Figure> figures;

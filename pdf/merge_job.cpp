@@ -286,9 +286,12 @@ JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QS
 void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,
                  JobReporter& reporter)
 {
+    // The sources' bookmarks are read while the merge run writes.
+    BookmarkStep bookmarks(tool, sources);
+    bookmarks.startSourceQueries();
     const JobResult result = mergeIntoPlace(tool, sources, outfile);
     if (result.succeeded) {
-        const QString note = bookmarkNote(keepBookmarks(tool, sources, outfile));
+        const QString note = bookmarkNote(bookmarks.finish(outfile));
         if (!note.isEmpty())
             emit reporter.mergeBookmarkNote(note);
     }

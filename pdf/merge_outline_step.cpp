@@ -84,12 +84,12 @@ struct SourceAnswer
     int fallbackPageCount = -1;
 };
 
-class BookmarkStep
+} // namespace
+
+struct BookmarkStep::Private
 {
-public:
-    BookmarkStep(const PdfTool& tool, const MergeList& sources, const QString& mergedPath,
-                 const BookmarkLimits& limits)
-        : m_tool(tool), m_sources(sources), m_mergedPath(mergedPath), m_limits(limits),
+    Private(const PdfTool& tool, const MergeList& sources, const BookmarkLimits& limits)
+        : m_tool(tool), m_sources(sources), m_limits(limits),
           m_parallel(limits.parallelRuns > 0 ? limits.parallelRuns : QThread::idealThreadCount())
     {
         for (const MergeSource& source : sources)
@@ -98,11 +98,38 @@ public:
         m_answers.resize(size_t(m_paths.size()));
     }
 
-    BookmarkOutcome run()
+    ~Private() { stopQueries(); }
+
+    // One thread fewer than there are cores: the merge run, and later the merged file's
+    // query, take the remaining one.
+    void startSourceQueries()
     {
-        BookmarkOutcome outcome;
-        queryAll();
+        const int threads = qMin(m_paths.size(), qMax(1, m_parallel - 1));
+        for (int i = 0; i < threads; ++i)
+            m_queryThreads.emplace_back([this] { querySources(); });
+    }
+
+    // Takes no further source and waits for the queries that run.
+    void stopQueries()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_queryThreads)
+            thread.join();
+        m_queryThreads.clear();
+    }
+
+    BookmarkOutcome finish(const QString& mergedPath)
+    {
+        m_mergedPath = mergedPath;
+        queryMergedFile();
+        // This thread helps with the sources still waiting, then waits for the others.
+        querySources();
+        for (std::thread& thread : m_queryThreads)
+            thread.join();
+        m_queryThreads.clear();
         countUnreadablePages();
+
+        BookmarkOutcome outcome;
         for (int index = 0; index < m_paths.size(); ++index)
             if (!m_answers[size_t(index)].readable)
                 outcome.unreadable << m_paths.at(index);
@@ -115,28 +142,27 @@ public:
     }
 
 private:
-    // The merged file's query and every source's outline query, independent of each other.
-    void queryAll()
+    void queryMergedFile()
     {
-        std::vector<std::function<void()>> tasks;
-        tasks.emplace_back([this] {
-            const CapturedOutput answer =
-                m_tool.boundedQuery(m_tool.mergedFileQueryCommand(m_mergedPath, usualRootObject),
-                                    queryLimits(m_limits));
-            m_mergedError = answer.error;
-            m_mergedRead = answer.succeeded &&
-                           outline::parseMergedFile(answer.output, &m_merged, &m_mergedError);
-        });
-        for (int index = 0; index < m_paths.size(); ++index)
-            tasks.emplace_back([this, index] {
-                const CapturedOutput answer = m_tool.boundedQuery(
-                    m_tool.outlineQueryCommand(m_paths.at(index)), queryLimits(m_limits));
-                QString error;
-                SourceAnswer& result = m_answers[size_t(index)];
-                result.readable = answer.succeeded && outline::parseSourceOutline(
-                                                          answer.output, &result.outline, &error);
-            });
-        runInParallel(tasks, m_parallel);
+        const CapturedOutput answer = m_tool.boundedQuery(
+            m_tool.mergedFileQueryCommand(m_mergedPath, usualRootObject), queryLimits(m_limits));
+        m_mergedError = answer.error;
+        m_mergedRead =
+            answer.succeeded && outline::parseMergedFile(answer.output, &m_merged, &m_mergedError);
+    }
+
+    // Takes the next source that nobody queries yet, until none is left.
+    void querySources()
+    {
+        for (size_t index = m_nextSource++; index < m_answers.size() && !m_stop;
+             index = m_nextSource++) {
+            const CapturedOutput answer = m_tool.boundedQuery(
+                m_tool.outlineQueryCommand(m_paths.at(int(index))), queryLimits(m_limits));
+            QString error;
+            SourceAnswer& result = m_answers[index];
+            result.readable = answer.succeeded &&
+                              outline::parseSourceOutline(answer.output, &result.outline, &error);
+        }
     }
 
     // A source without a readable outline still has its top-level entry; where its range
@@ -249,10 +275,13 @@ private:
 
     const PdfTool& m_tool;
     const MergeList& m_sources;
-    const QString m_mergedPath;
     const BookmarkLimits m_limits;
     const int m_parallel;
+    QString m_mergedPath;
     QStringList m_paths;
+    std::vector<std::thread> m_queryThreads;
+    std::atomic<size_t> m_nextSource{0};
+    std::atomic<bool> m_stop{false};
     // Written by the query threads, one element each: a std::vector never shares its data.
     std::vector<SourceAnswer> m_answers;
     outline::MergedFile m_merged;
@@ -260,14 +289,32 @@ private:
     QString m_mergedError;
 };
 
-} // namespace
+BookmarkStep::BookmarkStep(const PdfTool& tool, const MergeList& sources,
+                           const BookmarkLimits& limits)
+    : d(new Private(tool, sources, limits))
+{
+}
+
+BookmarkStep::~BookmarkStep() = default;
+
+void BookmarkStep::startSourceQueries()
+{
+    d->startSourceQueries();
+}
+
+BookmarkOutcome BookmarkStep::finish(const QString& mergedPath)
+{
+    return d->finish(mergedPath);
+}
 
 BookmarkOutcome keepBookmarks(const PdfTool& tool, const MergeList& sources,
                               const QString& mergedPath, const BookmarkLimits& limits)
 {
     if (sources.isEmpty())
         return {false, {}, QStringLiteral("no sources")};
-    return BookmarkStep(tool, sources, mergedPath, limits).run();
+    BookmarkStep step(tool, sources, limits);
+    step.startSourceQueries();
+    return step.finish(mergedPath);
 }
 
 QString bookmarkNote(const BookmarkOutcome& outcome)

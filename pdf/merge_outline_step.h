@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 // The bookmark step of a merge job: after a successful merge run it gives the merged file
 // an outline, one closed top-level entry per source file holding that file's own
@@ -33,6 +34,27 @@ struct BookmarkOutcome
     QString failure;
 };
 
+// The step in two parts, so that the sources' queries run while the merge run writes:
+// startSourceQueries() before the merge run, finish() after it succeeded. Destroyed
+// without finish() (the merge failed), it takes no further source and waits for the
+// queries that run. tool and sources must outlive it.
+class BookmarkStep
+{
+public:
+    BookmarkStep(const PdfTool& tool, const MergeList& sources, const BookmarkLimits& limits = {});
+    ~BookmarkStep();
+    BookmarkStep(const BookmarkStep&) = delete;
+    BookmarkStep& operator=(const BookmarkStep&) = delete;
+
+    void startSourceQueries();
+    BookmarkOutcome finish(const QString& mergedPath);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The whole step on a merged file that is already written.
 BookmarkOutcome keepBookmarks(const PdfTool& tool, const MergeList& sources,
                               const QString& mergedPath, const BookmarkLimits& limits = {});
 

@@ -98,6 +98,37 @@ QByteArray pageContent(const QString& pageMarker, int page, int textBytes)
            " /Filter /FlateDecode >>\nstream\n" + compressed + "\nendstream";
 }
 
+// A TrueType font with an embedded program of programBytes incompressible bytes, as
+// objects first (font), first + 1 (descriptor) and first + 2 (program).
+void writeEmbeddedFont(PdfWriter& writer, int first, int number, int programBytes)
+{
+    const QByteArray name = "/QVFont" + QByteArray::number(number);
+    QByteArray widths;
+    for (int c = 32; c <= 126; ++c)
+        widths += QByteArray::number(400 + (c * 37) % 300) + ' ';
+    writer.addObject(first, "<< /Type /Font /Subtype /TrueType /BaseFont " + name +
+                                " /FirstChar 32 /LastChar 126 /Widths [" + widths.trimmed() +
+                                "] /FontDescriptor " + reference(first + 1) + " >>");
+    writer.addObject(first + 1, "<< /Type /FontDescriptor /FontName " + name +
+                                    " /Flags 32 /FontBBox [-100 -250 1000 900] /ItalicAngle 0 "
+                                    "/Ascent 900 /Descent -250 /CapHeight 700 /StemV 80 "
+                                    "/FontFile2 " +
+                                    reference(first + 2) + " >>");
+    // A fixed pseudo-random sequence: the same fixture every time, and no compression
+    // makes it smaller, as with a real font program.
+    QByteArray program(programBytes, '\0');
+    quint32 state = 2463534242u + quint32(number);
+    for (char& byte : program) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state & 0xff);
+    }
+    writer.addObject(first + 2, "<< /Length " + QByteArray::number(program.size()) + " /Length1 " +
+                                    QByteArray::number(program.size()) + " >>\nstream\n" + program +
+                                    "\nendstream");
+}
+
 // Writes a fixture's outline from object number firstFree on: the outline items, the
 // name tree of named destinations and their values.
 class OutlineWriter
@@ -250,7 +281,8 @@ QStringList markers(const QString& label, int first, int last)
 bool writeMarkedPdf(const QString& path, int pageCount, const QString& label, const Extras& extras)
 {
     // Objects: 1 catalog, 2 page tree, 3 font, then a page and its content per page, then
-    // the node of a looping page tree, the outline and the named destinations.
+    // the node of a looping page tree, the embedded fonts, the outline and the named
+    // destinations.
     PdfWriter writer;
     const int loopObject = pageObjectNumber(pageCount + 1);
     QByteArray kids;
@@ -263,26 +295,42 @@ bool writeMarkedPdf(const QString& path, int pageCount, const QString& label, co
     writer.addObject(2, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " +
                             QByteArray::number(pageCount) + " >>");
     writer.addObject(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    int nextFree = extras.pageTreeLoop ? loopObject + 1 : loopObject;
+    QByteArray fonts = "/F1 3 0 R";
+    for (int font = 1; font <= extras.embeddedFonts; ++font, nextFree += 3) {
+        fonts += " /E" + QByteArray::number(font) + ' ' + reference(nextFree);
+        writeEmbeddedFont(writer, nextFree, font, extras.fontProgramBytes);
+    }
     for (int page = 1; page <= pageCount; ++page) {
         const int contentObject = pageObjectNumber(page) + 1;
         writer.addObject(pageObjectNumber(page),
                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources "
-                         "<< /Font << /F1 3 0 R >> >> /Contents " +
-                             reference(contentObject) + " >>");
+                         "<< /Font << " +
+                             fonts + " >> >> /Contents " + reference(contentObject) + " >>");
         writer.addObject(contentObject,
                          pageContent(marker(label, page), page, extras.textBytesPerPage));
     }
 
     QByteArray catalog = "<< /Type /Catalog /Pages 2 0 R";
     if (!extras.outline.isEmpty() || extras.outlineLoop) {
-        OutlineWriter outline(writer, extras.pageTreeLoop ? loopObject + 1 : loopObject);
+        OutlineWriter outline(writer, nextFree);
         catalog += outline.write(extras.outline, extras.outlineLoop);
     }
     writer.addObject(1, catalog + " >>");
 
-    QFile file(path);
     const QByteArray bytes = writer.finish(1);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    if (!extras.objectStreams) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    const QString plain = path + QStringLiteral(".plain");
+    QFile file(plain);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    file.close();
+    const bool rewritten =
+        written && runTool({"--object-streams=generate", plain, path}, nullptr, nullptr);
+    QFile::remove(plain);
+    return rewritten;
 }
 
 bool writeUserPasswordCopy(const QString& source, const QString& target,

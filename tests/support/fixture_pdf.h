@@ -44,6 +44,12 @@ struct Extras
     // Pages look typeset: this many bytes of text operators per page, in a compressed
     // content stream, and a page-label-like line; 0 keeps pages tiny.
     int textBytesPerPage = 0;
+    // Embedded font programs (incompressible bytes standing in for real ones) of this many
+    // bytes each, used by every page, as typeset documents carry them.
+    int embeddedFonts = 0;
+    int fontProgramBytes = 40000;
+    // Rewritten by the real tool with object streams, as current typesetters write.
+    bool objectStreams = false;
     // A damaged outline: a child list whose /Next chain runs in a circle. The file
     // passes the tool's check and merges, but an outline query never ends by itself.
     bool outlineLoop = false;
