@@ -69,10 +69,14 @@ int main(int argc, char** argv)
     window->show();
     check(window->appendRow(input), "the row was not added");
     window->edtPath->setText(outputFolder);
-    // The merge makes one protection test per row, then its job run.
+    // The merge makes one protection test per row, then its job run, beside which the
+    // bookmark step's outline query of the row starts: either may come first, so both
+    // runs take their time and write the output (the query's last argument is the input).
     const int jobRun = tool.loggedRuns().size() + 2;
-    tool.setSleepMs(toolRunMs, jobRun);
-    tool.setOutput(outputContent, jobRun);
+    for (int run : {jobRun, jobRun + 1}) {
+        tool.setSleepMs(toolRunMs, run);
+        tool.setOutput(outputContent, run);
+    }
     window->btnMerge->click();
     check(BackgroundJobs::instance().runningCount() == 1, "no merge was started");
 
@@ -92,8 +96,10 @@ int main(int argc, char** argv)
           "the merge ended before the window was deleted, so nothing was tested");
     // The bookmark step's queries follow the merge run.
     const QList<QStringList> runs = tool.loggedRuns();
-    check(runs.size() >= jobRun && runs.at(jobRun - 1).contains(QStringLiteral("--pages")),
-          "the tool was not run as expected");
+    const auto isMergeRun = [&runs](int run) {
+        return runs.size() >= run && runs.at(run - 1).contains(QStringLiteral("--pages"));
+    };
+    check(isMergeRun(jobRun) || isMergeRun(jobRun + 1), "the tool was not run as expected");
     const QStringList outputs = mergeOutputs(outputFolder);
     check(outputs.size() == 1, "not exactly one merge output");
     if (outputs.size() == 1)
