@@ -33,10 +33,8 @@ QString protectedFileWarning()
                "<p>the protection stops the program from dealing with the PDF.</p>"
                "<p>We've marked the protected files as red.</p>"
                "<p><span style=\" font-weight:600;\">Solution:</span></p>"
-               "<p>If your PDF is protected by Password, please use</p>"
-               "<p>%1 to unlock the PDF at first:</p>")
-               .arg(QLatin1String(product::passwordToolName)) +
-           link.arg(QLatin1String(product::passwordToolPage)) +
+               "<p>If your PDF is locked with a Password, click its lock in the list</p>"
+               "<p>(or choose it again as the source of a split) and type the password.</p>") +
            QStringLiteral("<p>If your pdf is encrypted by DRM, please use %1 to</p>"
                           "<p>strip the DRM at first:</p>")
                .arg(QLatin1String(product::drmToolName)) +

@@ -10,6 +10,7 @@
 #include <QString>
 #include <memory>
 
+class CellRowindex;
 class JobReporter;
 class CellControl;
 struct MergeRow;
@@ -43,6 +44,8 @@ public:
     // PDF tool adapter.
     // Replaces the adapter the window was built with, for a stand-in tool.
     void setPdfTool(const PdfTool& tool) { m_tool = tool; }
+    // The adapter with the passwords of the files unlocked in this session.
+    const PdfTool& pdfTool() const { return m_tool; }
     QString process(const QStringList& argv) const;
     bool isEncryption(const QString& pdffile) const;
     QString getPageCount(const QString& pdffile) const;
@@ -100,6 +103,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Passwords of locked files (main_window_passwords.cpp). askForPassword shows the
+    // password dialog for a file until a password opens it (true; the adapter keeps it and
+    // *pageCount is the file's page count text) or the user cancels (false).
+    bool askForPassword(const QString& path, QString* pageCount);
+    void unlockRowOf(CellRowindex* rowIndex);
+    // Red, with the lock marker, no range; the marker opens the password dialog when
+    // needsPassword.
+    void markRowUnreadable(int row, bool needsPassword);
+    void markRowReadable(int row, const QString& pageCount);
+    // Rows found locked at a merge that were not marked so: a replaced file, or one whose
+    // password no longer opens it.
+    void relockRows(const QVector<MergeRow>& rows);
+    // A password is kept while a merge row or the split source names its file.
+    void forgetUnusedPasswords();
     // Merge job steps. readMergeRows tests every row again; false when the tool cannot
     // be started (the user has been told).
     bool readMergeRows(QVector<MergeRow>* rows);

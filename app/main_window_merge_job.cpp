@@ -58,6 +58,8 @@ void MainWindow::slotMerge()
     if (!readMergeRows(&rows))
         return;
     const MergePlan plan = planMerge(rows);
+    // Rows found locked again: their lock opens the password dialog again.
+    relockRows(rows);
     if (plan.sources.isEmpty()) {
         // Rows found protected when they were listed have been told about then.
         if (plan.leftOutAnything())
@@ -90,6 +92,9 @@ bool MainWindow::readMergeRows(QVector<MergeRow>* rows)
         if (reportToolStartFailure(protectionTest))
             return false;
         setPageCountAnswer(&listed, PdfTool::pageCountText(protectionTest.text));
+        // With the file's password when it was unlocked; a password that no longer opens
+        // it (a replaced file) leaves it locked.
+        listed.needsPassword = PdfTool::accessOf(protectionTest.text) == FileAccess::Locked;
         rows->append(listed);
     }
     return true;

@@ -172,7 +172,9 @@ bool MainWindow::appendRow(const QString& filePath)
         reportToolStartFailure(protectionTest);
         return false;
     }
-    const bool isProtected = !PdfTool::isPageCount(PdfTool::pageCountText(protectionTest.text));
+    // A file already unlocked in this session opens with its password.
+    const FileAccess access = PdfTool::accessOf(protectionTest.text);
+    const bool isProtected = access != FileAccess::Readable;
 
     const int n = rowCounts;
     table->insertRow(n);
@@ -182,22 +184,15 @@ bool MainWindow::appendRow(const QString& filePath)
     QTableWidgetItem* sizeItem = centredItem(getAttrs(filePath));
     QTableWidgetItem* pagesItem = centredItem(QStringLiteral("0"));
 
-    if (isProtected) {
-        for (QTableWidgetItem* item : {pathItem, sizeItem, pagesItem})
-            item->setForeground(redText());
-        control->markProtected();
-        rowIndex->setStyle(true, QString::number(n + 1));
-        if (isWarning) {
-            const ShownState onScreen(table, true);
-            Dialogs::current().about(this, tr("Warning"), html);
-            isWarning = false;
-        }
-    } else {
-        rowIndex->setStyle(false, QString::number(n + 1));
+    rowIndex->setStyle(false, QString::number(n + 1));
+    if (!isProtected) {
         const QString pageCount = getPageCount(filePath);
         pagesItem->setText(pageCount);
         control->setMaxPage(pageCount.toInt());
     }
+    // The marker of every row is connected: a row may become locked at a later merge.
+    connect(rowIndex->btnLock, &QPushButton::clicked, this,
+            [this, rowIndex] { unlockRowOf(rowIndex); });
 
     connect(control, &CellControl::pagesChosen, this,
             [this, control] { showRowTakenBack(control); });
@@ -206,6 +201,15 @@ bool MainWindow::appendRow(const QString& filePath)
     table->setItem(n, PathColumn, pathItem);
     table->setItem(n, SizeColumn, sizeItem);
     table->setItem(n, PagesColumn, pagesItem);
+    if (isProtected) {
+        markRowUnreadable(n, access == FileAccess::Locked);
+        // Shown at the first protected file, before it is counted as listed.
+        if (isWarning) {
+            const ShownState onScreen(table, true);
+            Dialogs::current().about(this, tr("Warning"), html);
+            isWarning = false;
+        }
+    }
     rowCounts = n + 1;
     return true;
 }
@@ -242,6 +246,7 @@ void MainWindow::OnDel()
             cell->labRow->setText(QString::number(row + 1));
     }
     relayOut(table);
+    forgetUnusedPasswords();
     const int firstRemoved = rows.last();
     selectOnly(table, firstRemoved < table->rowCount() ? firstRemoved : rowCounts - 1, 0);
 }

@@ -28,23 +28,31 @@ void MainWindow::slotBtnPdfPathScan()
         return;
     }
 
-    // The protection test, then the page count: two runs of the tool.
+    // The protection test, then the page count: two runs of the tool. A file locked with
+    // a password asks for it at once; the try that opens it gives the page count.
     const QueryResult protection = m_tool.pageCountQuery(source);
     if (reportToolStartFailure(protection))
         return;
-    if (!PdfTool::isPageCount(PdfTool::pageCountText(protection.text))) {
+    const FileAccess access = PdfTool::accessOf(protection.text);
+    QString pageCount;
+    if (access == FileAccess::Readable) {
+        const QueryResult count = m_tool.pageCountQuery(source);
+        if (reportToolStartFailure(count))
+            return;
+        pageCount = PdfTool::pageCountText(count.text);
+    } else if (access == FileAccess::Protected || !askForPassword(source, &pageCount)) {
         Dialogs::current().information(this, tr("Warning"), protectedWarning());
         ui_split_page->leditPdfPath->clear();
         ui_split_page->labPageCount->clear();
+        forgetUnusedPasswords();
         return;
     }
-    const QueryResult pageCount = m_tool.pageCountQuery(source);
-    if (reportToolStartFailure(pageCount))
-        return;
-    ui_split_page->labPageCount->setText(
-        QStringLiteral("Pages(") + PdfTool::pageCountText(pageCount.text) + QStringLiteral(")"));
+    ui_split_page->labPageCount->setText(QStringLiteral("Pages(") + pageCount +
+                                         QStringLiteral(")"));
     ui_split_page->leditPdfPath->setText(source);
     ui_split_page->labPageCount->show();
+    // The previous source's password, unless the merge list still names its file.
+    forgetUnusedPasswords();
 }
 
 void MainWindow::slotSplit()

@@ -13,10 +13,8 @@ inline constexpr char supportLabel[] = "Support:";
 inline constexpr char supportEmail[] = "support@ostrelle.example";
 inline constexpr char helpPage[] = "https://www.ostrelle.example/quirevane/help/";
 
-// The tool recommended for password-protected files: qpdf itself can decrypt a file
-// whose password the user knows.
-inline constexpr char passwordToolName[] = "qpdf --decrypt";
-inline constexpr char passwordToolPage[] = "https://qpdf.readthedocs.io/en/stable/cli.html";
+// The tool recommended for DRM-protected files. (Files locked with a password are opened
+// in the program itself.)
 inline constexpr char drmToolName[] = "Ostrelle DRM Remover";
 inline constexpr char drmToolPage[] = "https://www.ostrelle.example/drm-remover/";
 

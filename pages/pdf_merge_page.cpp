@@ -14,6 +14,14 @@ namespace {
 const char* const rangeStyle =
     "#lineEdit{border-style: solid;border-width: 1px;border-color: #7A7A7A;}";
 const char* const redRangeStyle = "QLineEdit {color:red;}";
+
+QString editButtonSkin()
+{
+    return QStringLiteral(
+        "QPushButton#pushButton{border-image: url(:/images/edit-normal.png);}"
+        "QPushButton#pushButton:hover{border-image: url(:/images/edit-hover.png);}"
+        "QPushButton#pushButton:pressed{border-image: url(:/images/edit-pressed.png);}");
+}
 } // namespace
 
 CellRowindex::CellRowindex(QWidget* parent) : QWidget(parent)
@@ -42,6 +50,29 @@ void CellRowindex::setStyle(bool isLock, const QString& labValue)
     labRow->setText(labValue);
 }
 
+void CellRowindex::setNeedsPassword(bool needsPassword)
+{
+    m_needsPassword = needsPassword;
+    if (needsPassword) {
+        btnLock->setAccessibleName(tr("Locked with a password: type the password"));
+        btnLock->setToolTip(tr("Click to type the password"));
+        btnLock->setCursor(Qt::PointingHandCursor);
+    } else {
+        btnLock->setToolTip(QString());
+        btnLock->unsetCursor();
+        if (m_locked)
+            btnLock->setAccessibleName(tr("Protected"));
+    }
+}
+
+void CellRowindex::clearLock()
+{
+    setNeedsPassword(false);
+    m_locked = false;
+    btnLock->setStyleSheet(QStringLiteral("#btnLock{background-color: transparent;}"));
+    btnLock->setAccessibleName(QString());
+}
+
 CellControl::CellControl(QWidget* parent) : QWidget(parent)
 {
     lineEdit = new QLineEdit(this);
@@ -56,10 +87,7 @@ CellControl::CellControl(QWidget* parent) : QWidget(parent)
     pushButton->setObjectName(QStringLiteral("pushButton"));
     pushButton->setGeometry(150, 8, 14, 14);
     pushButton->setAccessibleName(tr("Choose pages"));
-    pushButton->setStyleSheet(QStringLiteral(
-        "QPushButton#pushButton{border-image: url(:/images/edit-normal.png);}"
-        "QPushButton#pushButton:hover{border-image: url(:/images/edit-hover.png);}"
-        "QPushButton#pushButton:pressed{border-image: url(:/images/edit-pressed.png);}"));
+    pushButton->setStyleSheet(editButtonSkin());
     connect(pushButton, &QPushButton::clicked, this, &CellControl::on_pushButton_clicked);
 }
 
@@ -84,6 +112,14 @@ void CellControl::clearLeftOut()
     m_leftOutReason.clear();
     lineEdit->setStyleSheet(QLatin1String(rangeStyle));
     lineEdit->setToolTip(QString());
+}
+
+void CellControl::markReadable()
+{
+    m_protected = false;
+    lineEdit->setStyleSheet(QLatin1String(rangeStyle));
+    pushButton->setEnabled(true);
+    pushButton->setStyleSheet(editButtonSkin());
 }
 
 void CellControl::on_pushButton_clicked()

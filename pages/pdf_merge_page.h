@@ -39,12 +39,18 @@ public:
     // Shows the lock marker when isLock (it stays transparent otherwise) and the number.
     void setStyle(bool isLock, const QString& labValue);
     bool isLocked() const { return m_locked; }
+    // A file locked with a password: its lock marker opens the password dialog.
+    void setNeedsPassword(bool needsPassword);
+    bool needsPassword() const { return m_needsPassword; }
+    // The file has been opened: the marker is invisible again.
+    void clearLock();
 
     QPushButton* btnLock = nullptr;
     QLabel* labRow = nullptr;
 
 private:
     bool m_locked = false;
+    bool m_needsPassword = false;
 };
 
 // Last cell of a merge-list row: the row's range text and the button that opens the
@@ -58,8 +64,10 @@ public:
 
     // The file's page count, the upper bound for a typed range.
     void setMaxPage(int maxPage) { m_maxPage = maxPage; }
-    // A protected file gets no range: red text, edit button disabled for good.
+    // A protected file gets no range: red text, edit button disabled while it stays so.
     void markProtected();
+    // A locked file that has been opened with its password gets its range back.
+    void markReadable();
     bool isProtected() const { return m_protected; }
     // A file an earlier merge failed on: red range text that tells why in its tip. The
     // edit button stays: choosing the pages again takes the row back into merges.

@@ -17,6 +17,11 @@ QString FilePasswords::key(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+bool FilePasswords::sameFile(const QString& left, const QString& right)
+{
+    return key(left) == key(right);
+}
+
 void FilePasswords::set(const QString& path, const QString& password)
 {
     m_byFile.insert(key(path), password);

@@ -45,6 +45,9 @@ struct MergeRow
     bool protectedWhenListed = false;
     // Why an earlier merge failed on this file, which is left out since; empty otherwise.
     QString leftOutReason;
+    // Found locked with a password when the merge started (none known, or one that no
+    // longer opens it); such a row is protected too.
+    bool needsPassword = false;
 };
 
 // What a merge makes of a listed row. Each row is in exactly one state; the list shows

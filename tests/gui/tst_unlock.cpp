@@ -1,0 +1,435 @@
+// Files locked with a password, as the user meets them: the lock marker of a locked merge
+// row opens the password dialog; a wrong password is said so and may be tried again; the
+// right one opens every row of the file, and the merge uses it. A locked split source asks
+// at once. Passwords are forgotten with their rows and sources, and a file whose password
+// no longer opens it is locked again. The real tool makes and reads the files; a stand-in
+// tool shows that no run of the window carries a password on its command line.
+#include "app/info.h"
+#include "app/main_window.h"
+#include "pages/dlgPassword.h"
+#include "pages/pdf_merge_page.h"
+#include "pages/pdf_split_page.h"
+#include "pdf/background_jobs.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_tool_control.h"
+#include "support/fixture_pdf.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(FixturePdf::Cipher)
+
+namespace {
+
+const int jobTimeoutMs = 60000;
+const QString lockedPassword = QStringLiteral("open sesame");
+const QString wrongPasswordText = QStringLiteral("The password is not correct. Try again.");
+
+} // namespace
+
+class UnlockTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void lockedRowsOpenWithTheirPassword_data();
+    void lockedRowsOpenWithTheirPassword();
+    void cancelAndRefusalsLeaveTheRowLocked();
+    void onlyTheLockOfALockedFileAsks();
+    void passwordsAreForgottenWithTheirRows();
+    void replacedFileIsLockedAgainAndLeftOut();
+    void lockedSplitSourceAsksAtOnce();
+    void cancelledSplitSourceIsRefusedAsProtected();
+    void windowRunsNeverCarryThePassword();
+
+private:
+    QString workPath(const QString& name) const { return m_work->filePath(name); }
+    QString outputFolder() const { return workPath(QStringLiteral("out")); }
+    QString marked(const QString& label, int pages);
+    QString locked(const QString& label, int pages, const QString& password,
+                   FixturePdf::Cipher cipher = FixturePdf::Cipher::Aes256);
+    void add(const QStringList& paths);
+    QTableWidget* table() const { return m_window->ui_merge_page->tabwidgetMerge; }
+    CellRowindex* indexCell(int row) const;
+    CellControl* rangeCell(int row) const;
+    void verifyLocked(int row);
+    void verifyReadable(int row, const QString& pageCount);
+    // Answers every password dialog: types the queued passwords one after the other, and
+    // cancels when none is left.
+    int answerPasswordDialog(QDialog* dialog);
+    QStringList outputFiles() const;
+
+    std::unique_ptr<FakeDialogs> m_dialogs;
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<MainWindow> m_window;
+    QStringList m_typing;
+    QStringList m_refusals;
+    QStringList m_fileLabels;
+};
+
+void UnlockTest::init()
+{
+    m_dialogs = std::make_unique<FakeDialogs>();
+    m_dialogs->onExec = [this](QDialog* dialog) { return answerPasswordDialog(dialog); };
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_work->isValid());
+    QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("out")));
+    QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("Quirevane")));
+    qputenv("HOME", QFile::encodeName(m_work->path()));
+    info::CMD_QPDF = FixturePdf::realToolPath();
+    m_typing.clear();
+    m_refusals.clear();
+    m_fileLabels.clear();
+    m_window = std::make_unique<MainWindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->edtPath->setText(outputFolder());
+}
+
+void UnlockTest::cleanup()
+{
+    BackgroundJobs::instance().waitForAll();
+    m_window.reset();
+    m_dialogs.reset();
+    m_work.reset();
+}
+
+QString UnlockTest::marked(const QString& label, int pages)
+{
+    const QString path = workPath(label + QStringLiteral(".pdf"));
+    if (!FixturePdf::writeMarkedPdf(path, pages, label))
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QString UnlockTest::locked(const QString& label, int pages, const QString& password,
+                           FixturePdf::Cipher cipher)
+{
+    const QString plain = workPath(QStringLiteral("plain-") + label + QStringLiteral(".pdf"));
+    const QString path = workPath(QStringLiteral("locked ") + label + QStringLiteral(".pdf"));
+    QFile::remove(path);
+    if (!FixturePdf::writeMarkedPdf(plain, pages, label) ||
+        !FixturePdf::writeUserPasswordCopy(plain, path, password, cipher))
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void UnlockTest::add(const QStringList& paths)
+{
+    m_dialogs->fileAnswers.enqueue(paths);
+    m_window->ui_merge_page->btnAdd->click();
+}
+
+CellRowindex* UnlockTest::indexCell(int row) const
+{
+    return qobject_cast<CellRowindex*>(table()->cellWidget(row, IndexColumn));
+}
+
+CellControl* UnlockTest::rangeCell(int row) const
+{
+    return qobject_cast<CellControl*>(table()->cellWidget(row, RangeColumn));
+}
+
+void UnlockTest::verifyLocked(int row)
+{
+    QVERIFY(indexCell(row)->isLocked());
+    QVERIFY(indexCell(row)->needsPassword());
+    QCOMPARE(table()->item(row, PathColumn)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(table()->item(row, PagesColumn)->text(), QStringLiteral("0"));
+    QVERIFY(rangeCell(row)->isProtected());
+    QVERIFY(!rangeCell(row)->pushButton->isEnabled());
+}
+
+void UnlockTest::verifyReadable(int row, const QString& pageCount)
+{
+    QVERIFY(!indexCell(row)->isLocked());
+    QVERIFY(!indexCell(row)->needsPassword());
+    QCOMPARE(indexCell(row)->btnLock->styleSheet(),
+             QStringLiteral("#btnLock{background-color: transparent;}"));
+    for (int column : {PathColumn, SizeColumn, PagesColumn})
+        QVERIFY(!table()->item(row, column)->data(Qt::ForegroundRole).isValid());
+    QCOMPARE(table()->item(row, PagesColumn)->text(), pageCount);
+    QVERIFY(!rangeCell(row)->isProtected());
+    QVERIFY(rangeCell(row)->pushButton->isEnabled());
+    QCOMPARE(rangeCell(row)->m_maxPage, pageCount.toInt());
+}
+
+int UnlockTest::answerPasswordDialog(QDialog* dialog)
+{
+    auto* passwordDialog = qobject_cast<CDlgPassword*>(dialog);
+    if (!passwordDialog)
+        return QDialog::Rejected;
+    m_fileLabels << passwordDialog->ui.labFile->text();
+    // The typed characters are never shown.
+    if (passwordDialog->ui.editPassword->echoMode() != QLineEdit::Password)
+        return QDialog::Rejected;
+    while (!m_typing.isEmpty()) {
+        passwordDialog->ui.editPassword->setText(m_typing.takeFirst());
+        passwordDialog->ui.btnOK->click();
+        if (passwordDialog->result() == QDialog::Accepted)
+            return QDialog::Accepted;
+        m_refusals << passwordDialog->ui.labMessage->text();
+    }
+    passwordDialog->ui.btnCancel->click();
+    return passwordDialog->result();
+}
+
+QStringList UnlockTest::outputFiles() const
+{
+    return QDir(outputFolder()).entryList(QDir::Files, QDir::Name);
+}
+
+void UnlockTest::lockedRowsOpenWithTheirPassword_data()
+{
+    QTest::addColumn<FixturePdf::Cipher>("cipher");
+    QTest::newRow("AES-256") << FixturePdf::Cipher::Aes256;
+    QTest::newRow("RC4-128") << FixturePdf::Cipher::Rc4_128;
+}
+
+void UnlockTest::lockedRowsOpenWithTheirPassword()
+{
+    QFETCH(FixturePdf::Cipher, cipher);
+    const QString ownerOnly = workPath("owner-only.pdf");
+    QVERIFY(FixturePdf::writeOwnerPasswordOnlyCopy(marked("B", 2), ownerOnly));
+    const QString lockedFile = locked("L", 4, lockedPassword, cipher);
+    add({marked("A", 3), lockedFile, ownerOnly, lockedFile});
+
+    // One warning for the Add; it tells how to open locked files.
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("about"));
+    QCOMPARE(m_dialogs->messages[0].text, m_window->protectedWarning());
+    QVERIFY(m_window->protectedWarning().contains(QLatin1String("click its lock")));
+    QVERIFY(m_window->protectedWarning().contains(QLatin1String("DRM")));
+    verifyLocked(1);
+    verifyLocked(3);
+    // An owner password alone asks for nothing.
+    verifyReadable(2, QStringLiteral("2"));
+    QVERIFY(m_fileLabels.isEmpty());
+
+    m_typing = QStringList{QStringLiteral("open Sesame"), lockedPassword};
+    indexCell(3)->btnLock->click();
+    QCOMPARE(m_fileLabels, QStringList{QStringLiteral("File: locked L.pdf")});
+    QCOMPARE(m_refusals, QStringList{wrongPasswordText});
+    // Every row of the file opens at once.
+    verifyReadable(1, QStringLiteral("4"));
+    verifyReadable(3, QStringLiteral("4"));
+    QCOMPARE(m_window->pdfTool().passwords().find(lockedFile), lockedPassword);
+
+    rangeCell(3)->lineEdit->setText(QStringLiteral("2-3"));
+    m_dialogs->messages.clear();
+    m_window->btnMerge->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
+    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
+    const QStringList files = outputFiles();
+    QCOMPARE(files.size(), 1);
+    const QString merged = QDir(outputFolder()).filePath(files[0]);
+    QCOMPARE(FixturePdf::readPageMarkers(merged),
+             FixturePdf::markers("A", 1, 3) + FixturePdf::markers("L", 1, 4) +
+                 FixturePdf::markers("B", 1, 2) + FixturePdf::markers("L", 2, 3));
+    QCOMPARE(FixturePdf::protectionOf(merged), FixturePdf::Protection::None);
+}
+
+void UnlockTest::cancelAndRefusalsLeaveTheRowLocked()
+{
+    const QString lockedFile = locked("L", 2, lockedPassword);
+    add({lockedFile});
+
+    m_typing = QStringList{QStringLiteral("wrong"), QStringLiteral("open\nsesame"),
+                           QStringLiteral("open sesame\r")};
+    indexCell(0)->btnLock->click();
+    const QString lineBreak =
+        QStringLiteral("A password cannot hold a line break. Type it on one line.");
+    QCOMPARE(m_refusals, (QStringList{wrongPasswordText, lineBreak, lineBreak}));
+    verifyLocked(0);
+    QCOMPARE(m_window->pdfTool().passwords().count(), 0);
+
+    // Another try later, after the Cancel.
+    m_refusals.clear();
+    m_typing = QStringList{lockedPassword};
+    indexCell(0)->btnLock->click();
+    QCOMPARE(m_refusals, QStringList());
+    verifyReadable(0, QStringLiteral("2"));
+}
+
+void UnlockTest::onlyTheLockOfALockedFileAsks()
+{
+    const QString damaged = workPath("damaged.pdf");
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\nnothing more\n");
+    file.close();
+    add({damaged, marked("A", 2)});
+
+    QVERIFY(indexCell(0)->isLocked());
+    QVERIFY(!indexCell(0)->needsPassword());
+    m_typing = QStringList{lockedPassword};
+    indexCell(0)->btnLock->click();
+    indexCell(1)->btnLock->click();
+    QCOMPARE(m_fileLabels, QStringList());
+    QVERIFY(indexCell(0)->isLocked());
+}
+
+void UnlockTest::passwordsAreForgottenWithTheirRows()
+{
+    const QString lockedFile = locked("L", 2, lockedPassword);
+    add({lockedFile, marked("A", 1), lockedFile});
+    m_typing = QStringList{lockedPassword};
+    indexCell(0)->btnLock->click();
+    QCOMPARE(m_window->pdfTool().passwords().count(), 1);
+
+    // A row of the same file is still listed.
+    table()->selectRow(0);
+    m_window->ui_merge_page->btnDel->click();
+    QCOMPARE(m_window->pdfTool().passwords().count(), 1);
+    // Rows listed later open with the password held.
+    add({lockedFile});
+    verifyReadable(2, QStringLiteral("2"));
+
+    table()->clearSelection();
+    table()->selectionModel()->select(table()->model()->index(1, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table()->selectionModel()->select(table()->model()->index(2, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_window->ui_merge_page->btnDel->click();
+    QCOMPARE(table()->rowCount(), 1);
+    QCOMPARE(m_window->pdfTool().passwords().count(), 0);
+    m_dialogs->messages.clear();
+    add({lockedFile});
+    verifyLocked(1);
+}
+
+void UnlockTest::replacedFileIsLockedAgainAndLeftOut()
+{
+    const QString lockedFile = locked("L", 2, lockedPassword);
+    add({marked("A", 2), lockedFile});
+    m_typing = QStringList{lockedPassword};
+    indexCell(1)->btnLock->click();
+    verifyReadable(1, QStringLiteral("2"));
+
+    // Replaced by a file that this password does not open.
+    locked("L", 3, QStringLiteral("another password"));
+    m_dialogs->messages.clear();
+    m_window->btnMerge->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
+    QVERIFY(m_dialogs->messages[0].text.startsWith(QLatin1String("Merge pdf successfully\n")));
+    QVERIFY(m_dialogs->messages[0].text.contains(QDir::toNativeSeparators(lockedFile)));
+    verifyLocked(1);
+    QCOMPARE(m_window->pdfTool().passwords().count(), 0);
+    const QStringList files = outputFiles();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(files[0])),
+             FixturePdf::markers("A", 1, 2));
+
+    // Its lock asks again.
+    m_typing = QStringList{lockedPassword, QStringLiteral("another password")};
+    indexCell(1)->btnLock->click();
+    QCOMPARE(m_refusals, QStringList{wrongPasswordText});
+    verifyReadable(1, QStringLiteral("3"));
+}
+
+void UnlockTest::lockedSplitSourceAsksAtOnce()
+{
+    const QString lockedFile = locked("S", 5, lockedPassword, FixturePdf::Cipher::Rc4_128);
+    m_window->btnPDFSplitter->click();
+    m_window->edtPath->setText(outputFolder());
+    m_typing = QStringList{QStringLiteral("nope"), lockedPassword};
+    m_dialogs->fileAnswers.enqueue({lockedFile});
+    m_window->ui_split_page->btnPdfPathScan->click();
+
+    QCOMPARE(m_fileLabels, QStringList{QStringLiteral("File: locked S.pdf")});
+    QCOMPARE(m_refusals, QStringList{wrongPasswordText});
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), lockedFile);
+    QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(5)"));
+
+    m_window->ui_split_page->radioButton->setChecked(true);
+    m_window->ui_split_page->spinBox->setValue(3);
+    m_window->btnSplit->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->ui_split_page->progressBar->value() == 100 &&
+                                 m_window->btnSplit->isEnabled(),
+                             jobTimeoutMs);
+    BackgroundJobs::instance().waitForAll();
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(outputFiles(),
+             (QStringList{QStringLiteral("locked S_1-3.pdf"), QStringLiteral("locked S_4-5.pdf")}));
+    QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath("locked S_1-3.pdf")),
+             FixturePdf::markers("S", 1, 3));
+    QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath("locked S_4-5.pdf")),
+             FixturePdf::markers("S", 4, 5));
+
+    // Another source: the password is forgotten.
+    m_dialogs->fileAnswers.enqueue({marked("P", 1)});
+    m_window->ui_split_page->btnPdfPathScan->click();
+    QCOMPARE(m_window->pdfTool().passwords().count(), 0);
+}
+
+void UnlockTest::cancelledSplitSourceIsRefusedAsProtected()
+{
+    const QString readable = marked("P", 2);
+    const QString lockedFile = locked("S", 2, lockedPassword);
+    m_window->btnPDFSplitter->click();
+    m_dialogs->fileAnswers.enqueue({readable});
+    m_window->ui_split_page->btnPdfPathScan->click();
+    QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), readable);
+
+    m_typing = QStringList{QStringLiteral("wrong")};
+    m_dialogs->fileAnswers.enqueue({lockedFile});
+    m_window->ui_split_page->btnPdfPathScan->click();
+    QCOMPARE(m_fileLabels.size(), 1);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
+    QCOMPARE(m_dialogs->messages[0].text, m_window->protectedWarning());
+    QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), QString());
+    QCOMPARE(m_window->ui_split_page->labPageCount->text(), QString());
+    QCOMPARE(m_window->pdfTool().passwords().count(), 0);
+}
+
+void UnlockTest::windowRunsNeverCarryThePassword()
+{
+    // A password the real tool cannot encrypt with: only a stand-in shows where it goes.
+    const QString password = QStringLiteral("-v --decrypt \"x\"");
+    FakeToolControl fake(m_work->path());
+    const QString tool = FakeToolControl::path();
+    m_window->setPdfTool(PdfTool(tool));
+    const QString file = marked("F", 1);
+    const QString plain = marked("G", 1);
+    fake.setStdout("3\n");
+    // Add: the locked file's query, then the plain file's two queries.
+    fake.setStdout(QByteArray(), 1);
+    fake.setStderr("qpdf: " + QFile::encodeName(file) + ": invalid password\n", 1);
+    // The merge run writes its output.
+    fake.setOutput("%PDF-1.4 merged", 7);
+
+    add({file, plain});
+    verifyLocked(0);
+    m_typing = QStringList{password};
+    indexCell(0)->btnLock->click(); // run 4
+    verifyReadable(0, QStringLiteral("3"));
+    m_dialogs->messages.clear();
+    m_window->btnMerge->click(); // runs 5 and 6: the re-test; run 7: the merge
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
+    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
+
+    const QList<QStringList> runs = fake.loggedRuns();
+    const QList<QByteArray> inputs = fake.loggedInputs();
+    QCOMPARE(runs.size(), 7);
+    const QByteArray passwordLine = "--password=" + password.toUtf8() + '\n';
+    const QList<QByteArray> expectedInputs{{},           {}, {},          passwordLine,
+                                           passwordLine, {}, passwordLine};
+    QCOMPARE(inputs, expectedInputs);
+    QCOMPARE(runs[3], (QStringList{tool, "--show-npages", "@-", file}));
+    QCOMPARE(runs[4], (QStringList{tool, "--show-npages", "@-", file}));
+    QCOMPARE(runs[5], (QStringList{tool, "--show-npages", plain}));
+    QCOMPARE(runs[6].mid(0, 6), (QStringList{tool, "--empty", "--pages", file, "@-", "1-z"}));
+    for (const QStringList& argv : runs)
+        for (const QString& argument : argv)
+            QVERIFY2(!argument.contains(QLatin1String("decrypt")), qPrintable(argument));
+}
+
+QTEST_MAIN(UnlockTest)
+#include "tst_unlock.moc"
