@@ -413,19 +413,26 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     m_dialogs->messages.clear();
     m_window->btnMerge->click(); // runs 5 and 6: the re-test; run 7: the merge
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
-    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
+    QVERIFY2(m_dialogs->messages[0].text.startsWith(QLatin1String("Merge pdf successfully")),
+             qPrintable(m_dialogs->messages[0].text));
 
     const QList<QStringList> runs = fake.loggedRuns();
     const QList<QByteArray> inputs = fake.loggedInputs();
-    QCOMPARE(runs.size(), 7);
+    QVERIFY(runs.size() >= 7);
     const QByteArray passwordLine = "--password=" + password.toUtf8() + '\n';
     const QList<QByteArray> expectedInputs{{},           {}, {},          passwordLine,
                                            passwordLine, {}, passwordLine};
-    QCOMPARE(inputs, expectedInputs);
+    QCOMPARE(inputs.mid(0, 7), expectedInputs);
     QCOMPARE(runs[3], (QStringList{tool, "--show-npages", "@-", file}));
     QCOMPARE(runs[4], (QStringList{tool, "--show-npages", "@-", file}));
     QCOMPARE(runs[5], (QStringList{tool, "--show-npages", plain}));
     QCOMPARE(runs[6].mid(0, 6), (QStringList{tool, "--empty", "--pages", file, "@-", "1-z"}));
+    // Later runs (the merged file's bookmarks) that open the locked file use it too.
+    for (int run = 7; run < runs.size(); ++run) {
+        const bool opensLockedFile = runs[run].contains(file);
+        QCOMPARE(inputs[run], opensLockedFile ? passwordLine : QByteArray());
+        QCOMPARE(runs[run].contains(QStringLiteral("@-")), opensLockedFile);
+    }
     for (const QStringList& argv : runs)
         for (const QString& argument : argv)
             QVERIFY2(!argument.contains(QLatin1String("decrypt")), qPrintable(argument));
