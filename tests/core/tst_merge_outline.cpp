@@ -178,6 +178,7 @@ private slots:
     void mergedFileKeepsEveryFilesBookmarks();
     void unreadableOutlineLeavesOnlyThatFileWithout_data();
     void unreadableOutlineLeavesOnlyThatFileWithout();
+    void lockedSourceKeepsItsBookmarks();
     void failedUpdateLeavesThePlainMergedFile_data();
     void failedUpdateLeavesThePlainMergedFile();
 
@@ -484,6 +485,31 @@ void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout()
     QString error;
     QVERIFY2(runRealTool({"--check", outfile}, &output, &error), qPrintable(error));
     QCOMPARE(hiddenFiles(out), QStringList{});
+}
+
+// A file opened with a password gives its bookmarks through the same password, which
+// reaches the tool on standard input only.
+void MergeOutlineTest::lockedSourceKeepsItsBookmarks()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString locked = work.filePath(QStringLiteral("locked.pdf"));
+    const QString password = QStringLiteral("säkret pass");
+    QVERIFY(FixturePdf::writeUserPasswordCopy(m_outlined, locked, password));
+    QCOMPARE(FixturePdf::protectionOf(locked), FixturePdf::Protection::UserPassword);
+    PdfTool tool(FixturePdf::realToolPath());
+    tool.passwords().set(locked, password);
+    QVERIFY(!tool.outlineQueryCommand(locked).argv.join(QLatin1Char(' ')).contains(password));
+
+    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const MergeReports reports =
+        runMerge(tool, {{m_plain, QStringLiteral("1")}, {locked, QStringLiteral("5-6")}}, outfile);
+    QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
+    QCOMPARE(reports.bookmarkNote, QString());
+    QCOMPARE(outlineOf(outfile),
+             (QStringList{QString::fromUtf8("b ü @1"), QStringLiteral("locked @2 closed"),
+                          QStringLiteral("  Two-two @2"), QStringLiteral("  Appendix @3"),
+                          QStringLiteral("    Appendix child @2")}));
 }
 
 void MergeOutlineTest::failedUpdateLeavesThePlainMergedFile_data()

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -40,6 +41,8 @@ private slots:
     void readLineReturnsAtTheLimit();
     void deadlineEndsTheWaitWhileTheToolFloods_data();
     void deadlineEndsTheWaitWhileTheToolFloods();
+    void memoryLimitBindsTheChild_data();
+    void memoryLimitBindsTheChild();
 
 private:
     void start(ToolProcess& process, const ToolOutputLimits& limits);
@@ -205,6 +208,42 @@ void ToolProcessTest::deadlineEndsTheWaitWhileTheToolFloods()
     process.kill();
     QVERIFY(process.waitForFinished(QDeadlineTimer(QDeadlineTimer::Forever)));
     QVERIFY(!process.exitedNormally());
+}
+
+void ToolProcessTest::memoryLimitBindsTheChild_data()
+{
+    QTest::addColumn<qint64>("limitBytes");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("300 MB") << qint64(300) * 1024 * 1024 << QByteArray("307200\n");
+    QTest::newRow("no limit asked") << qint64(0) << QByteArray("unlimited\n");
+}
+
+// The child itself reports the address-space limit it runs under (in kilobytes): the
+// limit applies to the started program, and only when asked for.
+void ToolProcessTest::memoryLimitBindsTheChild()
+{
+#if !defined(Q_OS_LINUX)
+    QSKIP("the address-space limit is applied on Linux only");
+#endif
+    QFETCH(qint64, limitBytes);
+    QFETCH(QByteArray, expected);
+    if (expected == "unlimited\n") {
+        struct rlimit own;
+        QVERIFY(::getrlimit(RLIMIT_AS, &own) == 0);
+        if (own.rlim_cur != RLIM_INFINITY)
+            QSKIP("the test itself runs under an address-space limit");
+    }
+    ToolProcess process;
+    ToolRunOptions options;
+    options.memoryLimitBytes = limitBytes;
+    QString startError;
+    // The shell sleeps first, so the limit is set well before it looks.
+    QVERIFY2(process.start({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                            QStringLiteral("sleep 0.2; ulimit -v")},
+                           &startError, options),
+             qPrintable(startError));
+    QVERIFY(process.waitForFinished(QDeadlineTimer(10000)));
+    QCOMPARE(process.takeAll(ToolProcess::StandardOutput), expected);
 }
 
 QTEST_GUILESS_MAIN(ToolProcessTest)
