@@ -2,7 +2,9 @@
 // are told apart from readable and from damaged files, open with their password only,
 // and merge and split with it; passwords with blanks, quotes, a leading "@", non-ASCII
 // letters and 127 characters work; an owner password alone locks nothing.
+#include "pdf/job_reporter.h"
 #include "pdf/pdf_tool.h"
+#include "pdf/split_job.h"
 #include "support/fixture_pdf.h"
 
 #include <QtTest>
@@ -26,6 +28,7 @@ private slots:
     void passwordOpensOnlyItsFile();
     void mergeWithUnlockedFilesKeepsThePagesInOrder();
     void splitOfAnUnlockedSource();
+    void splitEveryNPagesOfAnUnlockedSource();
     void awkwardPasswords_data();
     void awkwardPasswords();
     void replacedFileNoLongerOpens();
@@ -148,6 +151,41 @@ void PasswordsRealTest::splitOfAnUnlockedSource()
     const JobResult locked = m_tool.splitPDF(path("rc4.pdf"), path("nothing.pdf"), "1");
     QVERIFY(!locked.succeeded);
     QVERIFY(!QFileInfo::exists(path("nothing.pdf")));
+}
+
+// The one-run split of every N pages opens the source with its password too, and writes
+// files that are not locked.
+void PasswordsRealTest::splitEveryNPagesOfAnUnlockedSource()
+{
+    const QString folder = path("every-n");
+    QVERIFY(QDir().mkpath(folder));
+    const SplitJob job{true, 2, QString(), 4, folder + "/rc4", path("rc4.pdf")};
+    const auto notWritten = [&job](const PdfTool& tool) {
+        JobReporter reporter;
+        int files = -1;
+        QObject::connect(&reporter, &JobReporter::splitFinished,
+                         [&files](int failed) { files = failed; });
+        threadSplit(job, tool, reporter);
+        return files;
+    };
+    PdfTool tool = m_tool;
+    tool.passwords().set(path("rc4.pdf"), rc4Password);
+
+    QCOMPARE(notWritten(tool), 0);
+    QCOMPARE(
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        (QStringList{"rc4_1-2.pdf", "rc4_3-4.pdf"}));
+    for (const QString& range : {QStringLiteral("1-2"), QStringLiteral("3-4")}) {
+        const QString output = splitOutputPath(job.outputPrefix, range);
+        QCOMPARE(FixturePdf::readPageMarkers(output),
+                 FixturePdf::markers("C", range.section('-', 0, 0).toInt(),
+                                     range.section('-', 1).toInt()));
+        QCOMPARE(FixturePdf::protectionOf(output), FixturePdf::Protection::None);
+    }
+    // Without the password nothing is written, and nothing is left in the folder.
+    QVERIFY(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+    QCOMPARE(notWritten(m_tool), 2);
+    QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 void PasswordsRealTest::awkwardPasswords_data()

@@ -66,6 +66,7 @@ private slots:
     void runsAndReports();
     void unstartableToolFailsEveryFile_data();
     void unstartableToolFailsEveryFile();
+    void completeFilesAreMovedWhileTheToolRuns();
     void existingOutputNames_data();
     void existingOutputNames();
     void outputFolderWithoutRoomForTheToolsFolder();
@@ -242,6 +243,21 @@ void SplitWorkerTest::unstartableToolFailsEveryFile()
     QCOMPARE(reports, QStringList{"busy"} + before +
                           QStringList{"finished 2 " + toolStartFailureText(missingTool)} + after);
     QCOMPARE(folderEntries(outputFolder()), QStringList());
+}
+
+// The stand-in waits after each file until the one before it has been moved away: the
+// split can only succeed when the job moves each complete file while the run goes on.
+void SplitWorkerTest::completeFilesAreMovedWhileTheToolRuns()
+{
+    m_fake->setSplitPageCount(4);
+    m_fake->setSplitAwaitMoves(true);
+    const SplitJob job{true, 1, QString(), 4, prefix(), source()};
+
+    QCOMPARE(recordedReports(job, PdfTool(FakeToolControl::path())),
+             (QStringList{"busy", "progress 25", "progress 50", "progress 75", "finished 0 ",
+                          "progress 100", "progress 100"}));
+    QCOMPARE(folderEntries(outputFolder()),
+             (QStringList{"report_1.pdf", "report_2.pdf", "report_3.pdf", "report_4.pdf"}));
 }
 
 void SplitWorkerTest::existingOutputNames_data()

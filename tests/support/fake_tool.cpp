@@ -58,6 +58,10 @@
 //                               written and the run ends with FAKE_QPDF_EXIT (default 2).
 //   FAKE_QPDF_SPLIT_SHORT_LAST  "1": a file of a single page is named by one number also
 //                               when N is more than 1 ("09" instead of "09-09").
+//   FAKE_QPDF_SPLIT_AWAIT_MOVES "1": after writing each file, waits until the one before
+//                               it has been taken out of the working directory (moved
+//                               away as complete); fails with status 99 when that does
+//                               not happen within 30 seconds.
 //
 // Per-run overrides: a variable named like a control plus "_<n>" (for example
 // FAKE_QPDF_EXIT_2) applies to the n-th run only, counted from 1 by the records already
@@ -309,6 +313,19 @@ void sleepMs(const char* milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(milliseconds)));
 }
 
+// Waits until the file is gone from where the fake wrote it.
+void awaitRemoval(const std::string& path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (::access(path.c_str(), F_OK) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            errno = ETIMEDOUT;
+            fail("the complete file " + path + " was not moved away");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // The value of "--split-pages=N", or 0 when the run is no split.
 long splitPagesOption(int argc, char** argv)
 {
@@ -339,6 +356,9 @@ int imitateSplit(const Controls& controls, long pagesPerFile, int argc, char** a
     const char* shortLast = controls.get("FAKE_QPDF_SPLIT_SHORT_LAST");
     const bool shortSingle = shortLast && std::string(shortLast) == "1";
     const size_t width = std::to_string(pageCount).size();
+    const char* awaitMovesText = controls.get("FAKE_QPDF_SPLIT_AWAIT_MOVES");
+    const bool awaitMoves = awaitMovesText && std::string(awaitMovesText) == "1";
+    std::string previous;
 
     long written = 0;
     for (long long first = 1; first <= pageCount; first += pagesPerFile, ++written) {
@@ -355,6 +375,9 @@ int imitateSplit(const Controls& controls, long pagesPerFile, int argc, char** a
             return exitStatus ? std::atoi(exitStatus) : 2;
         }
         writeFile(name, content);
+        if (awaitMoves && !previous.empty())
+            awaitRemoval(previous);
+        previous = name;
         sleepMs(controls.get("FAKE_QPDF_SPLIT_DELAY_MS"));
     }
     return -1;

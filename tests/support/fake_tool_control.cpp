@@ -113,6 +113,11 @@ void FakeToolControl::setSplitShortLast(bool shortLast, int run)
     setVariable(QStringLiteral("FAKE_QPDF_SPLIT_SHORT_LAST"), shortLast ? "1" : "0", run);
 }
 
+void FakeToolControl::setSplitAwaitMoves(bool awaitMoves, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_SPLIT_AWAIT_MOVES"), awaitMoves ? "1" : "0", run);
+}
+
 QList<QStringList> FakeToolControl::loggedRuns() const
 {
     QList<QStringList> runs;

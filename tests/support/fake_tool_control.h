@@ -53,6 +53,8 @@ public:
     void setSplitDelayMs(int milliseconds, int run = 0);
     void setSplitFailAfter(int completeFiles, int run = 0);
     void setSplitShortLast(bool shortLast, int run = 0);
+    // Makes the run wait, after each file, until the one before it has been moved away.
+    void setSplitAwaitMoves(bool awaitMoves, int run = 0);
 
     // The full argument vector of every run so far, argv[0] first, in run order, as the
     // system showed it to every other process (/proc/<pid>/cmdline).
