@@ -210,7 +210,10 @@ public:
 
 private:
     int lastChunk() const { return m_plan.size() - 1; }
-    long long firstPage(int chunk) const { return 1 + (long long)chunk * m_job.pagesPerFile; }
+    long long firstPage(int chunk) const
+    {
+        return 1 + static_cast<long long>(chunk) * m_job.pagesPerFile;
+    }
     long long lastPage(int chunk) const
     {
         return qMin<long long>(firstPage(chunk) + m_job.pagesPerFile - 1, m_job.pageCount);
