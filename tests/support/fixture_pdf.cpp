@@ -124,8 +124,11 @@ void writeEmbeddedFont(PdfWriter& writer, int first, int number, int programByte
         state ^= state << 5;
         byte = char(state & 0xff);
     }
-    writer.addObject(first + 2, "<< /Length " + QByteArray::number(program.size()) + " /Length1 " +
-                                    QByteArray::number(program.size()) + " >>\nstream\n" + program +
+    // Compressed, as typesetters store font programs; qCompress puts the length first.
+    const QByteArray compressed = qCompress(program).mid(4);
+    writer.addObject(first + 2, "<< /Length " + QByteArray::number(compressed.size()) +
+                                    " /Length1 " + QByteArray::number(program.size()) +
+                                    " /Filter /FlateDecode >>\nstream\n" + compressed +
                                     "\nendstream");
 }
 
