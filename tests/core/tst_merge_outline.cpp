@@ -172,6 +172,7 @@ private slots:
     void targetsInEveryFormTheToolShows();
     void droppedEntriesLeaveTheirChildren();
     void updateLinksAndCounts();
+    void catalogOutsideTheFirstObjectIsAskedFor();
 
     // With the real tool.
     void fixtureOutlineReadsBack();
@@ -349,6 +350,53 @@ void MergeOutlineTest::updateLinksAndCounts()
     // An entry past the merged file's pages makes no update at all.
     outline::PlannedEntry beyond{QStringLiteral("beyond"), 4, {}, false, {}};
     QVERIFY(outline::outlineUpdate({top, beyond}, merged, &error).isEmpty());
+}
+
+// The merged file's query asks for object 1, where the tool puts the catalog; when the
+// trailer names another, its value is missing and is read from a query of its own.
+void MergeOutlineTest::catalogOutsideTheFirstObjectIsAskedFor()
+{
+    const QByteArray answer = R"({"version": 2,
+      "pages": [{"object": "7 0 R"}, {"object": "8 0 R"}],
+      "qpdf": [{"jsonversion": 2, "maxobjectid": 9},
+               {"obj:1 0 R": {"value": {"/Type": "/Font"}},
+                "trailer": {"value": {"/Root": "5 0 R", "/Size": 10}}}]})";
+    outline::MergedFile merged;
+    QString error;
+    QVERIFY2(outline::parseMergedFile(answer, &merged, &error), qPrintable(error));
+    QCOMPARE(merged.pageObjects, (QStringList{"7 0 R", "8 0 R"}));
+    QCOMPARE(merged.rootObject, QStringLiteral("5 0 R"));
+    QCOMPARE(merged.maxObjectId, 9);
+    QVERIFY(!merged.hasRootValue);
+    QVERIFY(outline::outlineUpdate({{QStringLiteral("a"), 1, {}, false, {}}}, merged, &error)
+                .isEmpty());
+
+    QVERIFY(!outline::parseRootValue(R"({"qpdf": [{}, {"obj:1 0 R": {"value": {}}}]})", &merged,
+                                     &error));
+    QVERIFY2(outline::parseRootValue(R"({"qpdf": [{}, {"obj:5 0 R": {"value":
+               {"/Type": "/Catalog", "/Pages": "2 0 R", "/AcroForm": "6 0 R"}}}]})",
+                                     &merged, &error),
+             qPrintable(error));
+    const QByteArray update =
+        outline::outlineUpdate({{QStringLiteral("a"), 2, {}, false, {}}}, merged, &error);
+    const QJsonObject catalog = QJsonDocument::fromJson(update)
+                                    .object()
+                                    .value("qpdf")
+                                    .toArray()
+                                    .at(1)
+                                    .toObject()
+                                    .value("obj:5 0 R")
+                                    .toObject()
+                                    .value("value")
+                                    .toObject();
+    // The catalog keeps what it held and gains the outline, numbered past object 9.
+    QCOMPARE(catalog.value("/AcroForm").toString(), QStringLiteral("6 0 R"));
+    QCOMPARE(catalog.value("/Outlines").toString(), QStringLiteral("10 0 R"));
+
+    // Answers without pages or without a catalog reference are refused.
+    QVERIFY(!outline::parseMergedFile(R"({"pages": [], "qpdf": [{"maxobjectid": 3}, {}]})", &merged,
+                                      &error));
+    QVERIFY(!outline::parseMergedFile("not JSON", &merged, &error));
 }
 
 void MergeOutlineTest::fixtureOutlineReadsBack()
