@@ -402,8 +402,11 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     // Add: the locked file's query, then the plain file's two queries.
     fake.setStdout(QByteArray(), 1);
     fake.setStderr("qpdf: " + QFile::encodeName(file) + ": invalid password\n", 1);
-    // The merge run writes its output.
-    fake.setOutput("%PDF-1.4 merged", 7);
+    // The merge run writes its output. The bookmark step's outline queries start beside
+    // it, so it may be run 7, 8 or 9; whichever of them is a query writes the bytes over
+    // the file it names, which no later run reads.
+    for (int run : {7, 8, 9})
+        fake.setOutput("%PDF-1.4 merged", run);
 
     add({file, plain});
     verifyLocked(0);
@@ -411,7 +414,7 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     indexCell(0)->btnLock->click(); // run 4
     verifyReadable(0, QStringLiteral("3"));
     m_dialogs->messages.clear();
-    m_window->btnMerge->click(); // runs 5 and 6: the re-test; run 7: the merge
+    m_window->btnMerge->click(); // runs 5 and 6: the re-test; then the merge
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
     QVERIFY2(m_dialogs->messages[0].text.startsWith(QLatin1String("Merge pdf successfully")),
              qPrintable(m_dialogs->messages[0].text));
@@ -420,15 +423,21 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     const QList<QByteArray> inputs = fake.loggedInputs();
     QVERIFY(runs.size() >= 7);
     const QByteArray passwordLine = "--password=" + password.toUtf8() + '\n';
-    const QList<QByteArray> expectedInputs{{},           {}, {},          passwordLine,
-                                           passwordLine, {}, passwordLine};
-    QCOMPARE(inputs.mid(0, 7), expectedInputs);
+    const QList<QByteArray> expectedInputs{{}, {}, {}, passwordLine, passwordLine, {}};
+    QCOMPARE(inputs.mid(0, 6), expectedInputs);
     QCOMPARE(runs[3], (QStringList{tool, "--show-npages", "@-", file}));
     QCOMPARE(runs[4], (QStringList{tool, "--show-npages", "@-", file}));
     QCOMPARE(runs[5], (QStringList{tool, "--show-npages", plain}));
-    QCOMPARE(runs[6].mid(0, 6), (QStringList{tool, "--empty", "--pages", file, "@-", "1-z"}));
-    // Later runs (the merged file's bookmarks) that open the locked file use it too.
-    for (int run = 7; run < runs.size(); ++run) {
+    int mergeRuns = 0;
+    for (int run = 6; run < runs.size(); ++run)
+        if (runs[run].contains(QStringLiteral("--pages"))) {
+            ++mergeRuns;
+            QCOMPARE(runs[run].mid(0, 6),
+                     (QStringList{tool, "--empty", "--pages", file, "@-", "1-z"}));
+        }
+    QCOMPARE(mergeRuns, 1);
+    // The merge run, and the bookmark step's runs that open the locked file, use it too.
+    for (int run = 6; run < runs.size(); ++run) {
         const bool opensLockedFile = runs[run].contains(file);
         QCOMPARE(inputs[run], opensLockedFile ? passwordLine : QByteArray());
         QCOMPARE(runs[run].contains(QStringLiteral("@-")), opensLockedFile);
