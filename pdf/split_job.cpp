@@ -179,7 +179,7 @@ public:
     {
         const QMap<int, QString> files = toolFiles();
         if (!files.isEmpty())
-            placeUpTo(files.lastKey(), files);
+            placeUpTo(files.lastKey(), files, false);
     }
 
     // After the run. Everything not in place then is counted as not written.
@@ -187,10 +187,10 @@ public:
     {
         const QMap<int, QString> files = toolFiles();
         if (run.succeeded) {
-            placeUpTo(m_plan.size(), files);
+            placeUpTo(m_plan.size(), files, true);
         } else if (!files.isEmpty()) {
             // The tool stopped while writing its last file, or right after it.
-            placeUpTo(files.lastKey(), files);
+            placeUpTo(files.lastKey(), files, true);
         }
         for (; m_next < m_plan.size(); ++m_next)
             countNotWritten(run.succeeded ? missingFileReason(m_next) : run.firstError);
@@ -239,11 +239,17 @@ private:
         return files;
     }
 
-    // Decides the chunks before end: moves each one's file, or counts it as not written.
-    void placeUpTo(int end, const QMap<int, QString>& files)
+    // Decides the chunks before end in order: moves each one's file, or counts it as not
+    // written.
+    void placeUpTo(int end, const QMap<int, QString>& files, bool runEnded)
     {
         for (; m_next < end; ++m_next) {
             const QString name = files.value(m_next);
+            // While the tool adds files, a listing of the folder may miss one (readdir
+            // need not show entries added meanwhile): only after the run is a file
+            // missing from the listing really missing.
+            if (name.isEmpty() && !runEnded)
+                return;
             if (name.isEmpty()) {
                 countNotWritten(missingFileReason(m_next));
                 continue;
