@@ -6,6 +6,7 @@
 #include "app/skins.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
+#include "pdf/file_check_batch.h"
 #include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
 
@@ -88,7 +89,13 @@ MainWindow::MainWindow(QWidget* parent)
     connect(btnAbout, &QPushButton::clicked, this, &MainWindow::slotBtnAbout);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // File checks still running are stopped and waited for before anything they report
+    // to goes; their answers then reach nobody.
+    delete m_fileChecks;
+    m_fileChecks = nullptr;
+}
 
 QString MainWindow::mergeDefaultFolder() const
 {

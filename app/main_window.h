@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/skins.h"
+#include "pdf/file_check.h"
 #include "pdf/merge_job.h"
 #include "pdf/pdf_tool.h"
 #include "ui_main_window.h"
@@ -11,12 +12,14 @@
 #include <memory>
 
 class CellRowindex;
+class FileCheckBatch;
+class FileCheckProgress;
 class JobReporter;
 class CellControl;
-struct MergeRow;
 class PDFMergePage;
 class PDFSplitPage;
 class QProgressDialog;
+class QTimer;
 struct SplitJob;
 
 // The program's only top-level window: the page tabs, the merge and split pages, the
@@ -52,14 +55,26 @@ public:
     void splitPDF(const QString& infile, const QString& outfile, const QString& range) const;
     // Tells the user that the tool cannot be started when a query found so; true if it did.
     bool reportToolStartFailure(const QueryResult& query);
+    void showToolStartFailure();
 
-    // Merge list. appendRow returns false, listing nothing, when the tool cannot be started.
+    // Merge list. addFiles lists files as Add does: PDFs only, names that are not valid
+    // UTF-8 refused, every file checked by one page-count query on worker threads, the
+    // rows appended in the given order. It returns at once; the working controls are busy
+    // until the checks have ended.
+    void addFiles(const QStringList& paths);
+    // Checks one file in this thread and appends its row. Returns false, listing nothing,
+    // when the tool cannot be started.
     bool appendRow(const QString& filePath);
     QString getAttrs(const QString& filePath) const;
     void createNewRow(int row);
 
     // Busy state of the seven working controls.
     void enable_btn(bool on_off);
+
+    // True while files are being checked, for an Add or for a merge about to start.
+    bool checkingFiles() const { return m_fileChecks != nullptr || m_add.checksEnded; }
+    // The progress dialog of those checks while it is shown, otherwise null.
+    QProgressDialog* fileCheckDialog() const;
 
     // Split job.
     static QString getFileName(const QString& filePath);
@@ -74,6 +89,8 @@ public:
 
 signals:
     void mergeThread();
+    // The checks of an Add or of a merge about to start have ended and been acted on.
+    void fileChecksFinished();
     void splitThread(int percent);
     void signalBtnIsEnable(bool isEnable);
 
@@ -117,9 +134,23 @@ private:
     void relockRows(const QVector<MergeRow>& rows);
     // A password is kept while a merge row or the split source names its file.
     void forgetUnusedPasswords();
-    // Merge job steps. readMergeRows tests every row again; false when the tool cannot
-    // be started (the user has been told).
-    bool readMergeRows(QVector<MergeRow>* rows);
+    // Checks of files on worker threads (main_window_file_checks.cpp): the busy state
+    // while they run, a progress dialog when they take long.
+    FileCheckBatch* startFileChecks(const QStringList& paths, const QString& title);
+    void endFileChecks();
+    void leaveBusyStateAfterChecks();
+    // Add (main_window_merge_list.cpp).
+    void addChecked(int index, const FileCheck& check);
+    void addChecksFinished();
+    void appendCheckedSlice();
+    void finishAdd();
+    // Appends the rows at the end of the list, with one insertion for all of them.
+    void appendRows(const QVector<CheckedFile>& files);
+    void fillRow(int row, const CheckedFile& file);
+    void updateListButtons();
+    // Merge job steps: every row is tested again before the merge starts.
+    void mergeChecked(int index, const FileCheck& check);
+    void mergeChecksFinished();
     void showMergeProgress();
     void startMergeWorker(const MergeList& sources, const QString& outfile);
     void reportMergeFault(const MergeFault& fault);
@@ -168,6 +199,29 @@ private:
     int rowCounts = 0;
     bool isWarning = true;
     QStringList m_folderProblems;
+    // The file checks under way, owned by this window; null when none run.
+    FileCheckBatch* m_fileChecks = nullptr;
+    // The Add under way.
+    struct AddInProgress
+    {
+        QStringList undecodable;
+        // Files checked, in list order, whose rows wait to be appended.
+        QVector<CheckedFile> checked;
+        bool checksEnded = false;
+        int notAdded = 0;
+        bool toolFailed = false;
+    } m_add;
+    // Appends the checked rows of an Add a slice at a time, so the window keeps turning.
+    QTimer* m_rowAppender = nullptr;
+    // The merge whose rows are being tested: the rows as they were at the click and its
+    // output folder.
+    struct MergeInProgress
+    {
+        QString outputFolder;
+        QVector<MergeRow> rows;
+        bool toolFailed = false;
+    } m_mergeStart;
+    void startMerge(const MergeInProgress& merge);
     // Outcome of the latest merge, delivered just before mergeThread.
     bool m_mergeSucceeded = false;
     QString m_mergeError;

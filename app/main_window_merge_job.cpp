@@ -4,6 +4,7 @@
 #include "app/skins.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
+#include "pdf/file_check_batch.h"
 #include "pdf/job_reporter.h"
 #include "pdf/merge_job.h"
 
@@ -16,11 +17,6 @@ namespace {
 
 const int mergeStarted = 50;
 const int mergeEnded = 100;
-
-const char* const progressBarStyle =
-    "QProgressBar { border: 1px solid #98cdf1; text-align: center; width: 100px; height: "
-    "20px; } QProgressBar::chunk { background-color: rgb(0, 153, 255); width: 10px; margin: "
-    "0.5px; }";
 
 QString rowPath(const QTableWidget* table, int row)
 {
@@ -50,17 +46,63 @@ void MainWindow::slotMerge()
         Dialogs::current().information(this, tr("Warning"), tr("Output Folder is empty"));
         return;
     }
-    const QString outputFolder = edtPath->text();
-    if (ui_merge_page->tabwidgetMerge->rowCount() == 0)
+    const QTableWidget* table = ui_merge_page->tabwidgetMerge;
+    if (table->rowCount() == 0)
         return;
 
-    QVector<MergeRow> rows;
-    if (!readMergeRows(&rows))
+    // The job is fixed at the click: ranges changed while the files are tested again do
+    // not count.
+    m_mergeStart = MergeInProgress();
+    m_mergeStart.outputFolder = edtPath->text();
+    QStringList paths;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        m_mergeStart.rows.append(listedRow(table, row));
+        paths << m_mergeStart.rows.last().path;
+    }
+    // The files may have been deleted, replaced or protected since they were added.
+    FileCheckBatch* checks = startFileChecks(paths, tr("Merge"));
+    connect(checks, &FileCheckBatch::checked, this, &MainWindow::mergeChecked);
+    connect(checks, &FileCheckBatch::finished, this, &MainWindow::mergeChecksFinished);
+    checks->start();
+}
+
+void MainWindow::mergeChecked(int index, const FileCheck& check)
+{
+    if (!check.toolStarted()) {
+        m_mergeStart.toolFailed = true;
         return;
-    const MergePlan plan = planMerge(rows);
+    }
+    MergeRow& row = m_mergeStart.rows[index];
+    setPageCountAnswer(&row, check.pageCountText);
+    // With the file's password when it was unlocked; a password that no longer opens it
+    // (a replaced file) leaves it locked.
+    row.needsPassword = check.isLocked();
+}
+
+void MainWindow::mergeChecksFinished()
+{
+    const bool complete = !m_fileChecks->wasCancelled() && !m_mergeStart.toolFailed;
+    endFileChecks();
+    const MergeInProgress merge = m_mergeStart;
+    m_mergeStart = MergeInProgress();
+    if (complete) {
+        startMerge(merge);
+    } else {
+        // Cancelled, or no file could be tested: nothing is written.
+        leaveBusyStateAfterChecks();
+        if (merge.toolFailed)
+            showToolStartFailure();
+    }
+    emit fileChecksFinished();
+}
+
+void MainWindow::startMerge(const MergeInProgress& merge)
+{
+    const MergePlan plan = planMerge(merge.rows);
     // Rows found locked again: their lock opens the password dialog again.
-    relockRows(rows);
+    relockRows(merge.rows);
     if (plan.sources.isEmpty()) {
+        leaveBusyStateAfterChecks();
         // Rows found protected when they were listed have been told about then.
         if (plan.leftOutAnything())
             Dialogs::current().warning(this, tr("Warning"),
@@ -70,7 +112,7 @@ void MainWindow::slotMerge()
     }
     // Taken after the protection tests, before the tool runs.
     const QString outfile =
-        mergeOutputPath(outputFolder, QDateTime::currentDateTime(), plan.sources);
+        mergeOutputPath(merge.outputFolder, QDateTime::currentDateTime(), plan.sources);
 
     m_mergeSucceeded = false;
     m_mergeError.clear();
@@ -78,26 +120,8 @@ void MainWindow::slotMerge()
     m_mergePlan = plan;
     m_mergeBookmarkNote.clear();
     showMergeProgress();
-    enable_btn(false);
+    // Still busy from the checks; the worker's last report leaves the busy state.
     startMergeWorker(plan.sources, outfile);
-}
-
-bool MainWindow::readMergeRows(QVector<MergeRow>* rows)
-{
-    const QTableWidget* table = ui_merge_page->tabwidgetMerge;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        MergeRow listed = listedRow(table, row);
-        // The file may have been deleted, replaced or protected since it was added.
-        const QueryResult protectionTest = m_tool.pageCountQuery(listed.path);
-        if (reportToolStartFailure(protectionTest))
-            return false;
-        setPageCountAnswer(&listed, PdfTool::pageCountText(protectionTest.text));
-        // With the file's password when it was unlocked; a password that no longer opens
-        // it (a replaced file) leaves it locked.
-        listed.needsPassword = PdfTool::accessOf(protectionTest.text) == FileAccess::Locked;
-        rows->append(listed);
-    }
-    return true;
 }
 
 void MainWindow::showMergeProgress()
@@ -109,7 +133,7 @@ void MainWindow::showMergeProgress()
     dlgMergeProgress = new QProgressDialog(QString(), tr("OK"), 0, 100, this);
     dlgMergeProgress->setWindowTitle(tr("Merge"));
     auto* bar = new QProgressBar(dlgMergeProgress);
-    bar->setStyleSheet(QLatin1String(progressBarStyle));
+    bar->setStyleSheet(skin::progressBar());
     dlgMergeProgress->setBar(bar);
     dlgMergeProgress->setModal(false);
     dlgMergeProgress->show();

@@ -3,19 +3,29 @@
 #include "app/main_window.h"
 #include "app/skins.h"
 #include "pages/pdf_merge_page.h"
+#include "pdf/file_check_batch.h"
 #include "pdf/file_names.h"
 #include "pdf/merge_job.h"
 
 #include <QAbstractItemView>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSet>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
+
+// Checked rows of an Add are appended at this interval while the checks run, each time
+// for at most the slice's time before the event loop turns again.
+const int rowAppendIntervalMs = 200;
+const int rowAppendSliceMs = 20;
+// Rows appended with one insertion, within a slice.
+const int rowsPerAppend = 20;
 
 // The part of the file name from its last dot on, compared without case.
 bool hasPdfExtension(const QString& path)
@@ -80,35 +90,14 @@ void relayOut(QTableWidget* table)
     table->show();
 }
 
-// Shows or hides a widget for the life of the object, then puts it back as it was. (Qt
-// gives the keyboard focus back to a widget that had it when it was hidden.)
-class ShownState
-{
-public:
-    ShownState(QWidget* widget, bool shown)
-        : m_widget(widget), m_shown(shown), m_changed(widget->isHidden() == shown)
-    {
-        if (m_changed)
-            m_widget->setVisible(shown);
-    }
-    ~ShownState()
-    {
-        if (m_changed)
-            m_widget->setVisible(!m_shown);
-    }
-    ShownState(const ShownState&) = delete;
-    ShownState& operator=(const ShownState&) = delete;
-
-private:
-    QWidget* m_widget;
-    bool m_shown;
-    bool m_changed;
-};
-
 } // namespace
 
 void MainWindow::setUpMergeTable()
 {
+    m_rowAppender = new QTimer(this);
+    m_rowAppender->setSingleShot(true);
+    connect(m_rowAppender, &QTimer::timeout, this, &MainWindow::appendCheckedSlice);
+
     QTableWidget* table = ui_merge_page->tabwidgetMerge;
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->hide();
@@ -125,32 +114,116 @@ void MainWindow::setUpMergeTable()
 
 void MainWindow::OnAdd()
 {
-    const QStringList paths = Dialogs::current().getOpenFileNames(this, tr("Select Files"), home,
-                                                                  QStringLiteral("PDF(*.pdf)"));
-    QStringList undecodable;
-    {
-        // A shown table lays out the cell widgets of all its rows again for every row
-        // inserted, which makes adding a long batch quadratic; hidden, it lays them out
-        // once, when it is shown again. Messages in between show it (appendRow).
-        const ShownState offScreen(ui_merge_page->tabwidgetMerge, false);
-        for (const QString& path : paths) {
-            if (!hasPdfExtension(path))
-                continue;
-            // Such a name leads to another file or none; listing it could merge the wrong
-            // file.
-            if (isUndecodableName(path)) {
-                undecodable << path;
-                continue;
-            }
-            // Without a working tool no file can be checked; the user has been told once,
-            // and the rest of the batch would fail the same way.
-            if (!appendRow(path))
-                break;
-        }
+    addFiles(Dialogs::current().getOpenFileNames(this, tr("Select Files"), home,
+                                                 QStringLiteral("PDF(*.pdf)")));
+}
+
+void MainWindow::addFiles(const QStringList& paths)
+{
+    m_add = AddInProgress();
+    QStringList toCheck;
+    for (const QString& path : paths) {
+        if (!hasPdfExtension(path))
+            continue;
+        // Such a name leads to another file or none; listing it could merge the wrong
+        // file.
+        if (isUndecodableName(path))
+            m_add.undecodable << path;
+        else
+            toCheck << path;
     }
-    if (!undecodable.isEmpty())
-        Dialogs::current().warning(this, tr("Warning"), undecodableNameText(undecodable));
+    if (toCheck.isEmpty()) {
+        finishAdd();
+        return;
+    }
+    FileCheckBatch* checks = startFileChecks(toCheck, tr("Add"));
+    connect(checks, &FileCheckBatch::checked, this, &MainWindow::addChecked);
+    connect(checks, &FileCheckBatch::finished, this, &MainWindow::addChecksFinished);
+    checks->start();
+}
+
+void MainWindow::addChecked(int index, const FileCheck& check)
+{
+    // Without a working tool no file can be checked: the batch has stopped, the user is
+    // told once, and no file after it is listed.
+    if (m_add.toolFailed)
+        return;
+    if (!check.toolStarted()) {
+        m_add.toolFailed = true;
+        return;
+    }
+    m_add.checked.append({m_fileChecks->paths().at(index), check});
+    if (!m_rowAppender->isActive())
+        m_rowAppender->start(rowAppendIntervalMs);
+}
+
+void MainWindow::addChecksFinished()
+{
+    if (m_fileChecks->wasCancelled())
+        m_add.notAdded = m_fileChecks->total() - m_fileChecks->reportedCount();
+    endFileChecks();
+    m_add.checksEnded = true;
+    // The rows still waiting are appended first.
+    m_rowAppender->start(0);
+}
+
+// Appending rows makes the table lay out the cell widgets of all its rows again, so the
+// rows checked are appended together: seldom enough that the layouts stay few, a slice
+// at a time so that the window keeps answering.
+void MainWindow::appendCheckedSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    bool warningDue = false;
+    while (!m_add.checked.isEmpty() && !warningDue && slice.elapsed() < rowAppendSliceMs) {
+        // The protected-file warning comes once per Add, when its first protected file
+        // has been listed.
+        int count = 0;
+        const int most = std::min(rowsPerAppend, m_add.checked.size());
+        while (count < most && !warningDue)
+            warningDue = m_add.checked.at(count++).check.isProtected() && isWarning;
+        appendRows(m_add.checked.mid(0, count));
+        m_add.checked.remove(0, count);
+    }
+    if (warningDue) {
+        isWarning = false;
+        // An event loop of its own: further slices, even the end of the Add, may run
+        // while it is open.
+        Dialogs::current().about(this, tr("Warning"), html);
+    }
+    if (!m_add.checked.isEmpty()) {
+        if (!m_rowAppender->isActive())
+            m_rowAppender->start(0);
+    } else if (m_add.checksEnded) {
+        finishAdd();
+    }
+}
+
+void MainWindow::finishAdd()
+{
+    const AddInProgress add = m_add;
+    m_add = AddInProgress();
+    if (add.checksEnded)
+        leaveBusyStateAfterChecks();
+    else
+        updateListButtons();
+    if (add.toolFailed)
+        showToolStartFailure();
+    if (!add.undecodable.isEmpty())
+        Dialogs::current().warning(this, tr("Warning"), undecodableNameText(add.undecodable));
+    if (add.notAdded > 0)
+        Dialogs::current().information(
+            this, tr("Information"),
+            add.notAdded == 1
+                ? tr("Adding was cancelled: 1 file was not added.")
+                : tr("Adding was cancelled: %1 files were not added.").arg(add.notAdded));
     isWarning = true;
+    emit fileChecksFinished();
+}
+
+void MainWindow::updateListButtons()
+{
+    // Add only ever enables them; Delete disables them.
     if (rowCounts >= 1)
         skin::setEnabledWithSkin(ui_merge_page->btnDel, skin::del, true);
     if (rowCounts >= 2) {
@@ -161,34 +234,46 @@ void MainWindow::OnAdd()
 
 bool MainWindow::appendRow(const QString& filePath)
 {
-    // The protection test is a page-count query; its result also tells whether the tool
-    // could be started at all. A file that was never checked is not listed: it is not
-    // known to be protected, and listing it as readable would fail the merge later.
-    QTableWidget* table = ui_merge_page->tabwidgetMerge;
-    const QueryResult protectionTest = m_tool.pageCountQuery(filePath);
-    if (!protectionTest.started) {
-        // A message has the list as it stands behind it, also in the middle of a batch.
-        const ShownState onScreen(table, true);
-        reportToolStartFailure(protectionTest);
+    // A file that was never checked is not listed: it is not known to be protected, and
+    // listing it as readable would fail the merge later.
+    const FileCheck check = checkFile(m_tool, filePath);
+    if (!check.toolStarted()) {
+        showToolStartFailure();
         return false;
     }
-    // A file already unlocked in this session opens with its password.
-    const FileAccess access = PdfTool::accessOf(protectionTest.text);
-    const bool isProtected = access != FileAccess::Readable;
+    appendRows({{filePath, check}});
+    if (check.isProtected() && isWarning) {
+        Dialogs::current().about(this, tr("Warning"), html);
+        isWarning = false;
+    }
+    return true;
+}
 
-    const int n = rowCounts;
-    table->insertRow(n);
+void MainWindow::appendRows(const QVector<CheckedFile>& files)
+{
+    QTableWidget* table = ui_merge_page->tabwidgetMerge;
+    const int first = rowCounts;
+    // A shown table lays out every cell widget at each insertion; one insertion for all
+    // the rows keeps that to once.
+    table->setRowCount(first + files.size());
+    for (int i = 0; i < files.size(); ++i)
+        fillRow(first + i, files.at(i));
+    rowCounts = first + files.size();
+}
+
+void MainWindow::fillRow(int n, const CheckedFile& file)
+{
+    QTableWidget* table = ui_merge_page->tabwidgetMerge;
     auto* control = new CellControl(table);
     auto* rowIndex = new CellRowindex(table);
-    auto* pathItem = new QTableWidgetItem(filePath);
-    QTableWidgetItem* sizeItem = centredItem(getAttrs(filePath));
+    auto* pathItem = new QTableWidgetItem(file.path);
+    QTableWidgetItem* sizeItem = centredItem(getAttrs(file.path));
     QTableWidgetItem* pagesItem = centredItem(QStringLiteral("0"));
 
     rowIndex->setStyle(false, QString::number(n + 1));
-    if (!isProtected) {
-        const QString pageCount = getPageCount(filePath);
-        pagesItem->setText(pageCount);
-        control->setMaxPage(pageCount.toInt());
+    if (file.check.isReadable()) {
+        pagesItem->setText(file.check.pageCountText);
+        control->setMaxPage(file.check.pageCount());
     }
     // The marker of every row is connected: a row may become locked at a later merge.
     connect(rowIndex->btnLock, &QPushButton::clicked, this,
@@ -201,17 +286,9 @@ bool MainWindow::appendRow(const QString& filePath)
     table->setItem(n, PathColumn, pathItem);
     table->setItem(n, SizeColumn, sizeItem);
     table->setItem(n, PagesColumn, pagesItem);
-    if (isProtected) {
-        markRowUnreadable(n, access == FileAccess::Locked);
-        // Shown at the first protected file, before it is counted as listed.
-        if (isWarning) {
-            const ShownState onScreen(table, true);
-            Dialogs::current().about(this, tr("Warning"), html);
-            isWarning = false;
-        }
-    }
-    rowCounts = n + 1;
-    return true;
+    // A file already unlocked in this session was checked with its password.
+    if (file.check.isProtected())
+        markRowUnreadable(n, file.check.isLocked());
 }
 
 QString MainWindow::getAttrs(const QString& filePath) const

@@ -4,6 +4,7 @@
 #include "pages/pdf_split_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/common.h"
+#include "pdf/file_check.h"
 #include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
 #include "pdf/split_job.h"
@@ -28,19 +29,15 @@ void MainWindow::slotBtnPdfPathScan()
         return;
     }
 
-    // The protection test, then the page count: two runs of the tool. A file locked with
-    // a password asks for it at once; the try that opens it gives the page count.
-    const QueryResult protection = m_tool.pageCountQuery(source);
-    if (reportToolStartFailure(protection))
+    // One query gives both the protection test and the page count. A file locked with a
+    // password asks for it at once; the try that opens it gives the page count.
+    const FileCheck check = checkFile(m_tool, source);
+    if (!check.toolStarted()) {
+        showToolStartFailure();
         return;
-    const FileAccess access = PdfTool::accessOf(protection.text);
-    QString pageCount;
-    if (access == FileAccess::Readable) {
-        const QueryResult count = m_tool.pageCountQuery(source);
-        if (reportToolStartFailure(count))
-            return;
-        pageCount = PdfTool::pageCountText(count.text);
-    } else if (access == FileAccess::Protected || !askForPassword(source, &pageCount)) {
+    }
+    QString pageCount = check.pageCountText;
+    if (!check.isReadable() && (!check.isLocked() || !askForPassword(source, &pageCount))) {
         Dialogs::current().information(this, tr("Warning"), protectedWarning());
         ui_split_page->leditPdfPath->clear();
         ui_split_page->labPageCount->clear();

@@ -27,6 +27,6 @@ bool MainWindow::reportToolStartFailure(const QueryResult& query)
 {
     if (query.started)
         return false;
-    Dialogs::current().warning(this, tr("Warning"), toolStartFailureText(m_tool.toolPath()));
+    showToolStartFailure();
     return true;
 }

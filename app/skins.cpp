@@ -88,4 +88,12 @@ QString tab(const QString& objectName, const QString& normal, const QString& hov
     return rule(selector, normal) + rule(selector + QStringLiteral(":hover"), hover);
 }
 
+QString progressBar()
+{
+    return QStringLiteral(
+        "QProgressBar { border: 1px solid #98cdf1; text-align: center; width: 100px; height: "
+        "20px; } QProgressBar::chunk { background-color: rgb(0, 153, 255); width: 10px; margin: "
+        "0.5px; }");
+}
+
 } // namespace skin

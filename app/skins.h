@@ -40,6 +40,9 @@ extern const ButtonImages del;
 extern const ButtonImages up;
 extern const ButtonImages down;
 
+// The bar of the progress dialogs: the merge's and the file checks'.
+QString progressBar();
+
 // The two page tabs: images of the normal and hover rule.
 QString tab(const QString& objectName, const QString& normal, const QString& hover);
 

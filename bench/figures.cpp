@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
 #include <stdexcept>
 
 namespace bench {
@@ -31,8 +32,9 @@ const int longSplitChunk = 7;
 const int mergeSourceFiles = 100;
 const int pagesPerMergeSource = 10;
 const int listedRows = 1000;
-// Each listed row makes two page-count queries: the protection test, then the count.
-const int queriesPerListedRow = 2;
+const int pagesPerListedFile = 10;
+// The longest the window's event loop may go without a turn while the rows are checked.
+const double longestGapTargetMs = 100;
 // Typeset documents: their pages, and chapters, sections and subsections per document.
 const int typesetPages[] = {420, 560, 700};
 const int typesetChapters = 15;
@@ -481,46 +483,40 @@ QVector<Figure> startUpFigures(const Setup& setup)
 QVector<Figure> mergeListFigures(const Setup& setup)
 {
     const QString folder = subFolder(setup, QStringLiteral("rows"));
-    // Every row names a real file, as getAttrs reads its size; the stand-in never opens it.
-    const QString model = writeFixture(folder, QStringLiteral("row0001.pdf"), 12);
+    const QString model = writeFixture(folder, QStringLiteral("row0001.pdf"), pagesPerListedFile);
     for (int i = 2; i <= listedRows; ++i)
         QFile::copy(model, QDir(folder).filePath(QString::asprintf("row%04d.pdf", i)));
-    const QString answer = QDir(folder).filePath(QStringLiteral("answer.txt"));
-    QFile answerFile(answer);
-    if (!answerFile.open(QIODevice::WriteOnly) || answerFile.write("12\n") != 3)
-        fail(QStringLiteral("cannot write %1").arg(answer));
-    answerFile.close();
 
-    // The stand-in prints the answer file on every run, the program's and the baseline's.
     ChildOptions options;
     options.captureOutput = true;
     options.environment = {"QT_QPA_PLATFORM=offscreen",
-                           "HOME=" + local(subFolder(setup, QStringLiteral("home"))),
-                           "FAKE_QPDF_STDOUT_FILE=" + local(answer)};
-    // The program prints the wall and CPU milliseconds of the listing and the rows listed.
+                           "HOME=" + local(subFolder(setup, QStringLiteral("home")))};
+    std::vector<double> longestGaps;
+    // The program prints the wall and CPU milliseconds of the listing, the rows listed and
+    // the longest gap between two turns of its event loop.
     auto listRows = [&](int count, std::vector<Sample>* peaks) {
-        const ChildRun run = runOrFail({local(setup.mergeListRows), local(setup.fakeTool),
-                                        local(folder), std::to_string(count)},
-                                       options);
+        const ChildRun run = runOrFail(
+            {local(setup.mergeListRows), local(setup.qpdf), local(folder), std::to_string(count)},
+            options);
         const QStringList printed =
             QString::fromStdString(run.output).trimmed().split(QLatin1Char(' '));
-        if (printed.size() != 4 || printed.at(3).toInt() != count)
+        if (printed.size() != 5 || printed.at(3).toInt() != count)
             fail(QStringLiteral("the merge list printed \"%1\" for %2 rows")
                      .arg(QString::fromStdString(run.output).trimmed())
                      .arg(count));
         peaks->push_back({double(run.peakRssKb)});
+        if (count > 0)
+            longestGaps.push_back(printed.at(4).toDouble());
         return Sample{printed.at(0).toDouble(), printed.at(1).toDouble(), printed.at(2).toDouble()};
     };
-    ChildOptions bareOptions;
-    bareOptions.captureOutput = true;
-    bareOptions.environment = {"FAKE_QPDF_STDOUT_FILE=" + local(answer)};
-    const std::string bareTool = local(setup.fakeTool);
+    const std::string bareTool = local(setup.qpdf);
     const std::string bareFile = local(model);
+    const QString expected = QString::number(pagesPerListedFile);
     auto bareQueries = [&] {
         return timed([&] {
-            for (int i = 0; i < listedRows * queriesPerListedRow; ++i)
-                if (runChild({bareTool, "--show-npages", bareFile}, bareOptions).output != "12\n")
-                    fail(QStringLiteral("the stand-in tool did not answer"));
+            for (int i = 0; i < listedRows; ++i)
+                if (barePageCount(bareTool, bareFile) != expected)
+                    fail(QStringLiteral("the bare page count of %1 is wrong").arg(model));
         });
     };
 
@@ -534,15 +530,27 @@ QVector<Figure> mergeListFigures(const Setup& setup)
         },
         &time.samples, WarmUp::No);
 
+    const double longestGap = *std::max_element(longestGaps.begin(), longestGaps.end());
     time.number = QStringLiteral("5a");
-    time.title = QStringLiteral("Listing %L1 rows in the merge list").arg(listedRows);
-    time.programSide = QStringLiteral("`OnAdd` with %L1 paths, until painted").arg(listedRows);
+    time.title = QStringLiteral("Listing %L1 files of %2 pages in the merge list")
+                     .arg(listedRows)
+                     .arg(pagesPerListedFile);
+    time.programSide =
+        QStringLiteral("`OnAdd` with %L1 paths, queries on worker threads, until painted")
+            .arg(listedRows);
     time.baselineSide =
-        QStringLiteral("%L1 bare runs of the stand-in tool").arg(listedRows * queriesPerListedRow);
+        QStringLiteral("%L1 bare `qpdf --show-npages` runs one after the other").arg(listedRows);
     time.unit = QStringLiteral("ms");
-    time.note = QStringLiteral("%1 ms per row, of which %2 ms are the two bare tool runs.")
+    time.target = 0.85;
+    time.note = QStringLiteral("%1 ms per row, %2 ms per bare query. Longest time the "
+                               "window's event loop went without a turn: %3 ms (target ≤ %4 "
+                               "ms: %5).")
                     .arg(time.samples.programMedian() / listedRows, 0, 'f', 2)
-                    .arg(time.samples.baselineMedian() / listedRows, 0, 'f', 2);
+                    .arg(time.samples.baselineMedian() / listedRows, 0, 'f', 2)
+                    .arg(longestGap, 0, 'f', 0)
+                    .arg(longestGapTargetMs, 0, 'f', 0)
+                    .arg(longestGap <= longestGapTargetMs ? QStringLiteral("met")
+                                                          : QStringLiteral("**missed**"));
     memory.number = QStringLiteral("5b");
     memory.title = QStringLiteral("Peak memory with %L1 rows listed").arg(listedRows);
     memory.programSide = QStringLiteral("window with %L1 rows").arg(listedRows);

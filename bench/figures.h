@@ -11,8 +11,6 @@ namespace bench {
 struct Setup
 {
     QString qpdf;
-    // The stand-in tool that prints "12" at once (figure 5).
-    QString fakeTool;
     QString firstFrameWindow;
     QString firstFrameEmpty;
     QString mergeListRows;

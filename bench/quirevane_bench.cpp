@@ -86,7 +86,6 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     bench::Setup setup;
     setup.qpdf = toolPath();
-    setup.fakeTool = QStringLiteral(QUIREVANE_FAKE_QPDF_PATH);
     setup.firstFrameWindow = QStringLiteral(QUIREVANE_BENCH_FIRST_FRAME_WINDOW);
     setup.firstFrameEmpty = QStringLiteral(QUIREVANE_BENCH_FIRST_FRAME_EMPTY);
     setup.mergeListRows = QStringLiteral(QUIREVANE_BENCH_MERGE_LIST_ROWS);

@@ -149,3 +149,9 @@ void NoFocusDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     withoutFocus.state &= ~QStyle::State_HasFocus;
     QStyledItemDelegate::paint(painter, withoutFocus, index);
 }
+
+void NoFocusDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                           const QModelIndex& /*index*/) const
+{
+    editor->setGeometry(option.rect);
+}

@@ -103,4 +103,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // A cell widget fills its cell. The table places every cell widget again at each
+    // layout, so this runs for all rows each time one is added: the base class would
+    // also work out the look of an item that these cells do not have.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
 };

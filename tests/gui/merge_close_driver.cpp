@@ -11,6 +11,7 @@
 #include "pdf/background_jobs.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
+#include "support/window_waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
         tool.setOutput(outputContent, run);
     }
     window->btnMerge->click();
+    check(waitForFileChecks(*window), "the files were not tested again");
     check(BackgroundJobs::instance().runningCount() == 1, "no merge was started");
 
     // The user closes the window; the last window closed ends the event loop.

@@ -14,6 +14,7 @@
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
 #include "support/fixture_pdf.h"
+#include "support/window_waits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,6 +160,7 @@ void FaultConditionsTest::addToMergeList(const QStringList& paths)
 {
     m_dialogs->fileAnswers.enqueue(paths);
     m_window->ui_merge_page->btnAdd->click();
+    QVERIFY(waitForFileChecks(*m_window));
 }
 
 void FaultConditionsTest::mergeAndWait()
@@ -368,12 +370,14 @@ void FaultConditionsTest::unstartableTool()
         if (action == QLatin1String("add")) {
             m_dialogs->fileAnswers.enqueue({source, source});
             m_window->ui_merge_page->btnAdd->click();
+            QVERIFY(waitForFileChecks(*m_window));
         } else if (action == QLatin1String("source")) {
             chooseSplitSource(source);
         } else if (action == QLatin1String("split")) {
             splitEveryPage();
         } else {
             m_window->btnMerge->click();
+            QVERIFY(waitForFileChecks(*m_window));
         }
     };
     act();
@@ -492,6 +496,7 @@ void FaultConditionsTest::fileDeletedBetweenAddAndMerge()
     if (onlyFile) {
         // Nothing can be merged: no job starts, and the user learns why.
         m_window->btnMerge->click();
+        QVERIFY(waitForFileChecks(*m_window));
         verifyOnlyMessage(QStringLiteral("warning"),
                           QStringLiteral("Nothing was merged.\n") + leftOutText({gone}));
         QVERIFY(!m_window->dlgMergeProgress);
@@ -594,6 +599,7 @@ void FaultConditionsTest::nameThatIsNotUtf8()
     if (action == QLatin1String("add")) {
         m_dialogs->fileAnswers.enqueue({handedOver});
         m_window->ui_merge_page->btnAdd->click();
+        QVERIFY(waitForFileChecks(*m_window));
     } else if (action == QLatin1String("source")) {
         chooseSplitSource(handedOver);
     } else {

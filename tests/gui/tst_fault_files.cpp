@@ -11,6 +11,7 @@
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
 #include "support/fixture_pdf.h"
+#include "support/window_waits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -203,6 +204,7 @@ void FaultFilesTest::listedInTheMergeList()
 
     m_dialogs->fileAnswers.enqueue({path});
     m_window->ui_merge_page->btnAdd->click();
+    QVERIFY(waitForFileChecks(*m_window));
 
     QTableWidget* table = m_window->ui_merge_page->tabwidgetMerge;
     QCOMPARE(table->rowCount(), 1);
@@ -294,6 +296,7 @@ void FaultFilesTest::mergedBetweenReadableFiles()
     m_window->btnScan->click();
     m_dialogs->fileAnswers.enqueue({first, path, last});
     m_window->ui_merge_page->btnAdd->click();
+    QVERIFY(waitForFileChecks(*m_window));
     // An unreadable file was reported when it was listed; the merge leaves it out.
     QCOMPARE(m_dialogs->messages.size(), pages == unreadable ? 1 : 0);
     m_dialogs->messages.clear();

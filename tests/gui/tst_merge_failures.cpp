@@ -10,6 +10,7 @@
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
 #include "support/fixture_pdf.h"
+#include "support/window_waits.h"
 
 #include <QDialog>
 #include <QDir>
@@ -144,6 +145,7 @@ void MergeFailuresTest::add(const QStringList& paths)
 {
     m_dialogs->fileAnswers.enqueue(paths);
     m_window->ui_merge_page->btnAdd->click();
+    QVERIFY(waitForFileChecks(*m_window));
 }
 
 // Waits for the messages and for the end of every job they started.
@@ -292,6 +294,7 @@ void MergeFailuresTest::mergeWithoutTheFileAtFault()
     for (int i = 0; i < faults.size(); ++i)
         m_dialogs->actionAnswers.enqueue(mergeWithoutIt);
     m_window->btnMerge->click();
+    QVERIFY(waitForFileChecks(*m_window));
     waitForMessages(faults.size() + 1);
 
     for (int i = 0; i < faults.size(); ++i) {
@@ -352,6 +355,7 @@ void MergeFailuresTest::leftOutUntilItsPagesAreChosenAgain()
 
     // The user closes the warning instead of merging without the file.
     m_window->btnMerge->click();
+    QVERIFY(waitForFileChecks(*m_window));
     waitForMessages(1);
     QCOMPARE(m_dialogs->messages.first().actions, QStringList{mergeWithoutIt});
     QCOMPARE(selectedRows(), QList<int>{1});
@@ -367,6 +371,7 @@ void MergeFailuresTest::leftOutUntilItsPagesAreChosenAgain()
 
     // A later merge leaves it out and says so.
     m_window->btnMerge->click();
+    QVERIFY(waitForFileChecks(*m_window));
     waitForMessages(2);
     MergePlan told;
     told.failedEarlier = QStringList{loop};
@@ -381,6 +386,7 @@ void MergeFailuresTest::leftOutUntilItsPagesAreChosenAgain()
     chooseAllPagesAgain(0);
     verifyShownMerged(0);
     m_window->btnMerge->click();
+    QVERIFY(waitForFileChecks(*m_window));
     waitForMessages(3);
     const FakeDialogs::Message& again = m_dialogs->messages.at(2);
     QCOMPARE(again.kind, QStringLiteral("warning"));
@@ -400,6 +406,7 @@ void MergeFailuresTest::fileWithoutPagesIsLeftOutAndNamed()
     QCOMPARE(table()->item(1, PagesColumn)->text(), QStringLiteral("0"));
 
     m_window->btnMerge->click();
+    QVERIFY(waitForFileChecks(*m_window));
     waitForMessages(1);
     const FakeDialogs::Message& done = m_dialogs->messages.first();
     QCOMPARE(done.kind, QStringLiteral("information"));
@@ -421,6 +428,7 @@ void MergeFailuresTest::nothingLeftToMerge()
 
     // The merge of the loop alone fails; there is nothing to merge without it.
     m_window->btnMerge->click();
+    QVERIFY(waitForFileChecks(*m_window));
     waitForMessages(1);
     QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("warning"));
     QCOMPARE(m_dialogs->messages.first().actions, QStringList());
@@ -429,6 +437,7 @@ void MergeFailuresTest::nothingLeftToMerge()
     // Now nothing is left: a warning says so and why, and no job starts.
     QProgressDialog* progress = m_window->dlgMergeProgress;
     m_window->btnMerge->click();
+    QVERIFY(waitForFileChecks(*m_window));
     QCOMPARE(m_dialogs->messages.size(), 2);
     const FakeDialogs::Message& nothing = m_dialogs->messages.at(1);
     QCOMPARE(nothing.kind, QStringLiteral("warning"));

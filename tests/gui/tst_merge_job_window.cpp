@@ -8,15 +8,18 @@
 #include "pdf/merge_job.h"
 #include "support/fake_dialogs.h"
 #include "support/fixture_pdf.h"
+#include "support/window_waits.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -101,6 +104,10 @@ private:
     QString fixture(const QString& label, int pages);
     // Adds files through the Add button, as the user does.
     void add(const QStringList& paths);
+    // Clicks Merge and waits until the files have been tested again and the merge has
+    // started, or not. atStart, when given, runs at the moment the merge starts (or
+    // would have), before the event loop turns again.
+    void merge(const std::function<void()>& atStart = {});
     void setRange(int row, const QString& range);
     QPushButton* button(const char* name) const;
     QStringList outputFiles() const;
@@ -148,6 +155,17 @@ void MergeJobWindowTest::add(const QStringList& paths)
 {
     dialogs->fileAnswers.enqueue(paths);
     window->ui_merge_page->btnAdd->click();
+    QVERIFY(waitForFileChecks(*window));
+}
+
+void MergeJobWindowTest::merge(const std::function<void()>& atStart)
+{
+    QMetaObject::Connection hook;
+    if (atStart)
+        hook = connect(window.get(), &MainWindow::fileChecksFinished, this, atStart);
+    window->btnMerge->click();
+    QVERIFY(waitForFileChecks(*window));
+    disconnect(hook);
 }
 
 void MergeJobWindowTest::setRange(int row, const QString& range)
@@ -190,7 +208,7 @@ void MergeJobWindowTest::emptyOutputFolderIsRefused()
     makeWindow();
     add({fixture(QStringLiteral("A"), 2)});
     window->edtPath->clear();
-    window->btnMerge->click();
+    merge();
 
     QCOMPARE(dialogs->messages.size(), 1);
     QCOMPARE(dialogs->messages[0].kind, QStringLiteral("information"));
@@ -204,7 +222,7 @@ void MergeJobWindowTest::nothingToMergeShowsNothing()
 {
     makeWindow();
     // An empty list.
-    window->btnMerge->click();
+    merge();
     QVERIFY(dialogs->messages.isEmpty());
 
     // Only a protected file and a file without a range.
@@ -213,7 +231,7 @@ void MergeJobWindowTest::nothingToMergeShowsNothing()
     add({locked, fixture(QStringLiteral("B"), 2)});
     setRange(1, QStringLiteral("  "));
     dialogs->messages.clear(); // the protected-file warning of Add
-    window->btnMerge->click();
+    merge();
 
     QVERIFY(dialogs->messages.isEmpty());
     QVERIFY(!window->dlgMergeProgress);
@@ -231,7 +249,7 @@ void MergeJobWindowTest::mergesChosenPagesInListOrder()
     setRange(1, QStringLiteral("2,4-5"));
     setRange(2, QStringLiteral("1-z"));
     setRange(3, QStringLiteral("2"));
-    window->btnMerge->click();
+    merge();
     waitForMessage();
 
     QCOMPARE(dialogs->messages.size(), 1);
@@ -266,7 +284,7 @@ void MergeJobWindowTest::fileProtectedSinceItWasAddedIsLeftOut()
     QVERIFY(FixturePdf::writeUserPasswordCopy(second, locked));
     QVERIFY(QFile::remove(second));
     QVERIFY(QFile::rename(locked, second));
-    window->btnMerge->click();
+    merge();
     waitForMessage();
 
     QCOMPARE(dialogs->messages.size(), 1);
@@ -290,30 +308,37 @@ void MergeJobWindowTest::busyStateWhileTheJobRuns()
     QVERIFY(!window->ui_merge_page->btnDown->isEnabled());
     const QString scanSkin = window->btnScan->styleSheet();
 
-    window->btnMerge->click();
-    // The worker reports through queued calls, so nothing has ended yet: this is the
-    // state the user sees while the tool runs.
-    for (const Skin& skin : workingSkins) {
-        QVERIFY2(!button(skin.button)->isEnabled(), skin.button);
-        QCOMPARE(button(skin.button)->styleSheet(), skin.disabled);
-    }
-    QVERIFY(!window->btnScan->isEnabled());
-    QCOMPARE(window->btnScan->styleSheet(), scanSkin);
+    // The state the user sees while the tool runs, taken as the merge starts: the worker
+    // reports through queued calls, so nothing has ended yet.
+    QMap<QString, QPair<bool, QString>> faces;
+    bool scanEnabled = true;
+    QString scanFace;
+    QPointer<QProgressDialog> progress;
+    merge([&] {
+        for (const Skin& skin : workingSkins)
+            faces[skin.button] = {button(skin.button)->isEnabled(),
+                                  button(skin.button)->styleSheet()};
+        scanEnabled = window->btnScan->isEnabled();
+        scanFace = window->btnScan->styleSheet();
+        progress = window->dlgMergeProgress;
+        QVERIFY(progress);
+        QCOMPARE(progress->value(), 50);
+    });
+    for (const Skin& skin : workingSkins)
+        QCOMPARE(faces.value(skin.button), qMakePair(false, skin.disabled));
+    QVERIFY(!scanEnabled);
+    QCOMPARE(scanFace, scanSkin);
 
-    QProgressDialog* progress = window->dlgMergeProgress;
     QVERIFY(progress);
     QCOMPARE(progress->parentWidget(), window.get());
-    QVERIFY(progress->isVisible());
     QVERIFY(!progress->isModal());
     QCOMPARE(progress->windowTitle(), QStringLiteral("Merge"));
     QCOMPARE(progress->labelText(), QString());
     QCOMPARE(progress->minimum(), 0);
     QCOMPARE(progress->maximum(), 100);
-    QCOMPARE(progress->value(), 50);
     const auto* bar = progress->findChild<QProgressBar*>();
     QVERIFY(bar);
     QCOMPARE(bar->styleSheet(), progressBarStyle);
-    QCOMPARE(bar->value(), 50);
     const auto* ok = progress->findChild<QPushButton*>();
     QVERIFY(ok);
     QCOMPARE(ok->text(), QStringLiteral("OK"));
@@ -330,11 +355,17 @@ void MergeJobWindowTest::okClosesTheProgressOnlyAndTheMergeCompletes()
 {
     makeWindow();
     add({fixture(QStringLiteral("A"), 2)});
-    window->btnMerge->click();
-    QProgressDialog* progress = window->dlgMergeProgress;
+    QPointer<QProgressDialog> progress;
+    bool closedByOk = false;
+    merge([&] {
+        // Pressed while the tool runs.
+        progress = window->dlgMergeProgress;
+        QVERIFY(progress && progress->isVisible());
+        progress->findChild<QPushButton*>()->click();
+        closedByOk = !progress->isVisible();
+    });
     QVERIFY(progress);
-    progress->findChild<QPushButton*>()->click();
-    QVERIFY(!progress->isVisible());
+    QVERIFY(closedByOk);
 
     waitForMessage();
     QCOMPARE(dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
@@ -348,7 +379,7 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
     makeWindow();
     add({fixture(QStringLiteral("A"), 2)});
     QVERIFY(QDir(outputFolder()).removeRecursively());
-    window->btnMerge->click();
+    merge();
     waitForMessage();
 
     QCOMPARE(dialogs->messages.size(), 1);
@@ -384,7 +415,7 @@ void MergeJobWindowTest::existingFilesOfThatSecondAreNotOverwritten()
         file.write("earlier result");
         earlier << name;
     }
-    window->btnMerge->click();
+    merge();
     waitForMessage();
     QCOMPARE(dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
 
@@ -412,7 +443,7 @@ void MergeJobWindowTest::toolGoneAtMergeTimeIsReported()
     QCOMPARE(window->listedRowCount(), 1);
     QVERIFY(QFile::remove(toolLink));
 
-    window->btnMerge->click();
+    merge();
     QCOMPARE(dialogs->messages.size(), 1);
     QCOMPARE(dialogs->messages[0].kind, QStringLiteral("warning"));
     QCOMPARE(dialogs->messages[0].title, QStringLiteral("Warning"));

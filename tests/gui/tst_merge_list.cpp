@@ -7,6 +7,7 @@
 #include "pages/pdf_merge_page.h"
 #include "support/fake_dialogs.h"
 #include "support/fixture_pdf.h"
+#include "support/window_waits.h"
 
 #include <QDialog>
 #include <QDir>
@@ -126,6 +127,7 @@ void MergeListTest::add(const QStringList& paths)
 {
     dialogs->fileAnswers.enqueue(paths);
     QTest::mouseClick(window->ui_merge_page->btnAdd, Qt::LeftButton);
+    QVERIFY(waitForFileChecks(*window));
 }
 
 CellControl* MergeListTest::rangeCell(int row) const
@@ -290,7 +292,7 @@ void MergeListTest::protectedFilesAreMarkedAndWarnedOncePerAdd()
     QCOMPARE(dialogs->messages[0].kind, QString("about"));
     QCOMPARE(dialogs->messages[0].title, QString("Warning"));
     QCOMPARE(dialogs->messages[0].text, window->protectedWarning());
-    QCOMPARE(rowsWhenWarned, 1); // at the first protected file
+    QCOMPARE(rowsWhenWarned, 2); // once the first protected file is listed
     QCOMPARE(rowSummaries(), QStringList({"file1.pdf | 1 | - | All Pages | 1 | edit | -",
                                           "locked.pdf | 2 | lock | All Pages | 0 | no-edit | red",
                                           "locked2.pdf | 3 | lock | All Pages | 0 | no-edit | red",
@@ -363,8 +365,8 @@ void MergeListTest::listIsOnScreenBehindMessagesAndAfterAdd_data()
     QTest::newRow("tool that cannot start") << true;
 }
 
-// The table is kept off the screen while a batch is added; every message shown in the
-// middle of the batch still has the list behind it, and the list is back afterwards.
+// The list stays on the screen while a batch is added: every message has the list behind
+// it.
 void MergeListTest::listIsOnScreenBehindMessagesAndAfterAdd()
 {
     QFETCH(bool, toolMissing);
@@ -396,6 +398,7 @@ void MergeListTest::addKeepsTheListsKeyboardFocus()
 
     dialogs->fileAnswers.enqueue({readable[1]});
     window->OnAdd();
+    QVERIFY(waitForFileChecks(*window));
     QCOMPARE(table()->rowCount(), 2);
     QVERIFY(rangeField->hasFocus());
 }

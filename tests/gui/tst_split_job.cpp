@@ -33,7 +33,7 @@ private slots:
     void choosingASourceShowsItsPageCount();
     void cancelledChoiceKeepsTheEarlierSource();
     void protectedSourceClearsPathAndLabel();
-    void sourceIsTestedThenCounted();
+    void sourceIsCheckedWithOneQuery();
     void unstartableToolIsReported();
 
     void refusals_data();
@@ -187,7 +187,7 @@ void SplitJobTest::protectedSourceClearsPathAndLabel()
     QCOMPARE(m_dialogs->messages.first().text, m_window->protectedWarning());
 }
 
-void SplitJobTest::sourceIsTestedThenCounted()
+void SplitJobTest::sourceIsCheckedWithOneQuery()
 {
     FakeToolControl fake(m_dir->path());
     fake.setStdout("7\n");
@@ -196,7 +196,8 @@ void SplitJobTest::sourceIsTestedThenCounted()
     chooseSource(source);
 
     const QStringList pageCountRun{FakeToolControl::path(), "--show-npages", source};
-    QCOMPARE(fake.loggedRuns(), (QList<QStringList>{pageCountRun, pageCountRun}));
+    // The protection test and the page count come from the same answer.
+    QCOMPARE(fake.loggedRuns(), QList<QStringList>{pageCountRun});
     QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(7)"));
     QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
 }

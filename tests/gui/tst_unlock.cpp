@@ -13,6 +13,7 @@
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
+#include "support/window_waits.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -123,6 +124,7 @@ void UnlockTest::add(const QStringList& paths)
 {
     m_dialogs->fileAnswers.enqueue(paths);
     m_window->ui_merge_page->btnAdd->click();
+    QVERIFY(waitForFileChecks(*m_window));
 }
 
 CellRowindex* UnlockTest::indexCell(int row) const
@@ -399,22 +401,22 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     const QString file = marked("F", 1);
     const QString plain = marked("G", 1);
     fake.setStdout("3\n");
-    // Add: the locked file's query, then the plain file's two queries.
-    fake.setStdout(QByteArray(), 1);
-    fake.setStderr("qpdf: " + QFile::encodeName(file) + ": invalid password\n", 1);
-    // The merge run writes its output. The bookmark step's outline queries start beside
-    // it, so it may be run 7, 8 or 9; whichever of them is a query writes the bytes over
-    // the file it names, which no later run reads.
-    for (int run : {7, 8, 9})
-        fake.setOutput("%PDF-1.4 merged", run);
+    // Add: one query for each file, both at once; the locked file's says so.
+    fake.setFileStdout(file, "qpdf: " + QFile::encodeName(file) + ": invalid password\n");
 
     add({file, plain});
     verifyLocked(0);
+    QVERIFY(QFile::remove(file + QStringLiteral(".stdout")));
     m_typing = QStringList{password};
-    indexCell(0)->btnLock->click(); // run 4
+    indexCell(0)->btnLock->click(); // run 3
     verifyReadable(0, QStringLiteral("3"));
+    // Runs 4 and 5: the re-test, both at once; then the merge run. The bookmark step's
+    // outline queries start beside it, so it may be run 6, 7 or 8; whichever of them is a
+    // query writes the bytes over the file it names, which no later run reads.
+    for (int run : {6, 7, 8})
+        fake.setOutput("%PDF-1.4 merged", run);
     m_dialogs->messages.clear();
-    m_window->btnMerge->click(); // runs 5 and 6: the re-test; then the merge
+    m_window->btnMerge->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
     QVERIFY2(m_dialogs->messages[0].text.startsWith(QLatin1String("Merge pdf successfully")),
              qPrintable(m_dialogs->messages[0].text));
@@ -423,13 +425,28 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     const QList<QByteArray> inputs = fake.loggedInputs();
     QVERIFY(runs.size() >= 7);
     const QByteArray passwordLine = "--password=" + password.toUtf8() + '\n';
-    const QList<QByteArray> expectedInputs{{}, {}, {}, passwordLine, passwordLine, {}};
-    QCOMPARE(inputs.mid(0, 6), expectedInputs);
-    QCOMPARE(runs[3], (QStringList{tool, "--show-npages", "@-", file}));
-    QCOMPARE(runs[4], (QStringList{tool, "--show-npages", "@-", file}));
-    QCOMPARE(runs[5], (QStringList{tool, "--show-npages", plain}));
+    // Each run with its standard input, as one text, for the runs whose order is not fixed.
+    const auto runOf = [&](int run) {
+        return runs[run].join(QLatin1Char(' ')) + QStringLiteral(" <") +
+               QString::fromUtf8(inputs[run]);
+    };
+    const QString lockedQuery = QStringList{tool, "--show-npages", file}.join(' ') + " <";
+    const QString plainQuery = QStringList{tool, "--show-npages", plain}.join(' ') + " <";
+    const QString unlockedQuery = QStringList{tool, "--show-npages", "@-", file}.join(' ') + " <" +
+                                  QString::fromUtf8(passwordLine);
+    QStringList add{runOf(0), runOf(1)};
+    add.sort();
+    QStringList addExpected{lockedQuery, plainQuery};
+    addExpected.sort();
+    QCOMPARE(add, addExpected);
+    QCOMPARE(runOf(2), unlockedQuery);
+    QStringList retest{runOf(3), runOf(4)};
+    retest.sort();
+    QStringList retestExpected{unlockedQuery, plainQuery};
+    retestExpected.sort();
+    QCOMPARE(retest, retestExpected);
     int mergeRuns = 0;
-    for (int run = 6; run < runs.size(); ++run)
+    for (int run = 5; run < runs.size(); ++run)
         if (runs[run].contains(QStringLiteral("--pages"))) {
             ++mergeRuns;
             QCOMPARE(runs[run].mid(0, 6),
@@ -437,7 +454,7 @@ void UnlockTest::windowRunsNeverCarryThePassword()
         }
     QCOMPARE(mergeRuns, 1);
     // The merge run, and the bookmark step's runs that open the locked file, use it too.
-    for (int run = 6; run < runs.size(); ++run) {
+    for (int run = 5; run < runs.size(); ++run) {
         const bool opensLockedFile = runs[run].contains(file);
         QCOMPARE(inputs[run], opensLockedFile ? passwordLine : QByteArray());
         QCOMPARE(runs[run].contains(QStringLiteral("@-")), opensLockedFile);

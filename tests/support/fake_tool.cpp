@@ -30,6 +30,17 @@
 //   FAKE_QPDF_FLOOD_STDERR The same for standard error. Both streams flood at once, in
 //                          turns of 64 KiB.
 //   FAKE_QPDF_SLEEP_MS     Milliseconds to sleep after writing both streams.
+//   FAKE_QPDF_RANDOM_SLEEP_MS  A further sleep of a random number of milliseconds from 0
+//                          to this value, different for every run: runs that overlap
+//                          then end in no fixed order.
+//   FAKE_QPDF_PER_FILE     "1": the run looks beside the file named by its last argument:
+//                          "<file>.stdout" replaces FAKE_QPDF_STDOUT_FILE and a number in
+//                          "<file>.sleep" replaces FAKE_QPDF_SLEEP_MS, for that file only.
+//                          Works for runs that overlap, unlike the per-run overrides.
+//   FAKE_QPDF_RUNNING_DIR  Folder in which each run keeps a file "run-<pid>" while it
+//                          runs; at its start it appends to "<folder>/counts" one line with
+//                          the number of such files (itself included): how many runs were
+//                          going on at once.
 //   FAKE_QPDF_OUTPUT_FILE  File whose bytes are copied to the output path, the last
 //                          argument, after the sleep. An empty file gives an empty
 //                          output. When unset, no output file is written.
@@ -76,10 +87,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -244,6 +258,51 @@ void logRun(const std::string& logPath, const std::string& input)
     ::close(fd);
 }
 
+bool fileExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+void appendRecord(const std::string& path, const std::string& record)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0)
+        fail("cannot open " + path);
+    writeAll(fd, record, path);
+    ::close(fd);
+}
+
+// Registers this run in the folder for as long as it lives, and records how many runs
+// were registered there at its start.
+class RunningMark
+{
+public:
+    explicit RunningMark(const char* folder)
+    {
+        if (!folder)
+            return;
+        const std::string base(folder);
+        m_path = base + "/run-" + std::to_string(::getpid());
+        appendRecord(m_path, "");
+        int running = 0;
+        if (DIR* dir = ::opendir(folder)) {
+            while (const dirent* entry = ::readdir(dir))
+                running += std::strncmp(entry->d_name, "run-", 4) == 0 ? 1 : 0;
+            ::closedir(dir);
+        }
+        appendRecord(base + "/counts", std::to_string(running) + "\n");
+    }
+    ~RunningMark()
+    {
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+
+private:
+    std::string m_path;
+};
+
 void writeStream(const char* sourceFile, int fd, const char* what)
 {
     if (sourceFile)
@@ -402,8 +461,22 @@ int main(int argc, char** argv)
     }
     const Controls controls(runNumber);
     passOnUnlessChosen(controls, argc, argv);
+    const RunningMark running(controls.get("FAKE_QPDF_RUNNING_DIR"));
 
     const char* stdoutFile = controls.get("FAKE_QPDF_STDOUT_FILE");
+    const char* sleepTime = controls.get("FAKE_QPDF_SLEEP_MS");
+    std::string sleepBeside;
+    const char* perFile = controls.get("FAKE_QPDF_PER_FILE");
+    const std::string besideStdout = argc > 1 ? std::string(argv[argc - 1]) + ".stdout" : "";
+    const std::string besideSleep = argc > 1 ? std::string(argv[argc - 1]) + ".sleep" : "";
+    if (perFile && std::string(perFile) == "1" && argc > 1) {
+        if (fileExists(besideStdout))
+            stdoutFile = besideStdout.c_str();
+        if (fileExists(besideSleep)) {
+            sleepBeside = readFile(besideSleep);
+            sleepTime = sleepBeside.c_str();
+        }
+    }
     const char* stderrFile = controls.get("FAKE_QPDF_STDERR_FILE");
     const char* stderrFirst = controls.get("FAKE_QPDF_STDERR_FIRST");
     const long long outputFlood = floodSize(controls.get("FAKE_QPDF_FLOOD_STDOUT"));
@@ -418,7 +491,12 @@ int main(int argc, char** argv)
         writeStream(stderrFile, STDERR_FILENO, "standard error");
     }
 
-    sleepMs(controls.get("FAKE_QPDF_SLEEP_MS"));
+    sleepMs(sleepTime);
+    if (const char* randomMs = controls.get("FAKE_QPDF_RANDOM_SLEEP_MS")) {
+        std::random_device seed;
+        std::uniform_int_distribution<long> pick(0, std::atol(randomMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pick(seed)));
+    }
 
     if (const long pagesPerFile = splitPagesOption(argc, argv)) {
         const int status = imitateSplit(controls, pagesPerFile, argc, argv);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 FakeToolControl::FakeToolControl(const QString& folder)
     : m_folder(folder), m_logPath(QDir(folder).filePath(QStringLiteral("fake_qpdf.log")))
@@ -118,6 +119,42 @@ void FakeToolControl::setSplitAwaitMoves(bool awaitMoves, int run)
     setVariable(QStringLiteral("FAKE_QPDF_SPLIT_AWAIT_MOVES"), awaitMoves ? "1" : "0", run);
 }
 
+void FakeToolControl::setRandomSleepMs(int milliseconds)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_RANDOM_SLEEP_MS"), QByteArray::number(milliseconds), 0);
+}
+
+void FakeToolControl::setFileStdout(const QString& file, const QByteArray& bytes)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_PER_FILE"), "1", 0);
+    writeFile(file + QStringLiteral(".stdout"), bytes);
+}
+
+void FakeToolControl::setFileSleepMs(const QString& file, int milliseconds)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_PER_FILE"), "1", 0);
+    writeFile(file + QStringLiteral(".sleep"), QByteArray::number(milliseconds));
+}
+
+void FakeToolControl::watchRunsAtOnce()
+{
+    const QString folder = QDir(m_folder).filePath(QStringLiteral("fake_running"));
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder))
+        qFatal("cannot make the fake tool's folder %s", qPrintable(folder));
+    setVariable(QStringLiteral("FAKE_QPDF_RUNNING_DIR"), QFile::encodeName(folder), 0);
+}
+
+int FakeToolControl::mostRunsAtOnce() const
+{
+    QFile counts(QDir(m_folder).filePath(QStringLiteral("fake_running/counts")));
+    int most = 0;
+    if (counts.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : counts.readAll().split('\n'))
+            most = std::max(most, line.toInt());
+    return most;
+}
+
 QList<QStringList> FakeToolControl::loggedRuns() const
 {
     QList<QStringList> runs;
@@ -181,8 +218,13 @@ void FakeToolControl::setContentFile(const QString& name, const QByteArray& byte
 {
     const QString path =
         QDir(m_folder).filePath(QStringLiteral("fake_content_%1").arg(++m_fileCounter));
+    writeFile(path, bytes);
+    setVariable(name, QFile::encodeName(path), run);
+}
+
+void FakeToolControl::writeFile(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the fake tool's control file %s", qPrintable(path));
-    setVariable(name, QFile::encodeName(path), run);
 }

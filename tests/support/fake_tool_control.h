@@ -41,6 +41,15 @@ public:
     void setCrash(bool crash, int run = 0);
     // Makes every run leave its standard input unread.
     void setIgnoreStdin(bool ignore);
+    // Adds a random sleep of up to milliseconds to every run.
+    void setRandomSleepMs(int milliseconds);
+    // Answers and sleeps for one file, for every run that names it last (runs may overlap).
+    void setFileStdout(const QString& file, const QByteArray& bytes);
+    void setFileSleepMs(const QString& file, int milliseconds);
+    // Makes every run record how many runs were going on when it started.
+    void watchRunsAtOnce();
+    // The most runs that were going on at once so far (0 before watchRunsAtOnce).
+    int mostRunsAtOnce() const;
 
     // Hands every run to program (the real tool) except the runs whose arguments include
     // all of chosenArguments; those the fake answers with its other controls. A chosen
@@ -72,6 +81,8 @@ private:
     QList<LoggedRun> readLog() const;
     void setVariable(const QString& name, const QByteArray& value, int run);
     void setContentFile(const QString& name, const QByteArray& bytes, int run);
+
+    void writeFile(const QString& path, const QByteArray& bytes);
 
     QString m_folder;
     QString m_logPath;

@@ -80,6 +80,7 @@ void fillMergeList(MainWindow& window, FakeDialogs& dialogs, const QDir& files)
         {files.filePath("Annual report 2026.pdf"), files.filePath("Invoice March.pdf"),
          files.filePath("Scanned contract.pdf"), files.filePath("Product sheet.pdf")});
     window.ui_merge_page->btnAdd->click();
+    waitFor([&] { return !window.checkingFiles(); });
     dialogs.onExec = [](QDialog* dialog) { return typeRange(dialog, QStringLiteral("1-3,7")); };
     auto* range =
         qobject_cast<CellControl*>(window.ui_merge_page->tabwidgetMerge->cellWidget(0, 4));
@@ -156,7 +157,8 @@ int main(int argc, char** argv)
         tool.setOutput("%PDF-1.4\n%stand-in output\n");
         running.setPdfTool(PdfTool(FakeToolControl::path()));
         running.btnMerge->click();
-        waitFor([&] { return !running.btnMerge->isEnabled(); });
+        // The rows are tested again first; then the merge's tool run is under way.
+        waitFor([&] { return BackgroundJobs::instance().runningCount() == 1; });
         saved &= save(&running, output, "busy.png");
         waitFor([&] { return running.btnMerge->isEnabled(); });
 

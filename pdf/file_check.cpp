@@ -1,0 +1,38 @@
+#include "pdf/file_check.h"
+
+int FileCheck::pageCount() const
+{
+    if (!isReadable())
+        return 0;
+    bool fitsInt = false;
+    const int count = pageCountText.toInt(&fitsInt);
+    return fitsInt ? count : 0;
+}
+
+FileCheck FileCheck::fromQuery(const QueryResult& query)
+{
+    FileCheck check;
+    if (!query.started) {
+        check.state = State::ToolNotStarted;
+        check.startError = query.startError;
+        return check;
+    }
+    check.pageCountText = PdfTool::pageCountText(query.text);
+    switch (PdfTool::accessOf(query.text)) {
+    case FileAccess::Readable:
+        check.state = State::Readable;
+        break;
+    case FileAccess::Locked:
+        check.state = State::Locked;
+        break;
+    case FileAccess::Protected:
+        check.state = State::Protected;
+        break;
+    }
+    return check;
+}
+
+FileCheck checkFile(const PdfTool& tool, const QString& path)
+{
+    return FileCheck::fromQuery(tool.pageCountQuery(path));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "pdf/pdf_tool.h"
+
+#include <QMetaType>
+#include <QString>
+
+// What one page-count query says about one file. The merge list, the merge job's re-test
+// and the split source all read the tool's answer through this one classification, so a
+// file counts as protected, or as unchecked, by the same rule everywhere.
+struct FileCheck
+{
+    enum class State {
+        // The tool printed a page count.
+        Readable,
+        // It needs a password to open (one the adapter does not hold, or a wrong one).
+        Locked,
+        // No page count for another reason: DRM, damage, not a PDF, missing file.
+        Protected,
+        // The tool could not be started; nothing is known about the file.
+        ToolNotStarted,
+    };
+
+    State state = State::ToolNotStarted;
+    // The page count text as the tool gave it: digits for a readable file, the tool's
+    // error line (or nothing) otherwise.
+    QString pageCountText;
+    // Why the tool could not be started, as the system describes it.
+    QString startError;
+
+    bool isReadable() const { return state == State::Readable; }
+    bool isLocked() const { return state == State::Locked; }
+    // Not readable, locked or not: listed red, left out of merges.
+    bool isProtected() const { return state == State::Locked || state == State::Protected; }
+    bool toolStarted() const { return state != State::ToolNotStarted; }
+    // The page count of a readable file; 0 otherwise, and for a count too large for int.
+    int pageCount() const;
+
+    static FileCheck fromQuery(const QueryResult& query);
+};
+Q_DECLARE_METATYPE(FileCheck)
+
+// A file and what its check found.
+struct CheckedFile
+{
+    QString path;
+    FileCheck check;
+};
+
+// One page-count query about path: the protection test and the page count in one run.
+FileCheck checkFile(const PdfTool& tool, const QString& path);

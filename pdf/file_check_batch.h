@@ -1,0 +1,81 @@
+#pragma once
+
+#include "pdf/file_check.h"
+#include "pdf/pdf_tool.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// Checks a list of files with one page-count query each, on worker threads, at most a
+// given number of queries at a time, and reports the answers in the order of the list
+// whatever order they arrive in. The object lives in the thread that created it (the
+// window's) and reports there through its signals; the workers touch nothing else.
+//
+// Queries are started in list order, so the files that were started always form the
+// beginning of the list: after a cancel, every started file is still reported, and the
+// rest is not. A file whose query finds that the tool cannot be started stops the batch
+// the same way, since every further query would fail alike.
+//
+// Destroying the object stops the batch and waits for the queries still running; none of
+// their answers is reported.
+class FileCheckBatch : public QObject
+{
+    Q_OBJECT
+public:
+    FileCheckBatch(const PdfTool& tool, const QStringList& paths, int parallelQueries,
+                   QObject* parent = nullptr);
+    ~FileCheckBatch() override;
+    FileCheckBatch(const FileCheckBatch&) = delete;
+    FileCheckBatch& operator=(const FileCheckBatch&) = delete;
+
+    // As many queries at a time as the machine has cores.
+    static int machineParallelQueries();
+
+    void start();
+    // Starts no further query; the running ones are waited for and reported.
+    void cancel();
+
+    const QStringList& paths() const { return m_paths; }
+    int total() const { return m_paths.size(); }
+    // Answers that have arrived, in any order.
+    int arrivedCount() const { return m_arrived; }
+    // Answers reported so far: the files from 0 to reportedCount() - 1.
+    int reportedCount() const { return m_nextToReport; }
+    bool isRunning() const { return m_started && !m_finished; }
+    bool isFinished() const { return m_finished; }
+    bool wasCancelled() const { return m_cancelled; }
+
+signals:
+    // Once per checked file, in list order.
+    void checked(int index, const FileCheck& check);
+    // Whenever an answer arrives (after the reports it made possible): how many have
+    // arrived, in any order, of the total.
+    void progressed(int arrived, int total);
+    // After the last report: no query is running any more.
+    void finished();
+
+private:
+    struct Shared;
+    void takeAnswer(int index, const FileCheck& check);
+    void workerEnded();
+    void reportInOrder();
+    void joinWorkers();
+
+    const QStringList m_paths;
+    const int m_parallelQueries;
+    std::shared_ptr<Shared> m_shared;
+    std::vector<std::thread> m_workers;
+    // Answers that arrived before those of files earlier in the list.
+    QVector<FileCheck> m_answers;
+    QVector<bool> m_answered;
+    int m_nextToReport = 0;
+    int m_arrived = 0;
+    int m_runningWorkers = 0;
+    bool m_started = false;
+    bool m_finished = false;
+    bool m_cancelled = false;
+};

@@ -1,0 +1,294 @@
+// Checking files with one page-count query each: how an answer is classified, and the
+// batch that runs the queries on worker threads, a limited number at a time, and reports
+// the answers in list order; its cancel, a tool that cannot be started, and its end
+// while queries still run. A stand-in tool (fake_qpdf) answers with chosen delays.
+#include "pdf/file_check.h"
+#include "pdf/file_check_batch.h"
+#include "support/fake_tool_control.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <memory>
+#include <sys/wait.h>
+
+namespace {
+
+const int batchTimeoutMs = 60000;
+
+// True when this process has no child left, running or unreaped.
+bool noChildLeft()
+{
+    return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+} // namespace
+
+class FileCheckBatchTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void answerIsClassified_data();
+    void answerIsClassified();
+    void answersAreReportedInListOrder_data();
+    void answersAreReportedInListOrder();
+    void oneQueryPerFileAtMostTheLimitAtOnce();
+    void cancelStartsNoMoreQueriesAndReportsTheStartedOnes();
+    void toolThatCannotStartStopsTheBatch();
+    void destroyingTheBatchWaitsAndReportsNothing();
+    void emptyListFinishesAtOnce();
+
+private:
+    QStringList makeFiles(int count);
+    // Runs the batch until it has finished; returns the indices reported, in report order.
+    QList<int> runToEnd(FileCheckBatch& batch, QList<FileCheck>* checks = nullptr);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeToolControl> m_fake;
+};
+
+void FileCheckBatchTest::init()
+{
+    qRegisterMetaType<FileCheck>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_fake = std::make_unique<FakeToolControl>(m_dir->path());
+    m_fake->setStdout("10\n");
+}
+
+void FileCheckBatchTest::cleanup()
+{
+    m_fake.reset();
+    m_dir.reset();
+}
+
+QStringList FileCheckBatchTest::makeFiles(int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        // The stand-in never opens them; only their names reach it.
+        paths << m_dir->filePath(QStringLiteral("file %1.pdf").arg(i + 1));
+    }
+    return paths;
+}
+
+QList<int> FileCheckBatchTest::runToEnd(FileCheckBatch& batch, QList<FileCheck>* checks)
+{
+    QList<int> reported;
+    connect(&batch, &FileCheckBatch::checked, this, [&](int index, const FileCheck& check) {
+        reported << index;
+        if (checks)
+            checks->append(check);
+    });
+    QSignalSpy finished(&batch, &FileCheckBatch::finished);
+    batch.start();
+    if (finished.isEmpty() && !finished.wait(batchTimeoutMs))
+        qWarning("the batch did not finish");
+    return reported;
+}
+
+void FileCheckBatchTest::answerIsClassified_data()
+{
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("pageCountText");
+    QTest::addColumn<int>("pageCount");
+
+    const int readable = int(FileCheck::State::Readable);
+    const int locked = int(FileCheck::State::Locked);
+    const int protectedFile = int(FileCheck::State::Protected);
+    const int notStarted = int(FileCheck::State::ToolNotStarted);
+    QTest::newRow("page count") << true << "12\n" << readable << "12" << 12;
+    QTest::newRow("Windows line end") << true << "12\r\n" << readable << "12" << 12;
+    QTest::newRow("no pages") << true << "0\n" << readable << "0" << 0;
+    QTest::newRow("count too large for a number") << true << "99999999999\n"
+                                                  << readable << "99999999999" << 0;
+    QTest::newRow("locked with a password") << true << "qpdf: locked.pdf: invalid password\n"
+                                            << locked << "qpdf: locked.pdf: invalid password" << 0;
+    QTest::newRow("damaged") << true << "\nqpdf: broken.pdf: unable to find trailer\n"
+                             << protectedFile << "" << 0;
+    QTest::newRow("nothing at all") << true << "" << protectedFile << "" << 0;
+    QTest::newRow("number and word") << true << "12 pages\n" << protectedFile << "12 pages" << 0;
+    QTest::newRow("tool not started") << false << "" << notStarted << "" << 0;
+}
+
+void FileCheckBatchTest::answerIsClassified()
+{
+    QFETCH(bool, started);
+    QFETCH(QString, answer);
+    QFETCH(int, state);
+    QFETCH(QString, pageCountText);
+    QFETCH(int, pageCount);
+
+    QueryResult query;
+    query.started = started;
+    query.text = answer;
+    if (!started)
+        query.startError = QStringLiteral("No such file or directory");
+    const FileCheck check = FileCheck::fromQuery(query);
+    QCOMPARE(int(check.state), state);
+    QCOMPARE(check.pageCountText, pageCountText);
+    QCOMPARE(check.pageCount(), pageCount);
+    QCOMPARE(check.isReadable(), state == int(FileCheck::State::Readable));
+    QCOMPARE(check.isLocked(), state == int(FileCheck::State::Locked));
+    // Protected or locked: not readable, listed red.
+    QCOMPARE(check.isProtected(), started && state != int(FileCheck::State::Readable));
+    QCOMPARE(check.toolStarted(), started);
+    QCOMPARE(check.startError, query.startError);
+}
+
+void FileCheckBatchTest::answersAreReportedInListOrder_data()
+{
+    QTest::addColumn<int>("parallel");
+    QTest::newRow("one at a time") << 1;
+    QTest::newRow("two at a time") << 2;
+    QTest::newRow("five at a time") << 5;
+}
+
+// The first file answers last and the others in random order; the reports still follow
+// the list, each with its own file's answer.
+void FileCheckBatchTest::answersAreReportedInListOrder()
+{
+    QFETCH(int, parallel);
+    const QStringList files = makeFiles(10);
+    m_fake->setRandomSleepMs(60);
+    if (parallel > 1)
+        m_fake->setFileSleepMs(files[0], 400);
+    for (int i = 0; i < files.size(); ++i)
+        m_fake->setFileStdout(files[i], QByteArray::number(i + 1) + '\n');
+    const QString locked = files[6];
+    m_fake->setFileStdout(locked, "qpdf: invalid password\n");
+
+    FileCheckBatch batch(PdfTool(FakeToolControl::path()), files, parallel);
+    QList<int> arrivedBeforeTheirTurn;
+    connect(&batch, &FileCheckBatch::progressed, this, [&](int arrived, int) {
+        if (batch.reportedCount() < arrived)
+            arrivedBeforeTheirTurn << arrived;
+    });
+    QList<FileCheck> checks;
+    const QList<int> reported = runToEnd(batch, &checks);
+
+    QList<int> expected;
+    for (int i = 0; i < files.size(); ++i)
+        expected << i;
+    QCOMPARE(reported, expected);
+    for (int i = 0; i < files.size(); ++i) {
+        if (files[i] == locked) {
+            QVERIFY(checks[i].isProtected());
+        } else {
+            QVERIFY(checks[i].isReadable());
+            QCOMPARE(checks[i].pageCount(), i + 1);
+        }
+    }
+    // With more than one query at a time the slow first file held the others back.
+    QCOMPARE(!arrivedBeforeTheirTurn.isEmpty(), parallel > 1);
+    QVERIFY(batch.isFinished());
+    QVERIFY(!batch.wasCancelled());
+    QCOMPARE(batch.arrivedCount(), files.size());
+    QVERIFY(noChildLeft());
+}
+
+void FileCheckBatchTest::oneQueryPerFileAtMostTheLimitAtOnce()
+{
+    const QStringList files = makeFiles(8);
+    m_fake->setSleepMs(200);
+    m_fake->watchRunsAtOnce();
+    FileCheckBatch batch(PdfTool(FakeToolControl::path()), files, 3);
+    QCOMPARE(runToEnd(batch).size(), files.size());
+
+    QStringList queried;
+    for (const QStringList& run : m_fake->loggedRuns()) {
+        QCOMPARE(run.size(), 3);
+        QCOMPARE(run[1], QStringLiteral("--show-npages"));
+        queried << run[2];
+    }
+    queried.sort();
+    QStringList sortedFiles = files;
+    sortedFiles.sort();
+    QCOMPARE(queried, sortedFiles);
+    QVERIFY2(m_fake->mostRunsAtOnce() <= 3, qPrintable(QString::number(m_fake->mostRunsAtOnce())));
+    // The queries did overlap: the limit is not one at a time.
+    QVERIFY(m_fake->mostRunsAtOnce() >= 2);
+}
+
+void FileCheckBatchTest::cancelStartsNoMoreQueriesAndReportsTheStartedOnes()
+{
+    const QStringList files = makeFiles(12);
+    m_fake->setSleepMs(150);
+    FileCheckBatch batch(PdfTool(FakeToolControl::path()), files, 2);
+    // Cancelled as soon as the first answer is in.
+    connect(&batch, &FileCheckBatch::progressed, &batch, &FileCheckBatch::cancel);
+    const QList<int> reported = runToEnd(batch);
+
+    QVERIFY(batch.wasCancelled());
+    QVERIFY(!reported.isEmpty());
+    QVERIFY2(reported.size() < files.size(), qPrintable(QString::number(reported.size())));
+    // Every query that was started is reported, in list order: the beginning of the list.
+    const int runs = m_fake->loggedRuns().size();
+    QCOMPARE(reported.size(), runs);
+    for (int i = 0; i < reported.size(); ++i)
+        QCOMPARE(reported[i], i);
+    QCOMPARE(batch.reportedCount(), runs);
+    // Nothing is left running that could start another query.
+    QVERIFY(noChildLeft());
+    QTest::qWait(300);
+    QCOMPARE(m_fake->loggedRuns().size(), runs);
+}
+
+void FileCheckBatchTest::toolThatCannotStartStopsTheBatch()
+{
+    const QStringList files = makeFiles(20);
+    FileCheckBatch batch(PdfTool(m_dir->filePath(QStringLiteral("missing/qpdf"))), files, 2);
+    QList<FileCheck> checks;
+    const QList<int> reported = runToEnd(batch, &checks);
+
+    QVERIFY(!reported.isEmpty());
+    // No more queries than were already under way when the first one failed.
+    QVERIFY2(reported.size() <= 2, qPrintable(QString::number(reported.size())));
+    for (const FileCheck& check : qAsConst(checks)) {
+        QVERIFY(!check.toolStarted());
+        QVERIFY(!check.startError.isEmpty());
+    }
+    QVERIFY(batch.isFinished());
+    QVERIFY(!batch.wasCancelled());
+}
+
+void FileCheckBatchTest::destroyingTheBatchWaitsAndReportsNothing()
+{
+    const QStringList files = makeFiles(6);
+    m_fake->setSleepMs(300);
+    int reports = 0;
+    auto batch = std::make_unique<FileCheckBatch>(PdfTool(FakeToolControl::path()), files, 2);
+    connect(batch.get(), &FileCheckBatch::checked, this, [&reports] { ++reports; });
+    connect(batch.get(), &FileCheckBatch::finished, this, [&reports] { reports += 100; });
+    batch->start();
+    QTRY_COMPARE(m_fake->loggedRuns().size(), 2);
+    batch.reset();
+
+    // The running queries were waited for, and their children reaped.
+    QVERIFY(noChildLeft());
+    QCOMPARE(m_fake->loggedRuns().size(), 2);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(reports, 0);
+}
+
+void FileCheckBatchTest::emptyListFinishesAtOnce()
+{
+    FileCheckBatch batch(PdfTool(FakeToolControl::path()), {}, 2);
+    QSignalSpy finished(&batch, &FileCheckBatch::finished);
+    batch.start();
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(batch.isFinished());
+    QCOMPARE(batch.reportedCount(), 0);
+    QVERIFY(m_fake->loggedRuns().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(FileCheckBatchTest)
+#include "tst_file_check_batch.moc"
