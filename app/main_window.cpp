@@ -4,6 +4,7 @@
 #include "app/info.h"
 #include "app/product.h"
 #include "app/skins.h"
+#include "pages/file_drop_target.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "pdf/file_check_batch.h"
@@ -183,6 +184,12 @@ void MainWindow::initSplitPage()
     ui_split_page = new PDFSplitPage(this);
     applyForm(ui_split_page, split_page);
     ui_split_page->progressBar->hide();
+    // Open to drops at all times, as the open button stays usable during a job. Queued:
+    // the drop has ended before any message box comes up.
+    auto* drops = new FileDropTarget(split_page);
+    drops->takeFileDragsFromChildren();
+    connect(drops, &FileDropTarget::filesDropped, this, &MainWindow::splitFilesDropped,
+            Qt::QueuedConnection);
     showOutputFolder(splitDefaultFolder());
     makeDefaultFolder(splitDefaultFolder());
 }
@@ -194,6 +201,12 @@ void MainWindow::initMergePage()
     ui_merge_page = new PDFMergePage(this);
     applyForm(ui_merge_page, merge_page);
     setUpMergeTable();
+    // A drop adds files as Add does, so it is refused while Add is (the busy state).
+    auto* drops = new FileDropTarget(merge_page);
+    drops->takeFileDragsFromChildren();
+    drops->setOpenToDrops([this] { return ui_merge_page->btnAdd->isEnabled(); });
+    connect(drops, &FileDropTarget::filesDropped, this, &MainWindow::mergeFilesDropped,
+            Qt::QueuedConnection);
     showOutputFolder(mergeDefaultFolder());
     makeDefaultFolder(mergeDefaultFolder());
 }

@@ -61,7 +61,9 @@ public:
     // UTF-8 refused, every file checked by one page-count query on worker threads, the
     // rows appended in the given order. It returns at once; the working controls are busy
     // until the checks have ended.
-    void addFiles(const QStringList& paths);
+    // Files dropped on the merge page name the files that were not PDF files as skipped,
+    // in one message at the end.
+    void addFiles(const QStringList& paths, const QStringList& skipped = {});
     // Checks one file in this thread and appends its row. Returns false, listing nothing,
     // when the tool cannot be started.
     bool appendRow(const QString& filePath);
@@ -148,6 +150,12 @@ private:
     void appendRows(const QVector<CheckedFile>& files);
     void fillRow(int row, const CheckedFile& file);
     void updateListButtons();
+    // Drops (main_window_merge_list.cpp, main_window_split.cpp), delivered after the drop.
+    void mergeFilesDropped(const QStringList& paths);
+    static QString skippedFilesText(const QStringList& paths);
+    void splitFilesDropped(const QStringList& paths);
+    // The split source as the open button chooses it: one query, protected handling.
+    void chooseSplitSource(const QString& source);
     // Merge job steps: every row is tested again before the merge starts.
     void mergeChecked(int index, const FileCheck& check);
     void mergeChecksFinished();
@@ -205,6 +213,7 @@ private:
     struct AddInProgress
     {
         QStringList undecodable;
+        QStringList skipped;
         // Files checked, in list order, whose rows wait to be appended.
         QVector<CheckedFile> checked;
         bool checksEnded = false;

@@ -3,12 +3,14 @@
 #include "app/main_window.h"
 #include "app/skins.h"
 #include "pages/pdf_merge_page.h"
+#include "pdf/dropped_files.h"
 #include "pdf/file_check_batch.h"
 #include "pdf/file_names.h"
 #include "pdf/merge_job.h"
 
 #include <QAbstractItemView>
 #include <QColor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -26,14 +28,6 @@ const int rowAppendIntervalMs = 200;
 const int rowAppendSliceMs = 20;
 // Rows appended with one insertion, within a slice.
 const int rowsPerAppend = 20;
-
-// The part of the file name from its last dot on, compared without case.
-bool hasPdfExtension(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && name.mid(dot).compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0;
-}
 
 QTableWidgetItem* centredItem(const QString& text)
 {
@@ -118,9 +112,10 @@ void MainWindow::OnAdd()
                                                  QStringLiteral("PDF(*.pdf)")));
 }
 
-void MainWindow::addFiles(const QStringList& paths)
+void MainWindow::addFiles(const QStringList& paths, const QStringList& skipped)
 {
     m_add = AddInProgress();
+    m_add.skipped = skipped;
     QStringList toCheck;
     for (const QString& path : paths) {
         if (!hasPdfExtension(path))
@@ -211,6 +206,8 @@ void MainWindow::finishAdd()
         showToolStartFailure();
     if (!add.undecodable.isEmpty())
         Dialogs::current().warning(this, tr("Warning"), undecodableNameText(add.undecodable));
+    if (!add.skipped.isEmpty())
+        Dialogs::current().information(this, tr("Warning"), skippedFilesText(add.skipped));
     if (add.notAdded > 0)
         Dialogs::current().information(
             this, tr("Information"),
@@ -219,6 +216,26 @@ void MainWindow::finishAdd()
                 : tr("Adding was cancelled: %1 files were not added.").arg(add.notAdded));
     isWarning = true;
     emit fileChecksFinished();
+}
+
+void MainWindow::mergeFilesDropped(const QStringList& paths)
+{
+    // The page may have closed to drops since the drop (a queued call).
+    if (!ui_merge_page->btnAdd->isEnabled())
+        return;
+    const DroppedFiles dropped = expandDroppedPaths(paths);
+    addFiles(dropped.pdfs, dropped.skipped);
+}
+
+QString MainWindow::skippedFilesText(const QStringList& paths)
+{
+    QStringList shown;
+    for (const QString& path : paths)
+        shown << QDir::toNativeSeparators(path);
+    const QString text = paths.size() == 1
+                             ? tr("This dropped file is not a PDF file and was not added:\n%1")
+                             : tr("These dropped files are not PDF files and were not added:\n%1");
+    return text.arg(shown.join(QLatin1Char('\n')));
 }
 
 void MainWindow::updateListButtons()

@@ -4,10 +4,14 @@
 #include "pages/pdf_split_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/common.h"
+#include "pdf/dropped_files.h"
 #include "pdf/file_check.h"
 #include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
 #include "pdf/split_job.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 const int splitComplete = 100;
@@ -20,7 +24,11 @@ void MainWindow::slotBtnPdfPathScan()
     if (chosen.isEmpty())
         return;
     // Several files may be chosen; a split has one source.
-    const QString source = chosen.first();
+    chooseSplitSource(chosen.first());
+}
+
+void MainWindow::chooseSplitSource(const QString& source)
+{
     // Such a name leads to another file or none: refused like a file that cannot be used.
     if (isUndecodableName(source)) {
         Dialogs::current().warning(this, tr("Warning"), undecodableNameText(source));
@@ -50,6 +58,26 @@ void MainWindow::slotBtnPdfPathScan()
     ui_split_page->labPageCount->show();
     // The previous source's password, unless the merge list still names its file.
     forgetUnusedPasswords();
+}
+
+void MainWindow::splitFilesDropped(const QStringList& paths)
+{
+    QStringList pdfs;
+    for (const QString& path : paths)
+        if (hasPdfExtension(path) && !QFileInfo(path).isDir())
+            pdfs << path;
+    if (pdfs.isEmpty()) {
+        Dialogs::current().information(
+            this, tr("Warning"), tr("No PDF file was dropped; the source PDF file is unchanged."));
+        return;
+    }
+    // A split has one source.
+    if (paths.size() > 1)
+        Dialogs::current().information(
+            this, tr("Warning"),
+            tr("Several files were dropped; the first PDF file is used:\n%1")
+                .arg(QDir::toNativeSeparators(pdfs.first())));
+    chooseSplitSource(pdfs.first());
 }
 
 void MainWindow::slotSplit()

@@ -1,0 +1,368 @@
+// Files dragged from a file manager onto the window, as offscreen drag-enter, drag-move
+// and drop events sent to the pages (and their child widgets) the way the window system's
+// events reach them: the merge page adds the files as Add does, the split page takes the
+// first PDF as its source; drags without local files are not taken, and the merge page
+// takes none during the busy state.
+#include "app/info.h"
+#include "app/main_window.h"
+#include "pages/pdf_merge_page.h"
+#include "pages/pdf_split_page.h"
+#include "pdf/background_jobs.h"
+#include "pdf/file_names.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_tool_control.h"
+#include "support/fixture_pdf.h"
+#include "support/window_waits.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QList<QUrl> fileUrls(const QStringList& paths)
+{
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    return urls;
+}
+
+// What the drag of a file manager carries: the files' URLs and their paths as text.
+std::unique_ptr<QMimeData> filesDrag(const QList<QUrl>& urls)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+    QStringList text;
+    for (const QUrl& url : urls)
+        text << url.toString();
+    data->setText(text.join(QLatin1Char('\n')));
+    return data;
+}
+
+} // namespace
+
+class DropTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void mergeDropAddsInDropOrderAfterTheRows();
+    void droppedFoldersAddTheirPdfsInNaturalOrderAndSkippedFilesAreNamedOnce();
+    void protectedWarningOncePerDrop();
+    void mergePageRefusesDropsWhileBusy();
+    void dragsWithoutLocalFilesAreNotTaken_data();
+    void dragsWithoutLocalFilesAreNotTaken();
+    void splitDropUsesTheFirstPdf_data();
+    void splitDropUsesTheFirstPdf();
+    void splitDropWithoutPdfChangesNothing();
+
+private:
+    QString pdf(const QString& relative, int pages);
+    QString plain(const QString& relative);
+    // Enters, moves over and drops on target; returns whether each step was accepted.
+    QList<bool> dragAndDrop(QWidget* target, const QMimeData* data);
+    QStringList listedNames() const;
+    QWidget* mergeList() const { return m_window->ui_merge_page->tabwidgetMerge->viewport(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeDialogs> m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void DropTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("home"))));
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("home/Quirevane")));
+    m_dialogs = std::make_unique<FakeDialogs>();
+    info::CMD_QPDF = qEnvironmentVariable("QUIREVANE_TEST_QPDF");
+    m_window = std::make_unique<MainWindow>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void DropTest::cleanup()
+{
+    m_window.reset();
+    BackgroundJobs::instance().waitForAll();
+    m_dialogs.reset();
+    m_dir.reset();
+}
+
+QString DropTest::pdf(const QString& relative, int pages)
+{
+    const QString path = m_dir->filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    if (!FixturePdf::writeMarkedPdf(path, pages, QFileInfo(path).baseName()))
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QString DropTest::plain(const QString& relative)
+{
+    const QString path = m_dir->filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("not a PDF\n") < 0)
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QList<bool> DropTest::dragAndDrop(QWidget* target, const QMimeData* data)
+{
+    const QPoint point(20, 20);
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(point + QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(point + QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    const QList<bool> accepted{enter.isAccepted(), move.isAccepted(), drop.isAccepted()};
+    // The page acts on a drop once the drop has ended: the queued call is made here.
+    QCoreApplication::sendPostedEvents();
+    // A taken drop moves nothing: the files are read, never moved away.
+    if (drop.isAccepted() && drop.dropAction() != Qt::CopyAction)
+        qWarning("the drop was taken as another action than a copy");
+    return accepted;
+}
+
+QStringList DropTest::listedNames() const
+{
+    const QTableWidget* table = m_window->ui_merge_page->tabwidgetMerge;
+    QStringList names;
+    for (int row = 0; row < table->rowCount(); ++row)
+        names << QFileInfo(table->item(row, PathColumn)->text()).fileName();
+    return names;
+}
+
+void DropTest::mergeDropAddsInDropOrderAfterTheRows()
+{
+    QVERIFY(m_window->appendRow(pdf(QStringLiteral("first.pdf"), 1)));
+    const auto data =
+        filesDrag(fileUrls({pdf(QStringLiteral("zeta.pdf"), 3), pdf(QStringLiteral("alpha.PDF"), 2),
+                            pdf(QStringLiteral("mid.pdf"), 1)}));
+    // Over the list itself: the drop reaches the page through the table's viewport.
+    QCOMPARE(dragAndDrop(mergeList(), data.get()), (QList<bool>{true, true, true}));
+    QVERIFY(waitForFileChecks(*m_window));
+
+    QCOMPARE(listedNames(), (QStringList{"first.pdf", "zeta.pdf", "alpha.PDF", "mid.pdf"}));
+    const QTableWidget* table = m_window->ui_merge_page->tabwidgetMerge;
+    QCOMPARE(table->item(1, PagesColumn)->text(), QStringLiteral("3"));
+    QCOMPARE(table->item(2, PagesColumn)->text(), QStringLiteral("2"));
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QVERIFY(m_window->ui_merge_page->btnUp->isEnabled());
+
+    // The empty space of the page beside the list takes drops as well.
+    const auto more = filesDrag(fileUrls({pdf(QStringLiteral("last.pdf"), 1)}));
+    QCOMPARE(dragAndDrop(m_window->merge_page, more.get()), (QList<bool>{true, true, true}));
+    QVERIFY(waitForFileChecks(*m_window));
+    QCOMPARE(listedNames().last(), QStringLiteral("last.pdf"));
+    // So does a row's range field, which takes no drops of its own.
+    auto* range = qobject_cast<CellControl*>(
+        m_window->ui_merge_page->tabwidgetMerge->cellWidget(0, RangeColumn));
+    QVERIFY(range);
+    const auto onRow = filesDrag(fileUrls({pdf(QStringLiteral("row.pdf"), 1)}));
+    QCOMPARE(dragAndDrop(range->lineEdit, onRow.get()), (QList<bool>{true, true, true}));
+    QVERIFY(waitForFileChecks(*m_window));
+    QCOMPARE(listedNames().last(), QStringLiteral("row.pdf"));
+    QCOMPARE(range->lineEdit->text(), QStringLiteral("All Pages"));
+}
+
+void DropTest::droppedFoldersAddTheirPdfsInNaturalOrderAndSkippedFilesAreNamedOnce()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("scans"));
+    pdf(QStringLiteral("scans/page10.pdf"), 1);
+    pdf(QStringLiteral("scans/Page2.PDF"), 1);
+    pdf(QStringLiteral("scans/page1.pdf"), 1);
+    pdf(QStringLiteral("scans/inner/deep.pdf"), 1);
+    const QString notes = plain(QStringLiteral("scans/notes.txt"));
+    const QString photo = plain(QStringLiteral("photo.jpg"));
+    const QString loose = pdf(QStringLiteral("loose.pdf"), 2);
+    const auto data = filesDrag(fileUrls({photo, folder, loose}));
+    QCOMPARE(dragAndDrop(m_window->merge_page, data.get()), (QList<bool>{true, true, true}));
+    QVERIFY(waitForFileChecks(*m_window));
+
+    QCOMPARE(listedNames(), (QStringList{"page1.pdf", "Page2.PDF", "page10.pdf", "loose.pdf"}));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
+    QCOMPARE(m_dialogs->messages[0].title, QStringLiteral("Warning"));
+    QCOMPARE(m_dialogs->messages[0].text,
+             QStringLiteral("These dropped files are not PDF files and were not added:\n") + photo +
+                 QLatin1Char('\n') + notes);
+}
+
+void DropTest::protectedWarningOncePerDrop()
+{
+    const QString readable = pdf(QStringLiteral("open.pdf"), 2);
+    const QString locked = m_dir->filePath(QStringLiteral("locked.pdf"));
+    const QString locked2 = m_dir->filePath(QStringLiteral("locked2.pdf"));
+    QVERIFY(FixturePdf::writeUserPasswordCopy(readable, locked));
+    QVERIFY(FixturePdf::writeUserPasswordCopy(readable, locked2));
+    // A name that is not valid UTF-8, as a file manager hands it over.
+    const QUrl undecodable = QUrl::fromEncoded(QUrl::fromLocalFile(m_dir->path()).toEncoded() +
+                                               QByteArray("/caf%E9.pdf"));
+    const auto data = filesDrag(fileUrls({locked, readable, locked2}) + QList<QUrl>{undecodable});
+    QCOMPARE(dragAndDrop(m_window->merge_page, data.get()), (QList<bool>{true, true, true}));
+    QVERIFY(waitForFileChecks(*m_window));
+
+    QCOMPARE(listedNames(), (QStringList{"locked.pdf", "open.pdf", "locked2.pdf"}));
+    QCOMPARE(m_dialogs->messages.size(), 2);
+    QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("about"));
+    QCOMPARE(m_dialogs->messages[0].text, m_window->protectedWarning());
+    QCOMPARE(m_dialogs->messages[1].kind, QStringLiteral("warning"));
+    QVERIFY(m_dialogs->messages[1].text.contains(QChar::ReplacementCharacter));
+
+    // The next drop warns again.
+    const auto again = filesDrag(fileUrls({locked}));
+    dragAndDrop(m_window->merge_page, again.get());
+    QVERIFY(waitForFileChecks(*m_window));
+    QCOMPARE(m_dialogs->messages.size(), 3);
+    QCOMPARE(m_dialogs->messages[2].text, m_window->protectedWarning());
+}
+
+void DropTest::mergePageRefusesDropsWhileBusy()
+{
+    QTemporaryDir control;
+    FakeToolControl fake(control.path());
+    fake.setStdout("2\n");
+    fake.setSleepMs(400);
+    m_window->setPdfTool(PdfTool(FakeToolControl::path()));
+    const QString first = pdf(QStringLiteral("first.pdf"), 1);
+    m_dialogs->fileAnswers.enqueue({first});
+    m_window->ui_merge_page->btnAdd->click();
+    QVERIFY(m_window->checkingFiles());
+
+    const auto data = filesDrag(fileUrls({pdf(QStringLiteral("second.pdf"), 1)}));
+    QCOMPARE(dragAndDrop(m_window->merge_page, data.get()), (QList<bool>{false, false, false}));
+    QCOMPARE(dragAndDrop(mergeList(), data.get()), (QList<bool>{false, false, false}));
+    // The split page, whose open button stays usable, takes it meanwhile.
+    m_window->on_btnPDFSplitter_clicked();
+    QCOMPARE(dragAndDrop(m_window->split_page, data.get()), (QList<bool>{true, true, true}));
+    QTRY_COMPARE(m_window->ui_split_page->leditPdfPath->text(), m_dir->filePath("second.pdf"));
+
+    QVERIFY(waitForFileChecks(*m_window));
+    QCOMPARE(listedNames(), QStringList{"first.pdf"});
+    QCOMPARE(fake.loggedRuns().size(), 2); // the Add's query and the split source's
+    // Open again once the busy state is over.
+    m_window->on_btnPDFMerger_clicked();
+    QCOMPARE(dragAndDrop(m_window->merge_page, data.get()), (QList<bool>{true, true, true}));
+    QVERIFY(waitForFileChecks(*m_window));
+    QCOMPARE(listedNames(), (QStringList{"first.pdf", "second.pdf"}));
+}
+
+void DropTest::dragsWithoutLocalFilesAreNotTaken_data()
+{
+    QTest::addColumn<bool>("mergePage");
+    QTest::addColumn<bool>("textOnly");
+    QTest::newRow("merge page, text") << true << true;
+    QTest::newRow("merge page, web link") << true << false;
+    QTest::newRow("split page, text") << false << true;
+    QTest::newRow("split page, web link") << false << false;
+}
+
+void DropTest::dragsWithoutLocalFilesAreNotTaken()
+{
+    QFETCH(bool, mergePage);
+    QFETCH(bool, textOnly);
+    const QString file = pdf(QStringLiteral("any.pdf"), 1);
+    QMimeData data;
+    if (textOnly)
+        data.setText(file);
+    else
+        data.setUrls({QUrl(QStringLiteral("https://example.org/report.pdf"))});
+    if (!mergePage)
+        m_window->on_btnPDFSplitter_clicked();
+    QWidget* page = mergePage ? m_window->merge_page : m_window->split_page;
+    QCOMPARE(dragAndDrop(page, &data), (QList<bool>{false, false, false}));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_window->listedRowCount(), 0);
+    QVERIFY(m_window->ui_split_page->leditPdfPath->text().isEmpty());
+    QVERIFY(m_dialogs->messages.isEmpty());
+    // A text drag still reaches the split page's text field, as before.
+    if (!mergePage && textOnly) {
+        QLineEdit* pages = m_window->ui_split_page->leditPages;
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pages, &enter);
+        QVERIFY(enter.isAccepted());
+        // The drag leaves again, so no later drag meets this one's target.
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(pages, &leave);
+    }
+}
+
+void DropTest::splitDropUsesTheFirstPdf_data()
+{
+    QTest::addColumn<bool>("severalFiles");
+    QTest::addColumn<QString>("over"); // the widget the drag is over
+    QTest::newRow("one PDF on the page") << false << "page";
+    QTest::newRow("several files on the page") << true << "page";
+    QTest::newRow("several files on the pages field") << true << "field";
+}
+
+void DropTest::splitDropUsesTheFirstPdf()
+{
+    QFETCH(bool, severalFiles);
+    QFETCH(QString, over);
+    m_window->on_btnPDFSplitter_clicked();
+    const QString source = pdf(QStringLiteral("report.pdf"), 12);
+    QStringList dropped{source};
+    if (severalFiles)
+        dropped = QStringList{plain(QStringLiteral("notes.txt")), m_dir->filePath("home"), source,
+                              pdf(QStringLiteral("other.pdf"), 3)};
+    const auto data = filesDrag(fileUrls(dropped));
+    QWidget* target =
+        over == QLatin1String("field") ? m_window->ui_split_page->leditPages : m_window->split_page;
+    QCOMPARE(dragAndDrop(target, data.get()), (QList<bool>{true, true, true}));
+    QTRY_COMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
+
+    QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(12)"));
+    QVERIFY(!m_window->ui_split_page->labPageCount->isHidden());
+    QVERIFY(m_window->ui_split_page->leditPages->text().isEmpty());
+    QCOMPARE(m_dialogs->messages.size(), severalFiles ? 1 : 0);
+    if (severalFiles) {
+        QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
+        QCOMPARE(m_dialogs->messages[0].text,
+                 QStringLiteral("Several files were dropped; the first PDF file is used:\n") +
+                     source);
+    }
+}
+
+void DropTest::splitDropWithoutPdfChangesNothing()
+{
+    m_window->on_btnPDFSplitter_clicked();
+    const QString source = pdf(QStringLiteral("report.pdf"), 4);
+    m_dialogs->fileAnswers.enqueue({source});
+    m_window->ui_split_page->btnPdfPathScan->click();
+    QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
+
+    // A folder full of PDFs is still no PDF file.
+    pdf(QStringLiteral("folder/inside.pdf"), 1);
+    const auto data = filesDrag(
+        fileUrls({m_dir->filePath(QStringLiteral("folder")), plain(QStringLiteral("a.txt"))}));
+    QCOMPARE(dragAndDrop(m_window->split_page, data.get()), (QList<bool>{true, true, true}));
+    QTRY_COMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
+    QCOMPARE(m_dialogs->messages[0].text,
+             QStringLiteral("No PDF file was dropped; the source PDF file is unchanged."));
+    QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
+    QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(4)"));
+}
+
+QTEST_MAIN(DropTest)
+#include "tst_drop.moc"
