@@ -55,8 +55,12 @@ void FileCheckProgress::showDialog()
 
 void FileCheckProgress::update(int arrived, int total)
 {
-    if (!m_dialog)
+    // Answers come in by the hundred a second; the dialog is redrawn a few times a second,
+    // which is all the eye takes in, and the last answer always shows.
+    if (!m_dialog ||
+        (arrived < total && m_sinceUpdate.isValid() && m_sinceUpdate.elapsed() < updateIntervalMs))
         return;
+    m_sinceUpdate.start();
     m_dialog->setLabelText(progressText(arrived, total));
     m_dialog->setValue(arrived);
 }

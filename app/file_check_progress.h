@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QProgressDialog>
@@ -18,6 +19,7 @@ class FileCheckProgress : public QObject
     Q_OBJECT
 public:
     static constexpr int showAfterMs = 500;
+    static constexpr int updateIntervalMs = 100;
 
     FileCheckProgress(FileCheckBatch* batch, const QString& title, QWidget* window);
     ~FileCheckProgress() override;
@@ -38,4 +40,5 @@ private:
     QTimer* m_showTimer;
     QPointer<QProgressDialog> m_dialog;
     QMetaObject::Connection m_cancelConnection;
+    QElapsedTimer m_sinceUpdate;
 };
