@@ -47,7 +47,7 @@ void MainWindow::slotMerge()
         return;
     }
     const QTableWidget* table = ui_merge_page->tabwidgetMerge;
-    if (table->rowCount() == 0)
+    if (table->rowCount() == 0 || checkingFiles())
         return;
 
     // The job is fixed at the click: ranges changed while the files are tested again do

@@ -114,6 +114,9 @@ void MainWindow::OnAdd()
 
 void MainWindow::addFiles(const QStringList& paths, const QStringList& skipped)
 {
+    // One batch of checks at a time; the busy state keeps the buttons from asking for more.
+    if (checkingFiles())
+        return;
     m_add = AddInProgress();
     m_add.skipped = skipped;
     QStringList toCheck;
