@@ -4,9 +4,10 @@
 // process (checks_close_driver), since the sequence ends with the application's own
 // shut-down.
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "support/window_driver.h"
 
 class ChecksCloseTest : public QObject
 {
@@ -28,18 +29,9 @@ void ChecksCloseTest::closingDuringChecksExitsCleanly()
     QFETCH(QString, mode);
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    QProcess driver;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The window makes its default folders in the home folder.
-    environment.insert(QStringLiteral("HOME"), work.path());
-    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("Quirevane")));
-    driver.setProcessEnvironment(environment);
-    driver.start(QStringLiteral(CHECKS_CLOSE_DRIVER), {work.path(), mode});
-    QVERIFY2(driver.waitForFinished(120000), qPrintable(driver.errorString()));
-
-    const QByteArray errors = driver.readAllStandardError();
-    QVERIFY2(driver.exitStatus() == QProcess::NormalExit, errors.constData());
-    QVERIFY2(driver.exitCode() == 0, errors.constData());
+    const QString problem = runWindowDriver(QStringLiteral(CHECKS_CLOSE_DRIVER),
+                                            QStringList{work.path(), mode}, work.path());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QTEST_GUILESS_MAIN(ChecksCloseTest)

@@ -3,9 +3,10 @@
 // (merge_close_driver), since the sequence ends with the application's own shut-down.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "support/window_driver.h"
 
 class MergeCloseTest : public QObject
 {
@@ -28,18 +29,9 @@ void MergeCloseTest::closingDuringMergeLeavesCompleteOutputAndCleanExit()
         file.write(content);
     }
 
-    QProcess driver;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The window makes its default folders in the home folder.
-    environment.insert(QStringLiteral("HOME"), work.path());
-    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("Quirevane")));
-    driver.setProcessEnvironment(environment);
-    driver.start(QStringLiteral(MERGE_CLOSE_DRIVER), {work.path(), contentFile});
-    QVERIFY2(driver.waitForFinished(120000), qPrintable(driver.errorString()));
-
-    const QByteArray errors = driver.readAllStandardError();
-    QVERIFY2(driver.exitStatus() == QProcess::NormalExit, errors.constData());
-    QVERIFY2(driver.exitCode() == 0, errors.constData());
+    const QString problem = runWindowDriver(QStringLiteral(MERGE_CLOSE_DRIVER),
+                                            QStringList{work.path(), contentFile}, work.path());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const QDir out(work.filePath(QStringLiteral("out")));
     const QStringList outputs = out.entryList({QStringLiteral("merge*.pdf")}, QDir::Files);
     QCOMPARE(outputs.size(), 1);

@@ -3,9 +3,10 @@
 // exits cleanly. Run as a separate process (split_close_driver), since the sequence ends
 // with the application's own shut-down.
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "support/window_driver.h"
 
 class SplitCloseTest : public QObject
 {
@@ -18,18 +19,9 @@ void SplitCloseTest::closingDuringSplitLeavesCompleteFilesAndCleanExit()
 {
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    QProcess driver;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The window makes its default folders in the home folder.
-    environment.insert(QStringLiteral("HOME"), work.path());
-    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("Quirevane")));
-    driver.setProcessEnvironment(environment);
-    driver.start(QStringLiteral(SPLIT_CLOSE_DRIVER), {work.path()});
-    QVERIFY2(driver.waitForFinished(120000), qPrintable(driver.errorString()));
-
-    const QByteArray errors = driver.readAllStandardError();
-    QVERIFY2(driver.exitStatus() == QProcess::NormalExit, errors.constData());
-    QVERIFY2(driver.exitCode() == 0, errors.constData());
+    const QString problem =
+        runWindowDriver(QStringLiteral(SPLIT_CLOSE_DRIVER), QStringList{work.path()}, work.path());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // Seen from outside as well: the six files and nothing else.
     const QStringList entries =
         QDir(work.filePath(QStringLiteral("out")))
