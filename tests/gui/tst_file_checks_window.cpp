@@ -337,8 +337,14 @@ void FileChecksWindowTest::mergeChecksRowsInParallelAndKeepsListOrder()
     m_fake->setRandomSleepMs(80);
     m_fake->setFileSleepMs(files[0], 400);
     m_fake->watchRunsAtOnce();
-    const int mergeRun = m_fake->loggedRuns().size() + files.size() + 1;
-    m_fake->setOutput("%PDF-1.4\n% merged\n", mergeRun);
+    // The merge run follows the checks; the bookmark step's outline queries (one per
+    // merged file) start beside it, so any of them may come first. Every run that may be
+    // the merge writes the output; a query that does writes over the file it names, which
+    // no later run reads.
+    const int firstPossibleMergeRun = m_fake->loggedRuns().size() + files.size() + 1;
+    const int mergedFiles = 5;
+    for (int run = firstPossibleMergeRun; run <= firstPossibleMergeRun + mergedFiles; ++run)
+        m_fake->setOutput("%PDF-1.4\n% merged\n", run);
     QTest::mouseClick(m_window->btnMerge, Qt::LeftButton);
     QVERIFY(waitForFileChecks(*m_window));
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), 30000);
