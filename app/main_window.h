@@ -53,8 +53,6 @@ public:
     bool isEncryption(const QString& pdffile) const;
     QString getPageCount(const QString& pdffile) const;
     void splitPDF(const QString& infile, const QString& outfile, const QString& range) const;
-    // Tells the user that the tool cannot be started when a query found so; true if it did.
-    bool reportToolStartFailure(const QueryResult& query);
     void showToolStartFailure();
 
     // Merge list. addFiles lists files as Add does: PDFs only, names that are not valid

@@ -73,10 +73,7 @@ void MainWindow::mergeChecked(int index, const FileCheck& check)
         return;
     }
     MergeRow& row = m_mergeStart.rows[index];
-    setPageCountAnswer(&row, check.pageCountText);
-    // With the file's password when it was unlocked; a password that no longer opens it
-    // (a replaced file) leaves it locked.
-    row.needsPassword = check.isLocked();
+    setCheckAnswer(&row, check);
 }
 
 void MainWindow::mergeChecksFinished()

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <limits>
 
 namespace {
 const int splitComplete = 100;
@@ -120,15 +121,14 @@ void MainWindow::slotSplit()
 // no page count (the file became unreadable) or a count of 0 ends the click silently.
 bool MainWindow::readSplitPageCount(const QString& sourcePath, int* pageCount)
 {
-    const QueryResult query = m_tool.pageCountQuery(sourcePath);
-    if (reportToolStartFailure(query))
+    const FileCheck check = checkFile(m_tool, sourcePath);
+    if (!check.toolStarted()) {
+        showToolStartFailure();
         return false;
-    const QString text = PdfTool::pageCountText(query.text);
-    if (!PdfTool::isPageCount(text))
-        return false;
-    bool fitsInt = false;
-    *pageCount = text.toInt(&fitsInt);
-    return fitsInt && *pageCount > 0;
+    }
+    // A count too large for an int (read as the largest int) cannot be planned either.
+    *pageCount = check.pageCount();
+    return check.isReadable() && *pageCount > 0 && *pageCount < std::numeric_limits<int>::max();
 }
 
 bool MainWindow::checkEveryN(int pagesPerFile, int pageCount)

@@ -22,11 +22,3 @@ void MainWindow::splitPDF(const QString& infile, const QString& outfile, const Q
 {
     m_tool.splitPDF(infile, outfile, range);
 }
-
-bool MainWindow::reportToolStartFailure(const QueryResult& query)
-{
-    if (query.started)
-        return false;
-    showToolStartFailure();
-    return true;
-}

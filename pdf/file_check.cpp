@@ -1,12 +1,14 @@
 #include "pdf/file_check.h"
 
+#include <limits>
+
 int FileCheck::pageCount() const
 {
     if (!isReadable())
         return 0;
     bool fitsInt = false;
     const int count = pageCountText.toInt(&fitsInt);
-    return fitsInt ? count : 0;
+    return fitsInt ? count : std::numeric_limits<int>::max();
 }
 
 FileCheck FileCheck::fromQuery(const QueryResult& query)

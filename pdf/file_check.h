@@ -33,7 +33,8 @@ struct FileCheck
     // Not readable, locked or not: listed red, left out of merges.
     bool isProtected() const { return state == State::Locked || state == State::Protected; }
     bool toolStarted() const { return state != State::ToolNotStarted; }
-    // The page count of a readable file; 0 otherwise, and for a count too large for int.
+    // The page count of a readable file, 0 otherwise. A count too large for an int is still
+    // a count (the file has pages): it reads as the largest int.
     int pageCount() const;
 
     static FileCheck fromQuery(const QueryResult& query);

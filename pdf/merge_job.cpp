@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <limits>
 
 namespace {
 
@@ -115,13 +114,13 @@ MergeRowState mergeRowState(const MergeRow& row)
     return MergeRowState::Mergeable;
 }
 
-void setPageCountAnswer(MergeRow* row, const QString& pageCountText)
+void setCheckAnswer(MergeRow* row, const FileCheck& check)
 {
-    row->isProtected = !PdfTool::isPageCount(pageCountText);
-    // A count too large for an int is still a count: the file has pages.
-    bool converted = false;
-    const int count = pageCountText.toInt(&converted);
-    row->pageCount = row->isProtected ? -1 : converted ? count : std::numeric_limits<int>::max();
+    row->isProtected = check.isProtected();
+    // With the file's password when it was unlocked; a password that no longer opens it
+    // (a replaced file) leaves it locked.
+    row->needsPassword = check.isLocked();
+    row->pageCount = row->isProtected ? -1 : check.pageCount();
 }
 
 MergePlan planMerge(const QVector<MergeRow>& rows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/file_check.h"
 #include "pdf/pdf_tool.h"
 
 #include <QDateTime>
@@ -60,8 +61,9 @@ enum class MergeRowState {
 };
 MergeRowState mergeRowState(const MergeRow& row);
 
-// Reads the answer of a row's page-count query, made when the merge starts.
-void setPageCountAnswer(MergeRow* row, const QString& pageCountText);
+// Reads what the row's check found when the merge started: protected (locked or not),
+// whether a password is needed, and its page count (-1 when protected).
+void setCheckAnswer(MergeRow* row, const FileCheck& check);
 
 // The range a row contributes, or an empty text when the row has no range.
 QString mergeRangeOf(const QString& rangeText);

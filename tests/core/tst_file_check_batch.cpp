@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 #include <cerrno>
 #include <memory>
@@ -107,8 +108,10 @@ void FileCheckBatchTest::answerIsClassified_data()
     QTest::newRow("page count") << true << "12\n" << readable << "12" << 12;
     QTest::newRow("Windows line end") << true << "12\r\n" << readable << "12" << 12;
     QTest::newRow("no pages") << true << "0\n" << readable << "0" << 0;
-    QTest::newRow("count too large for a number") << true << "99999999999\n"
-                                                  << readable << "99999999999" << 0;
+    // Still a count: the file has pages, as many as an int can say.
+    QTest::newRow("count too large for a number")
+        << true << "99999999999\n"
+        << readable << "99999999999" << std::numeric_limits<int>::max();
     QTest::newRow("locked with a password") << true << "qpdf: locked.pdf: invalid password\n"
                                             << locked << "qpdf: locked.pdf: invalid password" << 0;
     QTest::newRow("damaged") << true << "\nqpdf: broken.pdf: unable to find trailer\n"

@@ -84,7 +84,9 @@ void MergePlanTest::pageCountAnswer()
     QFETCH(int, pageCount);
     QFETCH(MergeRowState, state);
     MergeRow listed{QStringLiteral("/a.pdf"), QStringLiteral("All Pages")};
-    setPageCountAnswer(&listed, answer);
+    QueryResult query;
+    query.text = answer + QLatin1Char('\n');
+    setCheckAnswer(&listed, FileCheck::fromQuery(query));
     QCOMPARE(listed.isProtected, isProtected);
     QCOMPARE(listed.pageCount, pageCount);
     QCOMPARE(mergeRowState(listed), state);
