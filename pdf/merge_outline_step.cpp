@@ -1,5 +1,6 @@
 #include "pdf/merge_outline_step.h"
 
+#include "pdf/file_replace.h"
 #include "pdf/outline.h"
 
 #include <QCoreApplication>
@@ -11,14 +12,9 @@
 #include <QThread>
 
 #include <atomic>
-#include <cstdio>
 #include <functional>
 #include <thread>
 #include <vector>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -61,18 +57,6 @@ QString outlinePartPath(const QString& mergedPath)
         candidate =
             base + QStringLiteral(".outline.") + QString::number(counter) + QStringLiteral(".part");
     return candidate;
-}
-
-// Puts from in the place of to, which it replaces in one step.
-bool replaceFile(const QString& from, const QString& to)
-{
-#ifdef Q_OS_WIN
-    return MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
-                       reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
 }
 
 // What the queries found about one distinct source file.

@@ -1,5 +1,6 @@
 #include "pdf/split_job.h"
 
+#include "pdf/file_replace.h"
 #include "pdf/job_reporter.h"
 #include "pdf/pdf_tool.h"
 
@@ -10,13 +11,6 @@
 #include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <cstdio>
-#endif
 
 const char splitTemporaryFolderTemplate[] = ".quirevane-split-XXXXXX";
 
@@ -108,27 +102,6 @@ QString splitOutputFolder(const QString& outputPrefix)
 }
 
 namespace {
-
-// Moves a complete file to its output name in one step, replacing what stood there: a
-// file, or a symbolic link itself (the file it pointed to is left alone). Both names
-// are in the same folder tree on one file system.
-bool moveIntoPlace(const QString& from, const QString& to, QString* error)
-{
-#ifdef Q_OS_WIN
-    const QString nativeFrom = QDir::toNativeSeparators(from);
-    const QString nativeTo = QDir::toNativeSeparators(to);
-    if (::MoveFileExW(reinterpret_cast<const wchar_t*>(nativeFrom.utf16()),
-                      reinterpret_cast<const wchar_t*>(nativeTo.utf16()),
-                      MOVEFILE_REPLACE_EXISTING))
-        return true;
-    *error = qt_error_string(int(::GetLastError()));
-#else
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    *error = qt_error_string(errno);
-#endif
-    return false;
-}
 
 // The first and last page of a file the tool named after the output pattern: the
 // zero-padded page range in place of "%d", one number for a single page ("07") or both
@@ -263,7 +236,7 @@ private:
                 continue;
             }
             QString error;
-            if (!moveIntoPlace(from, splitOutputPath(m_job.outputPrefix, range), &error)) {
+            if (!replaceFile(from, splitOutputPath(m_job.outputPrefix, range), &error)) {
                 countNotWritten(
                     QCoreApplication::translate(
                         "SplitJob", "the file for pages %1 cannot be moved into place: %2")
