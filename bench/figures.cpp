@@ -153,6 +153,38 @@ QVector<FixturePdf::Bookmark> typesetOutline(int pages, int chapters, int sectio
     return outline;
 }
 
+// The rows of a merge of whole files, and the one bare tool command that merges them into
+// baselineOutput: the two sides of a merge figure.
+struct MergeSides
+{
+    QVector<MergeRow> rows;
+    std::vector<std::string> command;
+    QString baselineOutput;
+};
+
+MergeSides mergeSides(const Setup& setup, const QStringList& files, const QString& baselineOut)
+{
+    MergeSides sides;
+    sides.command = {local(setup.qpdf), "--empty", "--pages"};
+    for (const QString& path : files) {
+        sides.rows.append({path, QStringLiteral("All Pages"), false});
+        sides.command.insert(sides.command.end(), {local(path), "1-z"});
+    }
+    sides.baselineOutput = QDir(baselineOut).filePath(QStringLiteral("merged.pdf"));
+    sides.command.insert(sides.command.end(), {"--", local(sides.baselineOutput)});
+    return sides;
+}
+
+// One round of the baseline side: the bare merge into an empty folder.
+Sample timeBareMerge(const MergeSides& sides, const QString& baselineOut)
+{
+    clearFolder(baselineOut);
+    const Sample sample = timed([&] { runOrFail(sides.command); });
+    if (!QFileInfo(sides.baselineOutput).isFile())
+        fail(QStringLiteral("the bare merge wrote no file"));
+    return sample;
+}
+
 QString writeOutlinedFixture(const QString& folder, const QString& name, int pages,
                              const FixturePdf::Extras& extras)
 {
@@ -168,14 +200,8 @@ Figure bookmarkFigure(const Setup& setup, const QString& folderName, const QStri
 {
     const QString programOut = subFolder(setup, folderName + QStringLiteral("/program"));
     const QString baselineOut = subFolder(setup, folderName + QStringLiteral("/baseline"));
-    QVector<MergeRow> rows;
-    std::vector<std::string> command = {local(setup.qpdf), "--empty", "--pages"};
-    for (const QString& path : files) {
-        rows.append({path, QStringLiteral("All Pages"), false});
-        command.insert(command.end(), {local(path), "1-z"});
-    }
-    const QString baselineOutput = QDir(baselineOut).filePath(QStringLiteral("merged.pdf"));
-    command.insert(command.end(), {"--", local(baselineOutput)});
+    const MergeSides sides = mergeSides(setup, files, baselineOut);
+    const QVector<MergeRow>& rows = sides.rows;
     const PdfTool tool(setup.qpdf);
 
     auto program = [&] {
@@ -201,13 +227,7 @@ Figure bookmarkFigure(const Setup& setup, const QString& folderName, const QStri
             fail(QStringLiteral("the merge with bookmarks failed: %1").arg(note));
         return sample;
     };
-    auto baseline = [&] {
-        clearFolder(baselineOut);
-        const Sample sample = timed([&] { runOrFail(command); });
-        if (!QFileInfo(baselineOutput).isFile())
-            fail(QStringLiteral("the bare merge wrote no file"));
-        return sample;
-    };
+    auto baseline = [&] { return timeBareMerge(sides, baselineOut); };
 
     Figure figure;
     figure.programSide = QStringLiteral("`runMergeJob` (merge, then bookmarks) on a worker thread");
@@ -397,16 +417,11 @@ QVector<Figure> mergeFigure(const Setup& setup)
     const QString sources = subFolder(setup, QStringLiteral("merge"));
     const QString programOut = subFolder(setup, QStringLiteral("merge/program"));
     const QString baselineOut = subFolder(setup, QStringLiteral("merge/baseline"));
-    QVector<MergeRow> rows;
-    std::vector<std::string> command = {local(setup.qpdf), "--empty", "--pages"};
-    for (int i = 1; i <= mergeSourceFiles; ++i) {
-        const QString name = QString::asprintf("part%03d.pdf", i);
-        const QString path = writeFixture(sources, name, pagesPerMergeSource);
-        rows.append({path, QStringLiteral("All Pages"), false});
-        command.insert(command.end(), {local(path), "1-z"});
-    }
-    const QString baselineOutput = QDir(baselineOut).filePath(QStringLiteral("merged.pdf"));
-    command.insert(command.end(), {"--", local(baselineOutput)});
+    QStringList files;
+    for (int i = 1; i <= mergeSourceFiles; ++i)
+        files << writeFixture(sources, QString::asprintf("part%03d.pdf", i), pagesPerMergeSource);
+    const MergeSides sides = mergeSides(setup, files, baselineOut);
+    const QVector<MergeRow>& rows = sides.rows;
     const PdfTool tool(setup.qpdf);
 
     // From the table's rows to the finished file, as the merge job does it.
@@ -426,13 +441,7 @@ QVector<Figure> mergeFigure(const Setup& setup)
             fail(QStringLiteral("the merge job failed"));
         return sample;
     };
-    auto baseline = [&] {
-        clearFolder(baselineOut);
-        const Sample sample = timed([&] { runOrFail(command); });
-        if (!QFileInfo(baselineOutput).isFile())
-            fail(QStringLiteral("the bare merge wrote no file"));
-        return sample;
-    };
+    auto baseline = [&] { return timeBareMerge(sides, baselineOut); };
 
     Figure figure;
     figure.number = QStringLiteral("3");
