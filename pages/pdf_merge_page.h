@@ -88,8 +88,6 @@ public slots:
     void on_pushButton_clicked();
 
 private:
-    void setRangeStyle(const QString& styleSheet);
-
     bool m_protected = false;
     QString m_leftOutReason;
 };
