@@ -473,15 +473,6 @@ QStringList PdfTool::splitArguments(const QString& infile, const QString& outfil
             range,      QStringLiteral("--"),      outfile};
 }
 
-QStringList PdfTool::mergeArguments(const MergeList& sources, const QString& outfile) const
-{
-    QStringList argv{m_toolPath, QStringLiteral("--empty"), pagesOption};
-    for (const MergeSource& source : sources)
-        argv << source.path << source.range;
-    argv << QStringLiteral("--") << outfile;
-    return argv;
-}
-
 ToolCommand PdfTool::pageCountCommand(const QString& pdffile) const
 {
     ToolArguments arguments{{m_toolPath, false}, {QStringLiteral("--show-npages"), false}};

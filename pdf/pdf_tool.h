@@ -185,7 +185,6 @@ public:
     QStringList pageCountArguments(const QString& pdffile) const;
     QStringList splitArguments(const QString& infile, const QString& outfile,
                                const QString& range) const;
-    QStringList mergeArguments(const MergeList& sources, const QString& outfile) const;
     // The runs as they are made, with the passwords the adapter holds.
     ToolCommand pageCountCommand(const QString& pdffile) const;
     ToolCommand splitCommand(const QString& infile, const QString& outfile,
