@@ -84,6 +84,11 @@ int main(int argc, char** argv)
         return 2;
     }
     QTemporaryDir work;
+    // QUIREVANE_BENCH_KEEP=1 keeps the fixtures and outputs for a look afterwards.
+    if (qEnvironmentVariableIsSet("QUIREVANE_BENCH_KEEP")) {
+        work.setAutoRemove(false);
+        say(QStringLiteral("keeping %1").arg(work.path()));
+    }
     bench::Setup setup;
     setup.qpdf = toolPath();
     setup.firstFrameWindow = QStringLiteral(QUIREVANE_BENCH_FIRST_FRAME_WINDOW);

@@ -261,11 +261,11 @@ QString mergePartPath(const QString& outfile, const FileExists& exists)
     return candidate;
 }
 
-JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile)
+JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile)
 {
     const QString partPath = mergePartPath(outfile);
     // The run removes a part file it created when it fails.
-    JobResult result = tool.mergePDF(sources, partPath);
+    JobResult result = tool.jobRun(run(partPath), partPath);
     if (!result.succeeded)
         return result;
     // QFile::rename never replaces a file: should something have taken the name since
@@ -282,15 +282,20 @@ JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QS
     return result;
 }
 
+JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile)
+{
+    return writeIntoPlace(
+        tool, [&](const QString& partPath) { return tool.mergeCommand(sources, partPath); },
+        outfile);
+}
+
 void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,
                  JobReporter& reporter)
 {
-    // The sources' bookmarks are read while the merge run writes.
-    BookmarkStep bookmarks(tool, sources);
-    bookmarks.startSourceQueries();
-    const JobResult result = mergeIntoPlace(tool, sources, outfile);
+    const BookmarkedMerge merge = mergeKeepingBookmarks(tool, sources, outfile);
+    const JobResult& result = merge.result;
     if (result.succeeded) {
-        const QString note = bookmarkNote(bookmarks.finish(outfile));
+        const QString note = bookmarkNote(merge.bookmarks);
         if (!note.isEmpty())
             emit reporter.mergeBookmarkNote(note);
     }

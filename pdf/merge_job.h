@@ -140,12 +140,16 @@ QString mergeOutputPath(const QString& folder, const QDateTime& localTime, const
 // file under a result's name.
 QString mergePartPath(const QString& outfile, const FileExists& exists = fileExistsOnDisk);
 
-// One merge run into the part file, renamed to outfile only after the run succeeded. On
-// every failure the part file is removed and nothing stands at outfile.
+// One run that writes into the part file (the command for the part file's path), renamed
+// to outfile only after the run succeeded. On every failure the part file is removed and
+// nothing stands at outfile.
+using PartFileRun = std::function<ToolCommand(const QString& partPath)>;
+JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile);
+// The plain merge run (no bookmarks) into place.
 JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile);
 
-// The body of a merge worker: the merge into place and, when it succeeded, the bookmark
-// step (pdf/merge_outline_step.h); then the reports, in this order:
+// The body of a merge worker: the merge into place, keeping the sources' bookmarks
+// (pdf/merge_outline_step.h); then the reports, in this order:
 // mergeBookmarkNote(line) (only when bookmarks were lost), mergeFinished(outcome),
 // mergeThread(), signalBtnIsEnable(true).
 void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,

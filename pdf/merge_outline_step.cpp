@@ -1,14 +1,13 @@
 #include "pdf/merge_outline_step.h"
 
-#include "pdf/file_replace.h"
+#include "pdf/merge_job.h"
 #include "pdf/outline.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
@@ -17,9 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The tool writes a new file's catalog as object 1; another number costs one more query.
-const int usualRootObject = 1;
 
 // Runs the tasks on up to `parallel` threads at once; returns when all have ended.
 void runInParallel(const std::vector<std::function<void()>>& tasks, int parallel)
@@ -46,19 +42,6 @@ QueryLimits queryLimits(const BookmarkLimits& limits)
     return bounds;
 }
 
-// A hidden name beside the merged file for the bookmarked copy, not yet in use.
-QString outlinePartPath(const QString& mergedPath)
-{
-    const QFileInfo merged(mergedPath);
-    const QString base = merged.path() + QStringLiteral("/.") + merged.fileName();
-    QString candidate = base + QStringLiteral(".outline.part");
-    for (int counter = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink();
-         ++counter)
-        candidate =
-            base + QStringLiteral(".outline.") + QString::number(counter) + QStringLiteral(".part");
-    return candidate;
-}
-
 // What the queries found about one distinct source file.
 struct SourceAnswer
 {
@@ -68,11 +51,12 @@ struct SourceAnswer
     int fallbackPageCount = -1;
 };
 
-} // namespace
-
-struct BookmarkStep::Private
+// The sources' bookmark queries: one per distinct file, on as many threads as there are
+// cores, started before the merge run so that they run beside it.
+class SourceQueries
 {
-    Private(const PdfTool& tool, const MergeList& sources, const BookmarkLimits& limits)
+public:
+    SourceQueries(const PdfTool& tool, const MergeList& sources, const BookmarkLimits& limits)
         : m_tool(tool), m_sources(sources), m_limits(limits),
           m_parallel(limits.parallelRuns > 0 ? limits.parallelRuns : QThread::idealThreadCount())
     {
@@ -82,64 +66,67 @@ struct BookmarkStep::Private
         m_answers.resize(size_t(m_paths.size()));
     }
 
-    ~Private() { stopQueries(); }
+    ~SourceQueries() { stop(); }
 
-    // One thread fewer than there are cores: the merge run, and later the merged file's
-    // query, take the remaining one.
-    void startSourceQueries()
+    void start()
     {
-        const int threads = qMin(m_paths.size(), qMax(1, m_parallel - 1));
+        const int threads = qMin(m_paths.size(), qMax(1, m_parallel));
         for (int i = 0; i < threads; ++i)
-            m_queryThreads.emplace_back([this] { querySources(); });
+            m_threads.emplace_back([this] { queryNext(); });
     }
 
     // Takes no further source and waits for the queries that run.
-    void stopQueries()
+    void stop()
     {
         m_stop = true;
-        for (std::thread& thread : m_queryThreads)
-            thread.join();
-        m_queryThreads.clear();
+        joinThreads();
     }
 
-    BookmarkOutcome finish(const QString& mergedPath)
+    // This thread helps with the sources still waiting, then waits for the others; a
+    // source whose outline could not be read is then asked what the plan still needs.
+    void finish()
     {
-        m_mergedPath = mergedPath;
-        queryMergedFile();
-        // This thread helps with the sources still waiting, then waits for the others.
-        querySources();
-        for (std::thread& thread : m_queryThreads)
-            thread.join();
-        m_queryThreads.clear();
-        countUnreadablePages();
+        queryNext();
+        joinThreads();
+        askUnreadable();
+    }
 
-        BookmarkOutcome outcome;
+    const SourceAnswer& answerOf(const QString& path) const
+    {
+        return m_answers[size_t(m_paths.indexOf(path))];
+    }
+
+    QStringList unreadable() const
+    {
+        QStringList paths;
         for (int index = 0; index < m_paths.size(); ++index)
             if (!m_answers[size_t(index)].readable)
-                outcome.unreadable << m_paths.at(index);
-        QString failure = m_mergedError;
-        outcome.kept = m_mergedRead && readCatalog(&failure) && writeOutline(&failure);
-        if (!outcome.kept)
-            outcome.failure =
-                failure.isEmpty() ? QStringLiteral("the merged file could not be read") : failure;
-        return outcome;
+                paths << m_paths.at(index);
+        return paths;
+    }
+
+    // The latest PDF version of the sources: the merged file declares it, as the plain
+    // merge run's file does.
+    QString latestPdfVersion() const
+    {
+        QString latest;
+        for (const SourceAnswer& answer : m_answers)
+            latest = outline::laterPdfVersion(latest, answer.outline.pdfVersion);
+        return latest;
     }
 
 private:
-    void queryMergedFile()
+    void joinThreads()
     {
-        const CapturedOutput answer = m_tool.boundedQuery(
-            m_tool.mergedFileQueryCommand(m_mergedPath, usualRootObject), queryLimits(m_limits));
-        m_mergedError = answer.error;
-        m_mergedRead =
-            answer.succeeded && outline::parseMergedFile(answer.output, &m_merged, &m_mergedError);
+        for (std::thread& thread : m_threads)
+            thread.join();
+        m_threads.clear();
     }
 
     // Takes the next source that nobody queries yet, until none is left.
-    void querySources()
+    void queryNext()
     {
-        for (size_t index = m_nextSource++; index < m_answers.size() && !m_stop;
-             index = m_nextSource++) {
+        for (size_t index = m_next++; index < m_answers.size() && !m_stop; index = m_next++) {
             const CapturedOutput answer = m_tool.boundedQuery(
                 m_tool.outlineQueryCommand(m_paths.at(int(index))), queryLimits(m_limits));
             QString error;
@@ -150,19 +137,30 @@ private:
     }
 
     // A source without a readable outline still has its top-level entry; where its range
-    // runs to its last page, its page count comes from a plain page-count query.
-    void countUnreadablePages()
+    // runs to its last page, its page count comes from a plain page-count query. Its PDF
+    // version comes from a query that does not read the outline.
+    void askUnreadable()
     {
         std::vector<std::function<void()>> tasks;
         for (int index = 0; index < m_paths.size(); ++index) {
-            if (m_answers[size_t(index)].readable || !rangeNeedsCount(m_paths.at(index)))
+            if (m_answers[size_t(index)].readable)
                 continue;
-            tasks.emplace_back([this, index] {
-                const CapturedOutput answer = m_tool.boundedQuery(
-                    m_tool.pageCountCommand(m_paths.at(index)), queryLimits(m_limits));
-                const QString count = PdfTool::pageCountText(QString::fromUtf8(answer.output));
-                if (answer.succeeded && PdfTool::isPageCount(count))
-                    m_answers[size_t(index)].fallbackPageCount = count.toInt();
+            SourceAnswer* answer = &m_answers[size_t(index)];
+            const QString path = m_paths.at(index);
+            tasks.emplace_back([this, answer, path] {
+                const CapturedOutput version =
+                    m_tool.boundedQuery(m_tool.pdfVersionQueryCommand(path), queryLimits(m_limits));
+                if (version.succeeded)
+                    answer->outline.pdfVersion = outline::pdfVersionOf(version.output);
+            });
+            if (!rangeNeedsCount(path))
+                continue;
+            tasks.emplace_back([this, answer, path] {
+                const CapturedOutput count =
+                    m_tool.boundedQuery(m_tool.pageCountCommand(path), queryLimits(m_limits));
+                const QString text = PdfTool::pageCountText(QString::fromUtf8(count.output));
+                if (count.succeeded && PdfTool::isPageCount(text))
+                    answer->fallbackPageCount = text.toInt();
             });
         }
         runInParallel(tasks, m_parallel);
@@ -176,129 +174,152 @@ private:
         return false;
     }
 
-    bool readCatalog(QString* failure)
-    {
-        if (m_merged.hasRootValue)
-            return true;
-        // "12 0 R" is asked for as "12,0".
-        const QStringList parts = m_merged.rootObject.split(QLatin1Char(' '));
-        const CapturedOutput answer = m_tool.boundedQuery(
-            m_tool.objectQueryCommand(m_mergedPath,
-                                      parts.value(0) + QLatin1Char(',') + parts.value(1)),
-            queryLimits(m_limits));
-        *failure = answer.error;
-        return answer.succeeded && outline::parseRootValue(answer.output, &m_merged, failure);
-    }
-
-    bool placeSources(QVector<outline::PlacedSource>* placed, QString* failure) const
-    {
-        int mergedPages = 0;
-        for (const MergeSource& source : m_sources) {
-            const SourceAnswer& answer = m_answers[size_t(m_paths.indexOf(source.path))];
-            // Without a known count, a range that does not run to the last page is read
-            // with the merged file's page count as its bound: no source gave more.
-            int pageCount = answer.readable ? answer.outline.pageCount : answer.fallbackPageCount;
-            if (pageCount < 0 && !source.range.contains(QLatin1Char('z')))
-                pageCount = m_merged.pageObjects.size();
-            outline::PlacedSource entry;
-            entry.title = outline::entryTitle(source.path);
-            entry.pages = outline::pagesOfRange(source.range, pageCount);
-            if (entry.pages.isEmpty()) {
-                *failure = QStringLiteral("the pages of %1 are not known").arg(source.path);
-                return false;
-            }
-            if (answer.readable)
-                entry.bookmarks = answer.outline.bookmarks;
-            mergedPages += entry.pages.size();
-            placed->append(entry);
-        }
-        // The plan must describe exactly the file that was written.
-        if (mergedPages != m_merged.pageObjects.size()) {
-            *failure = QStringLiteral("the merged file has %1 pages, the sources gave %2")
-                           .arg(m_merged.pageObjects.size())
-                           .arg(mergedPages);
-            return false;
-        }
-        return true;
-    }
-
-    bool writeOutline(QString* failure)
-    {
-        QVector<outline::PlacedSource> placed;
-        if (!placeSources(&placed, failure))
-            return false;
-        const QByteArray update =
-            outline::outlineUpdate(outline::planOutline(placed), m_merged, failure);
-        if (update.isEmpty())
-            return false;
-        // Private to this user (QTemporaryFile creates it readable by the owner only) and
-        // removed when the step ends.
-        QTemporaryFile updateFile(
-            QDir::temp().filePath(QStringLiteral("quirevane-outline-XXXXXX.json")));
-        if (!updateFile.open() || updateFile.write(update) != update.size() ||
-            !updateFile.flush()) {
-            *failure = QStringLiteral("the outline update could not be written: ") +
-                       updateFile.errorString();
-            return false;
-        }
-        const QString partPath = outlinePartPath(m_mergedPath);
-        // The run removes its output when it fails.
-        const JobResult result = m_tool.jobRun(
-            m_tool.updateCommand(m_mergedPath, updateFile.fileName(), partPath), partPath);
-        if (!result.succeeded) {
-            *failure = result.firstError;
-            return false;
-        }
-        if (!replaceFile(partPath, m_mergedPath)) {
-            QFile::remove(partPath);
-            *failure = QStringLiteral("the bookmarked file could not replace the merged file");
-            return false;
-        }
-        return true;
-    }
-
     const PdfTool& m_tool;
     const MergeList& m_sources;
     const BookmarkLimits m_limits;
     const int m_parallel;
-    QString m_mergedPath;
     QStringList m_paths;
-    std::vector<std::thread> m_queryThreads;
-    std::atomic<size_t> m_nextSource{0};
+    std::vector<std::thread> m_threads;
+    std::atomic<size_t> m_next{0};
     std::atomic<bool> m_stop{false};
     // Written by the query threads, one element each: a std::vector never shares its data.
     std::vector<SourceAnswer> m_answers;
-    outline::MergedFile m_merged;
-    bool m_mergedRead = false;
-    QString m_mergedError;
 };
 
-BookmarkStep::BookmarkStep(const PdfTool& tool, const MergeList& sources,
-                           const BookmarkLimits& limits)
-    : d(new Private(tool, sources, limits))
+// Each source's pages and bookmarks as the outline places them; false when the plan does
+// not describe exactly the merged document.
+bool placeSources(const SourceQueries& queries, const MergeList& sources,
+                  const outline::MergedFile& merged, QVector<outline::PlacedSource>* placed,
+                  QString* failure)
 {
+    int mergedPages = 0;
+    for (const MergeSource& source : sources) {
+        const SourceAnswer& answer = queries.answerOf(source.path);
+        // Without a known count, a range that does not run to the last page is read
+        // with the merged document's page count as its bound: no source gave more.
+        int pageCount = answer.readable ? answer.outline.pageCount : answer.fallbackPageCount;
+        if (pageCount < 0 && !source.range.contains(QLatin1Char('z')))
+            pageCount = merged.pageObjects.size();
+        outline::PlacedSource entry;
+        entry.title = outline::entryTitle(source.path);
+        entry.pages = outline::pagesOfRange(source.range, pageCount);
+        if (entry.pages.isEmpty()) {
+            *failure = QStringLiteral("the pages of %1 are not known").arg(source.path);
+            return false;
+        }
+        if (answer.readable)
+            entry.bookmarks = answer.outline.bookmarks;
+        mergedPages += entry.pages.size();
+        placed->append(entry);
+    }
+    if (mergedPages != merged.pageObjects.size()) {
+        *failure = QStringLiteral("the merged document has %1 pages, the sources gave %2")
+                       .arg(merged.pageObjects.size())
+                       .arg(mergedPages);
+        return false;
+    }
+    return true;
 }
 
-BookmarkStep::~BookmarkStep() = default;
-
-void BookmarkStep::startSourceQueries()
+bool readMergedDocument(const QString& jsonPath, outline::MergedFile* merged, QString* failure)
 {
-    d->startSourceQueries();
+    QFile json(jsonPath);
+    if (!json.open(QIODevice::ReadOnly)) {
+        *failure = QStringLiteral("the merged document could not be read: ") + json.errorString();
+        return false;
+    }
+    return outline::readMergedDocument(json, merged, failure);
 }
 
-BookmarkOutcome BookmarkStep::finish(const QString& mergedPath)
+// Writes the tool's JSON update that adds the outline to the merged document.
+bool writeOutlineUpdate(const QVector<outline::PlacedSource>& placed,
+                        const outline::MergedFile& merged, const QString& updatePath,
+                        QString* failure)
 {
-    return d->finish(mergedPath);
+    const QByteArray update = outline::outlineUpdate(outline::planOutline(placed), merged, failure);
+    if (update.isEmpty())
+        return false;
+    QFile file(updatePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        file.write(update) != update.size() || !file.flush()) {
+        *failure = QStringLiteral("the outline update could not be written: ") + file.errorString();
+        return false;
+    }
+    return true;
 }
 
-BookmarkOutcome keepBookmarks(const PdfTool& tool, const MergeList& sources,
-                              const QString& mergedPath, const BookmarkLimits& limits)
+// The merge as it is made without bookmarks, when the way with them failed for a reason
+// that is not the sources'.
+BookmarkedMerge plainMerge(const PdfTool& tool, const MergeList& sources, const QString& outfile,
+                           const QString& failure)
 {
-    if (sources.isEmpty())
-        return {false, {}, QStringLiteral("no sources")};
-    BookmarkStep step(tool, sources, limits);
-    step.startSourceQueries();
-    return step.finish(mergedPath);
+    BookmarkedMerge merge;
+    merge.result = mergeIntoPlace(tool, sources, outfile);
+    merge.bookmarks.failure = failure;
+    return merge;
+}
+
+} // namespace
+
+BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sources,
+                                      const QString& outfile, const BookmarkLimits& limits)
+{
+    SourceQueries queries(tool, sources, limits);
+    queries.start();
+    // Private to this user (QTemporaryDir makes it readable by the owner only), on the
+    // output's file system, removed with everything in it when the job ends.
+    QTemporaryDir work(QFileInfo(outfile).absolutePath() +
+                       QStringLiteral("/.quirevane-merge-XXXXXX"));
+    if (!work.isValid()) {
+        queries.stop();
+        return plainMerge(tool, sources, outfile,
+                          QStringLiteral("no private folder: ") + work.errorString());
+    }
+    const QString jsonPath = work.filePath(QStringLiteral("merged.json"));
+    const JobResult mergeRun = tool.jobRun(
+        tool.mergeToJsonCommand(sources, jsonPath, work.filePath(QStringLiteral("stream"))),
+        jsonPath);
+    if (!mergeRun.succeeded) {
+        queries.stop();
+        // A source the tool cannot merge fails the merge; the run says which one.
+        if (!mergeRun.started || mergeFaultOf(mergeRun.firstError, sources).source >= 0)
+            return {mergeRun, {}};
+        return plainMerge(tool, sources, outfile,
+                          QStringLiteral("the merge run failed: ") + mergeRun.firstError);
+    }
+
+    BookmarkedMerge merge;
+    outline::MergedFile merged;
+    QString failure;
+    const bool documentRead = readMergedDocument(jsonPath, &merged, &failure);
+    queries.finish();
+    merge.bookmarks.unreadable = queries.unreadable();
+    const QString version = queries.latestPdfVersion();
+    const QString updatePath = work.filePath(QStringLiteral("outline.json"));
+    QVector<outline::PlacedSource> placed;
+    if (documentRead && placeSources(queries, sources, merged, &placed, &failure) &&
+        writeOutlineUpdate(placed, merged, updatePath, &failure)) {
+        merge.result = writeIntoPlace(
+            tool,
+            [&](const QString& partPath) {
+                return tool.jsonToPdfCommand(jsonPath, updatePath, version, partPath);
+            },
+            outfile);
+        merge.bookmarks.kept = merge.result.succeeded;
+        if (merge.result.succeeded)
+            return merge;
+        failure = merge.result.firstError;
+    }
+    merge.bookmarks.failure = failure;
+    merge.result = writeIntoPlace(
+        tool,
+        [&](const QString& partPath) {
+            return tool.jsonToPdfCommand(jsonPath, QString(), version, partPath);
+        },
+        outfile);
+    if (merge.result.succeeded)
+        return merge;
+    return plainMerge(tool, sources, outfile, failure);
 }
 
 QString bookmarkNote(const BookmarkOutcome& outcome)

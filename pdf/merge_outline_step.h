@@ -4,14 +4,11 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 
-// The bookmark step of a merge job: after a successful merge run it gives the merged file
-// an outline, one closed top-level entry per source file holding that file's own
-// bookmarks (planned by pdf/outline.h). Tool runs only: one bounded JSON query per
-// distinct source and one of the merged file, in parallel, then one update run into a
-// hidden file beside the output, renamed over the merged file only when it succeeded.
-// Any failure leaves the plain merged file as it was.
+// The merge job that keeps bookmarks: the merged file gets an outline, one closed
+// top-level entry per source file holding that file's own bookmarks (planned by
+// pdf/outline.h). Tool runs only: one bounded JSON query per distinct source, in
+// parallel with each other and with the merge run.
 
 struct BookmarkLimits
 {
@@ -34,29 +31,25 @@ struct BookmarkOutcome
     QString failure;
 };
 
-// The step in two parts, so that the sources' queries run while the merge run writes:
-// startSourceQueries() before the merge run, finish() after it succeeded. Destroyed
-// without finish() (the merge failed), it takes no further source and waits for the
-// queries that run. tool and sources must outlive it.
-class BookmarkStep
+// What a merge that keeps bookmarks did.
+struct BookmarkedMerge
 {
-public:
-    BookmarkStep(const PdfTool& tool, const MergeList& sources, const BookmarkLimits& limits = {});
-    ~BookmarkStep();
-    BookmarkStep(const BookmarkStep&) = delete;
-    BookmarkStep& operator=(const BookmarkStep&) = delete;
-
-    void startSourceQueries();
-    BookmarkOutcome finish(const QString& mergedPath);
-
-private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    // The merge: the result of the run that wrote the merged file, or of the failed run.
+    JobResult result;
+    // Meaningful only when the merge succeeded.
+    BookmarkOutcome bookmarks;
 };
 
-// The whole step on a merged file that is already written.
-BookmarkOutcome keepBookmarks(const PdfTool& tool, const MergeList& sources,
-                              const QString& mergedPath, const BookmarkLimits& limits = {});
+// A merge job's runs. The sources' bookmark queries start at once, beside the merge run.
+// The merge run writes the merged document in the tool's JSON form into a private folder
+// beside outfile; from it and the sources' answers comes the outline, and one more run
+// writes the document with it as PDF into a hidden part file, renamed to outfile. When
+// the outline cannot be made, that run writes the document without it; when even that
+// fails, or the merge run fails for a reason that is not a source's, the plain merge run
+// is made once more. The merged file is never lost to the bookmarks, and a failed merge
+// is never told as a success. The private folder goes on every path.
+BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sources,
+                                      const QString& outfile, const BookmarkLimits& limits = {});
 
 // The line the completion message adds, or an empty text when every bookmark was kept.
 QString bookmarkNote(const BookmarkOutcome& outcome);

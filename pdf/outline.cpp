@@ -1,6 +1,7 @@
 #include "pdf/outline.h"
 
 #include "pdf/common.h"
+#include "pdf/document_json.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -227,7 +228,42 @@ private:
     QByteArray m_members;
 };
 
+QString versionInHeader(const QJsonObject& answer)
+{
+    const QString version = answer.value(QStringLiteral("qpdf"))
+                                .toArray()
+                                .at(0)
+                                .toObject()
+                                .value(QStringLiteral("pdfversion"))
+                                .toString();
+    // Only digits and dots reach the tool's command line.
+    for (const QChar c : version)
+        if (c != QLatin1Char('.') && (!c.isDigit() || c.unicode() > 0x7f))
+            return QString();
+    return version;
+}
+
 } // namespace
+
+QString pdfVersionOf(const QByteArray& json)
+{
+    QJsonObject answer;
+    QString error;
+    return parseObject(json, &answer, &error) ? versionInHeader(answer) : QString();
+}
+
+QString laterPdfVersion(const QString& left, const QString& right)
+{
+    const QStringList leftParts = left.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    const QStringList rightParts = right.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    for (int index = 0; index < qMax(leftParts.size(), rightParts.size()); ++index) {
+        const int leftPart = leftParts.value(index).toInt();
+        const int rightPart = rightParts.value(index).toInt();
+        if (leftPart != rightPart)
+            return leftPart > rightPart ? left : right;
+    }
+    return left.isEmpty() ? right : left;
+}
 
 bool parseSourceOutline(const QByteArray& json, SourceOutline* outline, QString* error)
 {
@@ -241,6 +277,7 @@ bool parseSourceOutline(const QByteArray& json, SourceOutline* outline, QString*
         return false;
     }
     outline->pageCount = pages.toArray().size();
+    outline->pdfVersion = versionInHeader(answer);
     outline->bookmarks =
         readBookmarks(items.toArray(), outline->pageCount, pagePositions(pages.toArray()));
     return true;
@@ -263,52 +300,107 @@ QVector<int> pagesOfRange(const QString& range, int pageCount)
     return pages;
 }
 
-bool parseMergedFile(const QByteArray& json, MergedFile* merged, QString* error)
-{
-    QJsonObject answer;
-    if (!parseObject(json, &answer, error))
-        return false;
-    const QJsonArray pages = answer.value(QStringLiteral("pages")).toArray();
-    const QJsonArray tool = answer.value(QStringLiteral("qpdf")).toArray();
-    const QJsonObject objects = tool.at(1).toObject();
-    merged->pageObjects.clear();
-    for (const QJsonValue& page : pages)
-        merged->pageObjects << page.toObject().value(QStringLiteral("object")).toString();
-    merged->maxObjectId = tool.at(0).toObject().value(QStringLiteral("maxobjectid")).toInt();
-    merged->rootObject = objects.value(QStringLiteral("trailer"))
-                             .toObject()
-                             .value(QStringLiteral("value"))
-                             .toObject()
-                             .value(QStringLiteral("/Root"))
-                             .toString();
-    if (merged->pageObjects.isEmpty() || merged->maxObjectId < 1 ||
-        !merged->rootObject.endsWith(QLatin1String(" R"))) {
-        *error = QStringLiteral("the tool's answer lacks the merged file's pages or catalog");
-        return false;
-    }
-    const QJsonValue root = objects.value(QStringLiteral("obj:") + merged->rootObject);
-    merged->hasRootValue = root.isObject();
-    merged->rootValue = root.toObject().value(QStringLiteral("value")).toObject();
-    return true;
-}
+namespace {
 
-bool parseRootValue(const QByteArray& json, MergedFile* merged, QString* error)
+// What the merged document's members tell, as they go by in object order: the catalog
+// (object 1 of a document the tool starts empty), then its page tree's root, then the
+// pages that root lists.
+class MergedDocumentReader
 {
-    QJsonObject answer;
-    if (!parseObject(json, &answer, error))
-        return false;
-    const QJsonValue root = answer.value(QStringLiteral("qpdf"))
-                                .toArray()
-                                .at(1)
-                                .toObject()
-                                .value(QStringLiteral("obj:") + merged->rootObject);
-    if (!root.isObject()) {
-        *error = QStringLiteral("the tool's answer lacks the merged file's catalog");
-        return false;
+public:
+    explicit MergedDocumentReader(MergedFile* merged) : m_merged(merged) {}
+
+    void header(const QByteArray& bytes)
+    {
+        m_merged->maxObjectId = valueOf(bytes).value(QStringLiteral("maxobjectid")).toInt();
     }
-    merged->hasRootValue = true;
-    merged->rootValue = root.toObject().value(QStringLiteral("value")).toObject();
-    return true;
+
+    void object(const QByteArray& key, const QByteArray& bytes)
+    {
+        if (key == "trailer") {
+            m_root = valueOf(bytes)
+                         .value(QStringLiteral("value"))
+                         .toObject()
+                         .value(QStringLiteral("/Root"))
+                         .toString();
+        } else if (key == "obj:" + catalogObject.toLatin1()) {
+            m_merged->rootValue = valueOf(bytes).value(QStringLiteral("value")).toObject();
+            m_merged->hasRootValue = true;
+            m_pageTree = m_merged->rootValue.value(QStringLiteral("/Pages")).toString();
+        } else if (!m_pageTree.isEmpty() && key == "obj:" + m_pageTree.toLatin1()) {
+            readPageTree(valueOf(bytes).value(QStringLiteral("value")).toObject());
+        } else if (m_unconfirmed.remove(QString::fromLatin1(key.mid(4)))) {
+            // A page object: a leaf of the tree, not a node with pages of its own.
+            const QJsonObject page = valueOf(bytes).value(QStringLiteral("value")).toObject();
+            if (page.contains(QStringLiteral("/Kids")) ||
+                page.value(QStringLiteral("/Type")).toString() == QLatin1String("/Pages"))
+                m_notPages = true;
+        }
+    }
+
+    bool complete(QString* error) const
+    {
+        if (m_root != catalogObject || !m_merged->hasRootValue) {
+            *error = QStringLiteral("the merged document's catalog is not its object 1");
+            return false;
+        }
+        if (!m_treeRead || m_merged->pageObjects.isEmpty() || !m_unconfirmed.isEmpty() ||
+            m_notPages || m_merged->maxObjectId < 1) {
+            *error = QStringLiteral("the merged document's pages are not a single list");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static QJsonObject valueOf(const QByteArray& bytes)
+    {
+        return QJsonDocument::fromJson(bytes).object();
+    }
+
+    // The tool writes the pages of a merged document as one flat list; anything else is
+    // not read (each listed page is checked to be a page as it goes by).
+    void readPageTree(const QJsonObject& tree)
+    {
+        m_treeRead = true;
+        const QJsonArray kids = tree.value(QStringLiteral("/Kids")).toArray();
+        for (const QJsonValue& kid : kids) {
+            const QString object = kid.toString();
+            if (!object.endsWith(QLatin1String(" R")) || m_unconfirmed.contains(object)) {
+                m_notPages = true;
+                return;
+            }
+            m_merged->pageObjects << object;
+            m_unconfirmed.insert(object);
+        }
+        if (tree.value(QStringLiteral("/Count")).toInt(-1) != kids.size())
+            m_notPages = true;
+    }
+
+    const QString catalogObject = QStringLiteral("1 0 R");
+    MergedFile* m_merged;
+    QString m_root;
+    QString m_pageTree;
+    bool m_treeRead = false;
+    QSet<QString> m_unconfirmed;
+    bool m_notPages = false;
+};
+
+} // namespace
+
+bool readMergedDocument(QIODevice& json, MergedFile* merged, QString* error)
+{
+    *merged = MergedFile();
+    MergedDocumentReader reader(merged);
+    if (!scanDocumentJson(
+            json, [&reader](const QByteArray& bytes) { reader.header(bytes); },
+            [&reader](const QByteArray& key, const QByteArray& bytes) {
+                reader.object(key, bytes);
+            },
+            error))
+        return false;
+    merged->rootObject = QStringLiteral("1 0 R");
+    return reader.complete(error);
 }
 
 QString entryTitle(const QString& path)

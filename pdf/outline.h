@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QIODevice;
+
 // Planning of a merged file's outline (its bookmarks), free of widgets and tool runs.
 // It reads the tool's JSON answers about the sources and the merged file, maps every
 // bookmark to its page's new position, and writes the tool's JSON update that adds the
@@ -31,6 +33,8 @@ struct SourceOutline
 {
     int pageCount = 0;
     QVector<Bookmark> bookmarks;
+    // The source's PDF version ("1.5"); empty when the answer did not tell it.
+    QString pdfVersion;
 };
 
 // Reads the answer of a query for the keys "outlines" and "pages" (JSON version 2).
@@ -39,6 +43,13 @@ struct SourceOutline
 // through a GoTo action); the array's first element names the page object, found in the
 // source's own page list. False, with the reason, when the answer is not such a document.
 bool parseSourceOutline(const QByteArray& json, SourceOutline* outline, QString* error);
+
+// The PDF version in the header of an answer that holds the key "qpdf" ("1.7"); empty
+// when it holds none.
+QString pdfVersionOf(const QByteArray& json);
+// The later of two PDF versions, compared part by part as numbers ("1.10" is after
+// "1.9"); an empty one counts as the earliest.
+QString laterPdfVersion(const QString& left, const QString& right);
 
 // The source pages a page-range text takes, in order: "1-z", "z", "2,4-5", "3-z". Empty
 // when the text is not understood or names a page outside 1..pageCount.
@@ -56,11 +67,11 @@ struct MergedFile
     int maxObjectId = 0;
 };
 
-// Reads the answer of a query for the keys "pages" and "qpdf" limited to the trailer and
-// (when it is asked for) the catalog object.
-bool parseMergedFile(const QByteArray& json, MergedFile* merged, QString* error);
-// Reads the catalog's value from an answer limited to that object; false when absent.
-bool parseRootValue(const QByteArray& json, MergedFile* merged, QString* error);
+// Reads the merged document from the tool's JSON form of it (written by the merge run,
+// see scanDocumentJson): its catalog, object 1 in a document the tool starts empty, and
+// its pages, which the tool keeps in one flat list. False, with the reason, when the
+// document is not of that shape; nothing is then known about it.
+bool readMergedDocument(QIODevice& json, MergedFile* merged, QString* error);
 
 // One file of the merge as the outline shows it.
 struct PlacedSource

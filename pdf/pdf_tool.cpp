@@ -489,46 +489,67 @@ ToolCommand PdfTool::splitCommand(const QString& infile, const QString& outfile,
     return toolCommand(arguments);
 }
 
-ToolCommand PdfTool::mergeCommand(const MergeList& sources, const QString& outfile) const
+ToolArguments PdfTool::mergePagesArguments(const MergeList& sources) const
 {
     ToolArguments arguments = plainArguments({m_toolPath, QStringLiteral("--empty"), pagesOption});
     for (const MergeSource& source : sources) {
         arguments += pagesFileArguments(source.path);
         arguments.append({source.range, false});
     }
+    return arguments;
+}
+
+ToolCommand PdfTool::mergeCommand(const MergeList& sources, const QString& outfile) const
+{
+    ToolArguments arguments = mergePagesArguments(sources);
     arguments += plainArguments({QStringLiteral("--"), outfile});
     return toolCommand(arguments);
 }
 
 ToolCommand PdfTool::outlineQueryCommand(const QString& pdffile) const
 {
-    ToolArguments arguments =
-        plainArguments({m_toolPath, QStringLiteral("--json=2"),
-                        QStringLiteral("--json-key=outlines"), QStringLiteral("--json-key=pages")});
+    // The header of the key "qpdf" holds the PDF version; the trailer is the smallest
+    // object that brings it.
+    ToolArguments arguments = plainArguments(
+        {m_toolPath, QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"),
+         QStringLiteral("--json-key=pages"), QStringLiteral("--json-key=qpdf"),
+         QStringLiteral("--json-object=trailer")});
     arguments += inputFileArguments(pdffile);
     return toolCommand(arguments);
 }
 
-ToolCommand PdfTool::mergedFileQueryCommand(const QString& pdffile, int likelyRoot) const
+ToolCommand PdfTool::pdfVersionQueryCommand(const QString& pdffile) const
 {
-    return toolCommand(
-        plainArguments({m_toolPath, QStringLiteral("--json=2"), QStringLiteral("--json-key=pages"),
-                        QStringLiteral("--json-key=qpdf"), QStringLiteral("--json-object=trailer"),
-                        QStringLiteral("--json-object=") + QString::number(likelyRoot), pdffile}));
-}
-
-ToolCommand PdfTool::objectQueryCommand(const QString& pdffile, const QString& object) const
-{
-    return toolCommand(
+    ToolArguments arguments =
         plainArguments({m_toolPath, QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"),
-                        QStringLiteral("--json-object=") + object, pdffile}));
+                        QStringLiteral("--json-object=trailer")});
+    arguments += inputFileArguments(pdffile);
+    return toolCommand(arguments);
 }
 
-ToolCommand PdfTool::updateCommand(const QString& infile, const QString& jsonFile,
-                                   const QString& outfile) const
+ToolCommand PdfTool::mergeToJsonCommand(const MergeList& sources, const QString& jsonFile,
+                                        const QString& streamPrefix) const
 {
-    return toolCommand(plainArguments(
-        {m_toolPath, infile, QStringLiteral("--update-from-json=") + jsonFile, outfile}));
+    // Undecoded stream data in files of their own: the merged document is written as
+    // PDF once, by the run that adds the outline, with the merge run's usual settings.
+    ToolArguments arguments = mergePagesArguments(sources);
+    arguments += plainArguments({QStringLiteral("--"), QStringLiteral("--json-output"),
+                                 QStringLiteral("--decode-level=none"),
+                                 QStringLiteral("--json-stream-data=file"),
+                                 QStringLiteral("--json-stream-prefix=") + streamPrefix, jsonFile});
+    return toolCommand(arguments);
+}
+
+ToolCommand PdfTool::jsonToPdfCommand(const QString& jsonFile, const QString& updateFile,
+                                      const QString& minVersion, const QString& outfile) const
+{
+    QStringList arguments{m_toolPath, QStringLiteral("--json-input"), jsonFile};
+    if (!updateFile.isEmpty())
+        arguments << QStringLiteral("--update-from-json=") + updateFile;
+    if (!minVersion.isEmpty())
+        arguments << QStringLiteral("--min-version=") + minVersion;
+    arguments << outfile;
+    return toolCommand(plainArguments(arguments));
 }
 
 ToolCommand PdfTool::splitPagesCommand(const QString& infile, int pagesPerFile) const

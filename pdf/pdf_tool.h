@@ -190,16 +190,21 @@ public:
     ToolCommand splitCommand(const QString& infile, const QString& outfile,
                              const QString& range) const;
     ToolCommand mergeCommand(const MergeList& sources, const QString& outfile) const;
-    // A source's bookmarks and page objects as JSON, with its password when one is known.
+    // A source's bookmarks, page objects and PDF version as JSON, with its password when
+    // one is known.
     ToolCommand outlineQueryCommand(const QString& pdffile) const;
-    // The merged file's page objects, its trailer and the object likelyRoot (the tool
-    // writes the catalog as object 1), as JSON. Merged files have no password.
-    ToolCommand mergedFileQueryCommand(const QString& pdffile, int likelyRoot) const;
-    // One object of a merged file (number and generation, "1,0"), as JSON.
-    ToolCommand objectQueryCommand(const QString& pdffile, const QString& object) const;
-    // A copy of a merged file changed by the JSON update in jsonFile, written to outfile.
-    ToolCommand updateCommand(const QString& infile, const QString& jsonFile,
-                              const QString& outfile) const;
+    // A file's PDF version as JSON (the header of the key "qpdf"), without its outline.
+    ToolCommand pdfVersionQueryCommand(const QString& pdffile) const;
+    // The merge run of a merge that keeps bookmarks: the merged document in the tool's
+    // JSON form in jsonFile, the data of its streams as read (undecoded) in files named
+    // streamPrefix followed by "-" and a number. Written as PDF by jsonToPdfCommand.
+    ToolCommand mergeToJsonCommand(const MergeList& sources, const QString& jsonFile,
+                                   const QString& streamPrefix) const;
+    // The document in jsonFile written to outfile as PDF: changed by the JSON update in
+    // updateFile unless that is empty, and declaring at least minVersion ("1.5") unless
+    // that is empty.
+    ToolCommand jsonToPdfCommand(const QString& jsonFile, const QString& updateFile,
+                                 const QString& minVersion, const QString& outfile) const;
     // The source is named by its absolute path: the run starts in another folder.
     ToolCommand splitPagesCommand(const QString& infile, int pagesPerFile) const;
 
@@ -221,6 +226,8 @@ public:
 private:
     ToolArguments fileArguments(const QString& path, const QString& password,
                                 bool passwordFirst) const;
+    // "--empty --pages", then each source's path, password and range.
+    ToolArguments mergePagesArguments(const MergeList& sources) const;
 
     QString m_toolPath;
     int m_queryHangLimitMs = defaultQueryHangLimitMs;

@@ -9,6 +9,7 @@
 #include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -153,9 +154,25 @@ MergeReports runMerge(const PdfTool& tool, const MergeList& sources, const QStri
     return reports;
 }
 
-QStringList hiddenFiles(const QString& folder)
+// The first line of a PDF file: "%PDF-1.5".
+QByteArray headerOf(const QString& path)
 {
-    return QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readLine(16).trimmed() : QByteArray();
+}
+
+// The plain merge run of the sources, made directly with the real tool.
+QString bareMerge(const MergeList& sources, const QString& outfile)
+{
+    QStringList arguments{"--empty", "--pages"};
+    for (const MergeSource& source : sources)
+        arguments << source.path << source.range;
+    arguments << "--" << outfile;
+    QByteArray output;
+    QString error;
+    if (!runRealTool(arguments, &output, &error))
+        qWarning("bare merge failed: %s", qPrintable(error));
+    return outfile;
 }
 
 } // namespace
@@ -172,7 +189,9 @@ private slots:
     void targetsInEveryFormTheToolShows();
     void droppedEntriesLeaveTheirChildren();
     void updateLinksAndCounts();
-    void catalogOutsideTheFirstObjectIsAskedFor();
+    void mergedDocumentIsReadInItsUsualShapeOnly_data();
+    void mergedDocumentIsReadInItsUsualShapeOnly();
+    void largeMergedDocumentIsReadInPieces();
 
     // With the real tool.
     void fixtureOutlineReadsBack();
@@ -180,8 +199,10 @@ private slots:
     void unreadableOutlineLeavesOnlyThatFileWithout_data();
     void unreadableOutlineLeavesOnlyThatFileWithout();
     void lockedSourceKeepsItsBookmarks();
-    void failedUpdateLeavesThePlainMergedFile_data();
-    void failedUpdateLeavesThePlainMergedFile();
+    void mergedFileDeclaresTheLatestSourceVersion();
+    void failedRunsLeaveAPlainMergedFile_data();
+    void failedRunsLeaveAPlainMergedFile();
+    void sourceAtFaultFailsTheMergeOnce();
 
 private:
     QString fixture(const QString& name, int pages, const QString& label,
@@ -352,51 +373,100 @@ void MergeOutlineTest::updateLinksAndCounts()
     QVERIFY(outline::outlineUpdate({top, beyond}, merged, &error).isEmpty());
 }
 
-// The merged file's query asks for object 1, where the tool puts the catalog; when the
-// trailer names another, its value is missing and is read from a query of its own.
-void MergeOutlineTest::catalogOutsideTheFirstObjectIsAskedFor()
+void MergeOutlineTest::mergedDocumentIsReadInItsUsualShapeOnly_data()
 {
-    const QByteArray answer = R"({"version": 2,
-      "pages": [{"object": "7 0 R"}, {"object": "8 0 R"}],
-      "qpdf": [{"jsonversion": 2, "maxobjectid": 9},
-               {"obj:1 0 R": {"value": {"/Type": "/Font"}},
-                "trailer": {"value": {"/Root": "5 0 R", "/Size": 10}}}]})";
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("pages");
+
+    // Braces, brackets and escaped quotes inside strings do not end a value.
+    const QByteArray usual = R"({"qpdf": [{"jsonversion": 2, "pdfversion": "1.3", "maxobjectid": 9},
+      {"obj:1 0 R": {"value": {"/Pages": "2 0 R", "/Type": "/Catalog",
+                               "/AcroForm": {"/Fields": ["4 0 R"]}}},
+       "obj:2 0 R": {"value": {"/Count": 2, "/Kids": ["7 0 R", "3 0 R"], "/Type": "/Pages"}},
+       "obj:3 0 R": {"value": {"/Type": "/Page", "/T": "u:}]\"{[\\"}},
+       "obj:4 0 R": {"stream": {"datafile": "x/stream-4", "dict": {"/Length": 3}}},
+       "obj:7 0 R": {"value": {"/Parent": "2 0 R", "/Type": "/Page"}},
+       "trailer": {"value": {"/Root": "1 0 R", "/Size": 10}}}]})";
+    QTest::newRow("usual") << usual << QStringList{"7 0 R", "3 0 R"};
+
+    QByteArray otherCatalog = usual;
+    otherCatalog.replace(R"("/Root": "1 0 R")", R"("/Root": "4 0 R")");
+    QTest::newRow("catalog elsewhere") << otherCatalog << QStringList();
+    QByteArray nested = usual;
+    nested.replace(R"("/Type": "/Page", "/T")", R"("/Type": "/Pages", "/Kids": [], "/T")");
+    QTest::newRow("a node in the page list") << nested << QStringList();
+    QByteArray miscounted = usual;
+    miscounted.replace(R"("/Count": 2)", R"("/Count": 3)");
+    QTest::newRow("count differs") << miscounted << QStringList();
+    QByteArray twice = usual;
+    twice.replace(R"(["7 0 R", "3 0 R"])", R"(["7 0 R", "7 0 R"])");
+    QTest::newRow("a page listed twice") << twice << QStringList();
+    QByteArray missing = usual;
+    missing.replace(R"(["7 0 R", "3 0 R"])", R"(["7 0 R", "8 0 R"])");
+    QTest::newRow("a listed page missing") << missing << QStringList();
+    QTest::newRow("ends early") << usual.left(usual.indexOf("obj:7")) << QStringList();
+    QTest::newRow("a query answer")
+        << QByteArray(R"({"pages": [{"object": "3 0 R"}]})") << QStringList();
+    QTest::newRow("not JSON") << QByteArray("%PDF-1.4") << QStringList();
+}
+
+// The merged document is read from the merge run's JSON: its catalog (object 1) and its
+// flat page list, each listed page checked; any other shape keeps the plain file.
+void MergeOutlineTest::mergedDocumentIsReadInItsUsualShapeOnly()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QStringList, pages);
+    QBuffer buffer(&json);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
     outline::MergedFile merged;
     QString error;
-    QVERIFY2(outline::parseMergedFile(answer, &merged, &error), qPrintable(error));
-    QCOMPARE(merged.pageObjects, (QStringList{"7 0 R", "8 0 R"}));
-    QCOMPARE(merged.rootObject, QStringLiteral("5 0 R"));
+    const bool read = outline::readMergedDocument(buffer, &merged, &error);
+    QCOMPARE(read, !pages.isEmpty());
+    if (!read) {
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    QCOMPARE(merged.pageObjects, pages);
     QCOMPARE(merged.maxObjectId, 9);
-    QVERIFY(!merged.hasRootValue);
-    QVERIFY(outline::outlineUpdate({{QStringLiteral("a"), 1, {}, false, {}}}, merged, &error)
-                .isEmpty());
 
-    QVERIFY(!outline::parseRootValue(R"({"qpdf": [{}, {"obj:1 0 R": {"value": {}}}]})", &merged,
-                                     &error));
-    QVERIFY2(outline::parseRootValue(R"({"qpdf": [{}, {"obj:5 0 R": {"value":
-               {"/Type": "/Catalog", "/Pages": "2 0 R", "/AcroForm": "6 0 R"}}}]})",
-                                     &merged, &error),
-             qPrintable(error));
     const QByteArray update =
         outline::outlineUpdate({{QStringLiteral("a"), 2, {}, false, {}}}, merged, &error);
-    const QJsonObject catalog = QJsonDocument::fromJson(update)
-                                    .object()
-                                    .value("qpdf")
-                                    .toArray()
-                                    .at(1)
-                                    .toObject()
-                                    .value("obj:5 0 R")
-                                    .toObject()
-                                    .value("value")
-                                    .toObject();
+    const QJsonObject objects =
+        QJsonDocument::fromJson(update).object().value("qpdf").toArray().at(1).toObject();
+    const QJsonObject catalog = objects.value("obj:1 0 R").toObject().value("value").toObject();
     // The catalog keeps what it held and gains the outline, numbered past object 9.
-    QCOMPARE(catalog.value("/AcroForm").toString(), QStringLiteral("6 0 R"));
+    QCOMPARE(catalog.value("/AcroForm").toObject().value("/Fields").toArray().at(0).toString(),
+             QStringLiteral("4 0 R"));
     QCOMPARE(catalog.value("/Outlines").toString(), QStringLiteral("10 0 R"));
+    const QJsonArray dest =
+        objects.value("obj:11 0 R").toObject().value("value").toObject().value("/Dest").toArray();
+    QCOMPARE(dest.at(0).toString(), QStringLiteral("3 0 R"));
+}
 
-    // Answers without pages or without a catalog reference are refused.
-    QVERIFY(!outline::parseMergedFile(R"({"pages": [], "qpdf": [{"maxobjectid": 3}, {}]})", &merged,
-                                      &error));
-    QVERIFY(!outline::parseMergedFile("not JSON", &merged, &error));
+// A document of several megabytes is read in pieces; values cut at a piece's end are
+// whole when handed over.
+void MergeOutlineTest::largeMergedDocumentIsReadInPieces()
+{
+    const int pageCount = 20000;
+    QByteArray json = R"({"qpdf": [{"jsonversion": 2, "maxobjectid": 20002}, {
+      "obj:1 0 R": {"value": {"/Pages": "2 0 R", "/Type": "/Catalog"}},
+      "obj:2 0 R": {"value": {"/Count": 20000, "/Kids": [)";
+    for (int page = 0; page < pageCount; ++page)
+        json += (page > 0 ? ", \"" : "\"") + QByteArray::number(page + 3) + " 0 R\"";
+    json += "]}}";
+    const QByteArray padding(200, 'x');
+    for (int page = 0; page < pageCount; ++page)
+        json += ", \"obj:" + QByteArray::number(page + 3) +
+                R"( 0 R": {"value": {"/Type": "/Page", "/Note": "u:{)" + padding + R"(\"]"}})";
+    json += R"(, "trailer": {"value": {"/Root": "1 0 R"}}}]})";
+    QVERIFY(json.size() > 4 * 1024 * 1024);
+    QBuffer buffer(&json);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    outline::MergedFile merged;
+    QString error;
+    QVERIFY2(outline::readMergedDocument(buffer, &merged, &error), qPrintable(error));
+    QCOMPARE(merged.pageObjects.size(), pageCount);
+    QCOMPARE(merged.pageObjects.last(), QStringLiteral("20002 0 R"));
 }
 
 void MergeOutlineTest::fixtureOutlineReadsBack()
@@ -481,6 +551,8 @@ void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout()
     FixturePdf::Extras broken;
     broken.outline = {{QStringLiteral("Lost"), 2, Target::DestArray, true, {}}};
     broken.outlineLoop = how == QLatin1String("loop");
+    // Rewritten by the tool, it declares a later version than the other source.
+    broken.objectStreams = !broken.outlineLoop;
     const QString brokenFile = work.filePath(QStringLiteral("broken.pdf"));
     QVERIFY(FixturePdf::writeMarkedPdf(brokenFile, 3, QStringLiteral("X"), broken));
     if (broken.outlineLoop) {
@@ -514,8 +586,9 @@ void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout()
     QVERIFY(QDir().mkpath(out));
     const QString outfile = QDir(out).filePath(QStringLiteral("merge20240131235905.pdf"));
     const MergeList sources{{brokenFile, range}, {m_outlined, QStringLiteral("3-4")}};
-    QVERIFY(mergeIntoPlace(tool, sources, outfile).succeeded);
-    const BookmarkOutcome outcome = keepBookmarks(tool, sources, outfile, limits);
+    const BookmarkedMerge merge = mergeKeepingBookmarks(tool, sources, outfile, limits);
+    QVERIFY2(merge.result.succeeded, qPrintable(merge.result.firstError));
+    const BookmarkOutcome& outcome = merge.bookmarks;
     QVERIFY2(outcome.kept, qPrintable(outcome.failure));
     QCOMPARE(outcome.unreadable, QStringList{brokenFile});
     QCOMPARE(bookmarkNote(outcome),
@@ -532,7 +605,10 @@ void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout()
     QByteArray output;
     QString error;
     QVERIFY2(runRealTool({"--check", outfile}, &output, &error), qPrintable(error));
-    QCOMPARE(hiddenFiles(out), QStringList{});
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("merge20240131235905.pdf")});
+    // The file whose outline could not be read still counts for the declared version.
+    QCOMPARE(headerOf(outfile), headerOf(bareMerge(sources, work.filePath("bare.pdf"))));
 }
 
 // A file opened with a password gives its bookmarks through the same password, which
@@ -560,49 +636,107 @@ void MergeOutlineTest::lockedSourceKeepsItsBookmarks()
                           QStringLiteral("    Appendix child @2")}));
 }
 
-void MergeOutlineTest::failedUpdateLeavesThePlainMergedFile_data()
+// The merged file declares the latest version among its sources, as the plain merge
+// run's file does.
+void MergeOutlineTest::mergedFileDeclaresTheLatestSourceVersion()
 {
-    QTest::addColumn<bool>("crash");
-    QTest::newRow("fails after writing") << false;
-    QTest::newRow("killed after writing") << true;
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    FixturePdf::Extras rewritten;
+    rewritten.objectStreams = true;
+    const QString later = work.filePath(QStringLiteral("later.pdf"));
+    QVERIFY(FixturePdf::writeMarkedPdf(later, 2, QStringLiteral("L"), rewritten));
+    const MergeList sources{{m_plain, QStringLiteral("1-z")}, {later, QStringLiteral("2")}};
+    const QString bare = bareMerge(sources, work.filePath(QStringLiteral("bare.pdf")));
+    QVERIFY(headerOf(bare) != headerOf(m_plain));
+    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const MergeReports reports = runMerge(PdfTool(FixturePdf::realToolPath()), sources, outfile);
+    QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
+    QCOMPARE(headerOf(outfile), headerOf(bare));
 }
 
-// When the update run fails, the merged file stays exactly as the merge wrote it, no
-// hidden file is left, and the note says the bookmarks are lost.
-void MergeOutlineTest::failedUpdateLeavesThePlainMergedFile()
+void MergeOutlineTest::failedRunsLeaveAPlainMergedFile_data()
 {
+    QTest::addColumn<QStringList>("failingRun");
+    QTest::addColumn<bool>("crash");
+    QTest::addColumn<int>("plainMergeRuns");
+    QTest::newRow("outline run fails") << QStringList{"--update-from-json=*"} << false << 0;
+    QTest::newRow("outline run killed after writing")
+        << QStringList{"--update-from-json=*"} << true << 0;
+    QTest::newRow("both runs from the merged document fail")
+        << QStringList{"--json-input"} << false << 1;
+    QTest::newRow("merge run fails for want of room") << QStringList{"--json-output"} << false << 1;
+}
+
+// When a run of the bookmarks fails, the merge still succeeds with the plain merged file
+// (every page, no outline), no hidden file or folder is left, and the note says so.
+void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
+{
+    QFETCH(QStringList, failingRun);
     QFETCH(bool, crash);
+    QFETCH(int, plainMergeRuns);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString out = work.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
     const QString outfile = QDir(out).filePath(QStringLiteral("merge20240131235905.pdf"));
     const MergeList sources{{m_outlined, QStringLiteral("1-z")}, {m_plain, QStringLiteral("2")}};
-    QVERIFY(mergeIntoPlace(PdfTool(FixturePdf::realToolPath()), sources, outfile).succeeded);
-    QFile merged(outfile);
-    QVERIFY(merged.open(QIODevice::ReadOnly));
-    const QByteArray mergedBytes = merged.readAll();
-    merged.close();
 
     FakeToolControl fake(work.path());
-    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--update-from-json=*")});
+    fake.passOnExcept(FixturePdf::realToolPath(), failingRun);
     fake.setOutput("%PDF-1.4 half written");
-    fake.setStderr("qpdf: update failed\n");
+    fake.setStderr("qpdf: No space left on device\n");
     fake.setExitStatus(2);
     fake.setCrash(crash);
-    const BookmarkOutcome outcome =
-        keepBookmarks(PdfTool(FakeToolControl::path()), sources, outfile);
+    const MergeReports reports = runMerge(PdfTool(FakeToolControl::path()), sources, outfile);
 
-    QVERIFY(!outcome.kept);
-    QCOMPARE(bookmarkNote(outcome), QStringLiteral("The bookmarks could not be kept."));
-    // The update run was made, and it was the one that failed.
-    int updateRuns = 0;
+    QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
+    QCOMPARE(reports.bookmarkNote, QStringLiteral("The bookmarks could not be kept."));
+    QCOMPARE(FixturePdf::readPageMarkers(outfile), FixturePdf::markers("A", 1, 6)
+                                                       << FixturePdf::marker("B", 2));
+    QCOMPARE(outlineOf(outfile), QStringList());
+    QByteArray output;
+    QString error;
+    QVERIFY2(runRealTool({"--check", outfile}, &output, &error), qPrintable(error));
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("merge20240131235905.pdf")});
+    // The failing run was made once, and a plain merge run only where it is the last way.
+    const QString failingMark = QString(failingRun.first()).remove(QLatin1Char('*'));
+    int failingRuns = 0;
+    int plainMerges = 0;
+    for (const QStringList& run : fake.loggedRuns()) {
+        failingRuns += run.filter(failingMark).isEmpty() ? 0 : 1;
+        plainMerges += run.contains("--empty") && !run.contains("--json-output") ? 1 : 0;
+    }
+    QCOMPARE(failingRuns, failingRun.first() == QLatin1String("--json-input") ? 2 : 1);
+    QCOMPARE(plainMerges, plainMergeRuns);
+}
+
+// A merge run that names a source as the fault fails the merge as it is, without another
+// run: the plain merge run would fail on the same file.
+void MergeOutlineTest::sourceAtFaultFailsTheMergeOnce()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const MergeList sources{{m_outlined, QStringLiteral("1-z")}, {m_plain, QStringLiteral("2")}};
+    FakeToolControl fake(work.path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-output")});
+    const QByteArray faultLine = "qpdf: " + m_plain.toUtf8() + ": unable to find trailer";
+    fake.setStderr("WARNING: something else\n" + faultLine + "\n");
+    fake.setExitStatus(2);
+    const MergeReports reports = runMerge(PdfTool(FakeToolControl::path()), sources, outfile);
+
+    QVERIFY(!reports.succeeded);
+    QCOMPARE(reports.firstError, QString::fromUtf8(faultLine));
+    QCOMPARE(reports.bookmarkNote, QString());
+    int merges = 0;
     for (const QStringList& run : fake.loggedRuns())
-        updateRuns += run.filter(QStringLiteral("--update-from-json=")).size();
-    QCOMPARE(updateRuns, 1);
-    QVERIFY(merged.open(QIODevice::ReadOnly));
-    QVERIFY(merged.readAll() == mergedBytes);
-    QCOMPARE(hiddenFiles(out), QStringList{});
+        merges += run.contains("--empty") ? 1 : 0;
+    QCOMPARE(merges, 1);
+    QCOMPARE(
+        QDir(work.path()).entryList({QStringLiteral("*merge*")}, QDir::AllEntries | QDir::Hidden),
+        QStringList());
 }
 
 QTEST_GUILESS_MAIN(MergeOutlineTest)

@@ -70,14 +70,17 @@ int main(int argc, char** argv)
     window->show();
     check(window->appendRow(input), "the row was not added");
     window->edtPath->setText(outputFolder);
-    // The merge makes one protection test per row, then its job run, beside which the
-    // bookmark step's outline query of the row starts: either may come first, so both
-    // runs take their time and write the output (the query's last argument is the input).
+    // The merge makes one protection test per row, then its merge run, beside which the
+    // outline query of the row starts: either may come first, so both runs take their
+    // time. The stand-in's answers hold no bookmarks, so the merged document is then
+    // written without them by a later run. Every run writes the output to its last
+    // argument (for a query, the input, which no later run reads).
     const int jobRun = tool.loggedRuns().size() + 2;
-    for (int run : {jobRun, jobRun + 1}) {
+    for (int run : {jobRun, jobRun + 1})
         tool.setSleepMs(toolRunMs, run);
+    const int laterRuns = 8;
+    for (int run = jobRun; run <= jobRun + laterRuns; ++run)
         tool.setOutput(outputContent, run);
-    }
     window->btnMerge->click();
     check(waitForFileChecks(*window), "the files were not tested again");
     check(BackgroundJobs::instance().runningCount() == 1, "no merge was started");

@@ -337,13 +337,14 @@ void FileChecksWindowTest::mergeChecksRowsInParallelAndKeepsListOrder()
     m_fake->setRandomSleepMs(80);
     m_fake->setFileSleepMs(files[0], 400);
     m_fake->watchRunsAtOnce();
-    // The merge run follows the checks; the bookmark step's outline queries (one per
-    // merged file) start beside it, so any of them may come first. Every run that may be
-    // the merge writes the output; a query that does writes over the file it names, which
-    // no later run reads.
+    // The merge run follows the checks; the outline queries (one per merged file) start
+    // beside it, so any of them may come first; later runs (queries about files whose
+    // outline could not be read, and the run that writes the merged file) follow. Every
+    // one of them writes the output to its last argument; a query writes over the file it
+    // names, which no later run reads.
     const int firstPossibleMergeRun = m_fake->loggedRuns().size() + files.size() + 1;
     const int mergedFiles = 5;
-    for (int run = firstPossibleMergeRun; run <= firstPossibleMergeRun + mergedFiles; ++run)
+    for (int run = firstPossibleMergeRun; run <= firstPossibleMergeRun + 3 * mergedFiles + 2; ++run)
         m_fake->setOutput("%PDF-1.4\n% merged\n", run);
     QTest::mouseClick(m_window->btnMerge, Qt::LeftButton);
     QVERIFY(waitForFileChecks(*m_window));
@@ -357,8 +358,12 @@ void FileChecksWindowTest::mergeChecksRowsInParallelAndKeepsListOrder()
     const QString pairs = QStringList{files[0] + " 1-z", files[1] + " 2-3", files[2] + " 1-z",
                                       files[3] + " 1-z", files[5] + " 1-z"}
                               .join(QLatin1Char(' '));
-    QVERIFY2(merges[0].startsWith(QStringLiteral("--empty --pages ") + pairs + " -- " + out),
+    QVERIFY2(merges[0].startsWith(QStringLiteral("--empty --pages ") + pairs + " -- --json-output"),
              qPrintable(merges[0]));
+    QVERIFY2(
+        merges[0].endsWith(QStringLiteral("/merged.json")) &&
+            merges[0].contains(QStringLiteral(" ") + out + QStringLiteral("/.quirevane-merge-")),
+        qPrintable(merges[0]));
     QVERIFY(m_fake->mostRunsAtOnce() >= 2);
 }
 

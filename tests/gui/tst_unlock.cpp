@@ -410,10 +410,11 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     m_typing = QStringList{password};
     indexCell(0)->btnLock->click(); // run 3
     verifyReadable(0, QStringLiteral("3"));
-    // Runs 4 and 5: the re-test, both at once; then the merge run. The bookmark step's
-    // outline queries start beside it, so it may be run 6, 7 or 8; whichever of them is a
-    // query writes the bytes over the file it names, which no later run reads.
-    for (int run : {6, 7, 8})
+    // Runs 4 and 5: the re-test, both at once; then the merge run, with the outline
+    // queries beside it, and the later runs that write the merged file (the stand-in's
+    // answers hold no bookmarks). Every one of them writes the bytes to its last argument;
+    // a query writes them over the file it names, which no later run reads.
+    for (int run = 6; run <= 16; ++run)
         fake.setOutput("%PDF-1.4 merged", run);
     m_dialogs->messages.clear();
     m_window->btnMerge->click();
