@@ -634,6 +634,9 @@ void MergeOutlineTest::lockedSourceKeepsItsBookmarks()
              (QStringList{QString::fromUtf8("b ü @1"), QStringLiteral("locked @2 closed"),
                           QStringLiteral("  Two-two @2"), QStringLiteral("  Appendix @3"),
                           QStringLiteral("    Appendix child @2")}));
+    // The locked file's pages come through decrypted.
+    QCOMPARE(FixturePdf::readPageMarkers(outfile),
+             FixturePdf::markers("B", 1, 1) + FixturePdf::markers("A", 5, 6));
 }
 
 // The merged file declares the latest version among its sources, as the plain merge
