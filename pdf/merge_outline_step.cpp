@@ -51,8 +51,10 @@ struct SourceAnswer
     int fallbackPageCount = -1;
 };
 
-// The sources' bookmark queries: one per distinct file, on as many threads as there are
-// cores, started before the merge run so that they run beside it.
+// The sources' bookmark queries: one per distinct file, started before the merge run so
+// that they run beside it, on one thread fewer than there are cores (the merge run, the
+// longest of all, keeps a core to itself); the job's own thread joins them after the
+// merge run.
 class SourceQueries
 {
 public:
@@ -70,7 +72,7 @@ public:
 
     void start()
     {
-        const int threads = qMin(m_paths.size(), qMax(1, m_parallel));
+        const int threads = qMin(m_paths.size(), qMax(1, m_parallel - 1));
         for (int i = 0; i < threads; ++i)
             m_threads.emplace_back([this] { queryNext(); });
     }

@@ -110,6 +110,7 @@ bool holdsLine(const QByteArray& held)
 #if defined(Q_OS_UNIX)
 
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -126,6 +127,32 @@ bool holdsLine(const QByteArray& held)
 #include <vector>
 
 extern char** environ;
+
+namespace {
+
+// The program's environment with the given variables set: the same name replaced, new
+// ones added at the end. The texts stay alive as long as the returned list.
+std::vector<char*> childEnvironment(const QByteArrayList& variables, QByteArrayList* storage)
+{
+    *storage = variables;
+    std::vector<char*> entries;
+    const auto nameOf = [](const char* entry) {
+        const char* equals = std::strchr(entry, '=');
+        return QByteArray(entry, equals ? int(equals - entry) : int(std::strlen(entry)));
+    };
+    QSet<QByteArray> replaced;
+    for (const QByteArray& variable : qAsConst(*storage))
+        replaced.insert(nameOf(variable.constData()));
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (!replaced.contains(nameOf(*entry)))
+            entries.push_back(*entry);
+    for (QByteArray& variable : *storage)
+        entries.push_back(variable.data());
+    entries.push_back(nullptr);
+    return entries;
+}
+
+} // namespace
 
 namespace {
 
@@ -301,11 +328,14 @@ bool ToolProcess::Private::start(const QStringList& argv, QString* startError,
     posix_spawnattr_setsigdefault(&attributes, &signalSet);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    QByteArrayList environmentTexts;
+    std::vector<char*> environment = childEnvironment(options.environment, &environmentTexts);
     // A bare name is looked up on the search path, as a shell would.
     const bool isPath = encoded.front().contains('/');
-    const int result =
-        isPath ? posix_spawn(&pid, arguments[0], &actions, &attributes, arguments.data(), environ)
-               : posix_spawnp(&pid, arguments[0], &actions, &attributes, arguments.data(), environ);
+    const int result = isPath ? posix_spawn(&pid, arguments[0], &actions, &attributes,
+                                            arguments.data(), environment.data())
+                              : posix_spawnp(&pid, arguments[0], &actions, &attributes,
+                                             arguments.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(output[1]);
@@ -615,6 +645,15 @@ bool ToolProcess::start(const QStringList& argv, QString* startError, const Tool
         process.setStandardInputFile(QProcess::nullDevice());
     if (!options.workingDirectory.isEmpty())
         process.setWorkingDirectory(options.workingDirectory);
+    if (!options.environment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QByteArray& variable : options.environment) {
+            const int equals = variable.indexOf('=');
+            environment.insert(QString::fromLocal8Bit(variable.left(equals)),
+                               QString::fromLocal8Bit(variable.mid(equals + 1)));
+        }
+        process.setProcessEnvironment(environment);
+    }
     process.setProgram(arguments.first());
     process.setArguments(arguments.mid(1));
     process.start(feedsInput ? QIODevice::ReadWrite : QIODevice::ReadOnly);

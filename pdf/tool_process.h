@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,9 @@ struct ToolRunOptions
     // The folder the child starts in; empty: the program's own working directory. A
     // relative program path still means the program seen from the caller's folder.
     QString workingDirectory;
+    // Variables ("NAME=value") set for the child on top of the program's environment,
+    // each in place of a variable of the same name.
+    QByteArrayList environment;
 };
 
 // One run of the PDF tool as a child process: started from an argument list (never a

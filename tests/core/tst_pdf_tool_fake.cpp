@@ -118,6 +118,8 @@ private slots:
     void jobFloodingItsErrorStreamNamesTheFatalError_data();
     void jobFloodingItsErrorStreamNamesTheFatalError();
     void jobOnPlainWorkerThreadWhileQueryRuns();
+    void toolRunsAskForHugePages_data();
+    void toolRunsAskForHugePages();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -683,6 +685,55 @@ void PdfToolFakeTest::jobOnPlainWorkerThreadWhileQueryRuns()
     QVERIFY2(job.succeeded, qPrintable(job.firstError));
     QCOMPARE(collectedWarnings, QStringList());
     QCOMPARE(m_fake->loggedRuns().size(), 2);
+}
+
+void PdfToolFakeTest::toolRunsAskForHugePages_data()
+{
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<QString>("seen");
+    QTest::newRow("not set") << QByteArray() << "glibc.malloc.hugetlb=1";
+    QTest::newRow("other tunables") << QByteArray("glibc.malloc.arena_max=2")
+                                    << "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1";
+    QTest::newRow("the user's choice")
+        << QByteArray("glibc.malloc.hugetlb=0") << "glibc.malloc.hugetlb=0";
+}
+
+// Every run of the tool, queries and jobs alike, starts with the C library's allocator on
+// transparent huge pages; a choice already in the environment is kept.
+void PdfToolFakeTest::toolRunsAskForHugePages()
+{
+#if !defined(__GLIBC__)
+    QSKIP("the tunable belongs to the GNU C library");
+#endif
+    QFETCH(QByteArray, given);
+    QFETCH(QString, seen);
+    // A stand-in that answers with the variable it was given.
+    const QString tool = m_dir->filePath(QStringLiteral("tell-tunables"));
+    QFile script(tool);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$GLIBC_TUNABLES\"\nfor last; do :; done\n"
+                 "echo \"$GLIBC_TUNABLES\" > \"$last.seen\"\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    const QByteArray before = qgetenv("GLIBC_TUNABLES");
+    if (given.isEmpty())
+        qunsetenv("GLIBC_TUNABLES");
+    else
+        qputenv("GLIBC_TUNABLES", given);
+
+    const PdfTool pdfTool(tool);
+    const QString query = pdfTool.queryRun(pdfTool.pageCountArguments(path("a.pdf"))).text;
+    const QString output = path("merged.pdf");
+    pdfTool.mergePDF({{path("a.pdf"), QStringLiteral("1-z")}}, output);
+
+    if (before.isNull())
+        qunsetenv("GLIBC_TUNABLES");
+    else
+        qputenv("GLIBC_TUNABLES", before);
+    QCOMPARE(query.trimmed(), seen);
+    QFile seenByJob(output + QStringLiteral(".seen"));
+    QVERIFY(seenByJob.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(seenByJob.readAll()).trimmed(), seen);
 }
 
 QTEST_GUILESS_MAIN(PdfToolFakeTest)

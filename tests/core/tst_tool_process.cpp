@@ -43,6 +43,7 @@ private slots:
     void deadlineEndsTheWaitWhileTheToolFloods();
     void memoryLimitBindsTheChild_data();
     void memoryLimitBindsTheChild();
+    void environmentIsSetForTheChildOnly();
 
 private:
     void start(ToolProcess& process, const ToolOutputLimits& limits);
@@ -244,6 +245,30 @@ void ToolProcessTest::memoryLimitBindsTheChild()
              qPrintable(startError));
     QVERIFY(process.waitForFinished(QDeadlineTimer(10000)));
     QCOMPARE(process.takeAll(ToolProcess::StandardOutput), expected);
+}
+
+// The variables given replace the program's own of that name or join them; the rest of
+// the program's environment reaches the child unchanged, and the program's own stays.
+void ToolProcessTest::environmentIsSetForTheChildOnly()
+{
+    qputenv("QUIREVANE_TEST_REPLACED", "before");
+    qputenv("QUIREVANE_TEST_KEPT", "kept");
+    ToolRunOptions options;
+    options.environment << "QUIREVANE_TEST_REPLACED=after"
+                        << "QUIREVANE_TEST_ADDED=a=b";
+    ToolProcess process;
+    QString startError;
+    QVERIFY2(process.start({QStringLiteral("/usr/bin/env")}, &startError, options),
+             qPrintable(startError));
+    QVERIFY(process.waitForFinished(QDeadlineTimer(QDeadlineTimer::Forever)));
+    const QList<QByteArray> lines = process.takeAll(ToolProcess::StandardOutput).split('\n');
+    QVERIFY(lines.contains("QUIREVANE_TEST_REPLACED=after"));
+    QVERIFY(!lines.contains("QUIREVANE_TEST_REPLACED=before"));
+    QVERIFY(lines.contains("QUIREVANE_TEST_ADDED=a=b"));
+    QVERIFY(lines.contains("QUIREVANE_TEST_KEPT=kept"));
+    QCOMPARE(qgetenv("QUIREVANE_TEST_REPLACED"), QByteArray("before"));
+    qunsetenv("QUIREVANE_TEST_REPLACED");
+    qunsetenv("QUIREVANE_TEST_KEPT");
 }
 
 QTEST_GUILESS_MAIN(ToolProcessTest)
