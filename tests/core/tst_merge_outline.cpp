@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -154,6 +155,95 @@ MergeReports runMerge(const PdfTool& tool, const MergeList& sources, const QStri
     return reports;
 }
 
+// A file in the forms real writers use besides this project's fixtures: streams encoded
+// as hexadecimal, ASCII85, run lengths and deflate, strings in UTF-16 and in binary, a
+// name with an escaped blank, reals without a leading zero, a reference to an object that
+// does not exist, page labels, a link to the other page and a rotated page. (UTF-16 text
+// that also fits the PDF's own 8-bit text encoding comes out in that encoding, the same
+// text; the tool's JSON then shows it as bytes, so the UTF-16 strings here are ASCII or
+// lie outside that encoding.)
+QByteArray oddlyWrittenPdf()
+{
+    const QByteArray content = "BT /F1 12 Tf 50 400 Td (Odd \\(paren\\) \\351) Tj ET "
+                               "0.5 .5 -.25 rg 10 10 100 100 re f q 20 0 0 10 200 200 cm /Im1 "
+                               "Do Q";
+    const QByteArray hex = content.toHex() + '>';
+    const QByteArray ascii85 = "87cURD]i,\"Ebo80~>"; // "Hello world"
+    const QByteArray runLength = QByteArray("\x05\xff\x00\xff\x00\xff\x00", 7) +
+                                 QByteArray("\xfb\x80", 2) + QByteArray("\x80", 1);
+    const auto stream = [](const QByteArray& dictionary, const QByteArray& data) {
+        return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) +
+               " >>\nstream\n" + data + "\nendstream";
+    };
+    const QVector<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /r >> 1 << /P (x-) "
+        ">>] >> >>",
+        "<< /Type /Pages /Kids [3 0 R 8 0 R] /Count 2 /MediaBox [0 0 612 792] >>",
+        "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Im1 4 0 R >> /Font << /F1 5 "
+        "0 R >> >> /Contents 6 0 R /Odd#20Name <feff0041> /Cyrillic <feff0416> /Bin <00ff10fe> "
+        "/Real -.0001 "
+        "/Dangling 99 0 R /Annots [7 0 R] >>",
+        stream("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+               "/BitsPerComponent 8 /Filter /RunLengthDecode",
+               runLength),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        stream("/Filter /ASCIIHexDecode", hex),
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 100 100] /Dest [8 0 R /Fit] >>",
+        "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents [9 0 R "
+        "10 0 R] /Rotate 90 >>",
+        stream("/Filter /ASCII85Decode", ascii85),
+        stream("/Filter /FlateDecode", qCompress(QByteArray("BT (page two) Tj ET")).mid(4)),
+    };
+    QByteArray bytes = "%PDF-1.6\n%\xe2\xe3\xcf\xd3\n";
+    QVector<int> offsets;
+    for (int index = 0; index < objects.size(); ++index) {
+        offsets << bytes.size();
+        bytes += QByteArray::number(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+    }
+    const int xref = bytes.size();
+    bytes += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    bytes += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+             " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return bytes;
+}
+
+// What a merged file holds, as the tool reads it: every stream's decoded data with its
+// dictionary, and every page's dictionary, with object numbers left out (they differ
+// between two writes of the same document); sorted, so that only the contents count.
+QStringList contentsOf(const QString& path)
+{
+    QByteArray json;
+    QString error;
+    if (!runRealTool({"--json=2", "--json-key=qpdf", "--json-stream-data=inline",
+                      "--decode-level=specialized", path},
+                     &json, &error))
+        return {QStringLiteral("query failed: ") + error};
+    const QJsonObject objects =
+        QJsonDocument::fromJson(json).object().value("qpdf").toArray().at(1).toObject();
+    const QRegularExpression reference(QStringLiteral("\"\\d+ \\d+ R\""));
+    QStringList contents;
+    for (const QJsonValue& object : objects) {
+        QJsonObject value = object.toObject();
+        const bool isStream = value.contains("stream");
+        QJsonObject dictionary = isStream
+                                     ? value.value("stream").toObject().value("dict").toObject()
+                                     : value.value("value").toObject();
+        if (!isStream && dictionary.value("/Type").toString() != QLatin1String("/Page"))
+            continue;
+        for (const char* written : {"/Length", "/Filter", "/DecodeParms", "/Parent"})
+            dictionary.remove(QLatin1String(written));
+        QString text = QString::fromUtf8(QJsonDocument(dictionary).toJson(QJsonDocument::Compact));
+        text.replace(reference, QStringLiteral("R"));
+        if (isStream)
+            text += value.value("stream").toObject().value("data").toString();
+        contents << text;
+    }
+    contents.sort();
+    return contents;
+}
+
 // The first line of a PDF file: "%PDF-1.5".
 QByteArray headerOf(const QString& path)
 {
@@ -200,6 +290,7 @@ private slots:
     void unreadableOutlineLeavesOnlyThatFileWithout();
     void lockedSourceKeepsItsBookmarks();
     void mergedFileDeclaresTheLatestSourceVersion();
+    void mergedFileHoldsWhatThePlainMergeHolds();
     void failedRunsLeaveAPlainMergedFile_data();
     void failedRunsLeaveAPlainMergedFile();
     void sourceAtFaultFailsTheMergeOnce();
@@ -656,6 +747,48 @@ void MergeOutlineTest::mergedFileDeclaresTheLatestSourceVersion()
     const MergeReports reports = runMerge(PdfTool(FixturePdf::realToolPath()), sources, outfile);
     QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
     QCOMPARE(headerOf(outfile), headerOf(bare));
+}
+
+// The merged document goes through the tool's JSON form; the file written from it holds
+// what the plain merge run's file holds, page labels too, plus the outline.
+void MergeOutlineTest::mergedFileHoldsWhatThePlainMergeHolds()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString odd = work.filePath(QStringLiteral("odd.pdf"));
+    QFile oddFile(odd);
+    QVERIFY(oddFile.open(QIODevice::WriteOnly));
+    oddFile.write(oddlyWrittenPdf());
+    oddFile.close();
+    QByteArray output;
+    QString error;
+    QVERIFY2(runRealTool({"--check", odd}, &output, &error), qPrintable(error));
+
+    const MergeList sources{{odd, QStringLiteral("1-z")},
+                            {m_outlined, QStringLiteral("2,4-5")},
+                            {odd, QStringLiteral("2")}};
+    const QString bare = bareMerge(sources, work.filePath(QStringLiteral("bare.pdf")));
+    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const MergeReports reports = runMerge(PdfTool(FixturePdf::realToolPath()), sources, outfile);
+    QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
+    QCOMPARE(reports.bookmarkNote, QString());
+
+    const QStringList expected = contentsOf(bare);
+    // 6 pages and 7 streams: the page taken twice shares its streams.
+    QCOMPARE(expected.size(), 13);
+    QCOMPARE(contentsOf(outfile), expected);
+    QCOMPARE(headerOf(outfile), headerOf(bare));
+    QByteArray labels;
+    QByteArray bareLabels;
+    QVERIFY(runRealTool({"--json=2", "--json-key=pagelabels", outfile}, &labels, &error));
+    QVERIFY(runRealTool({"--json=2", "--json-key=pagelabels", bare}, &bareLabels, &error));
+    QCOMPARE(labels, bareLabels);
+    QCOMPARE(outlineOf(outfile),
+             (QStringList{QStringLiteral("odd @1"), QStringLiteral("a @3 closed"),
+                          QStringLiteral("  Intro @3"), QStringLiteral("  Two-one @4"),
+                          QStringLiteral("  Two-two @5"), QStringLiteral("  Appendix child @5"),
+                          QStringLiteral("odd @6")}));
+    QVERIFY2(runRealTool({"--check", outfile}, &output, &error), qPrintable(error));
 }
 
 void MergeOutlineTest::failedRunsLeaveAPlainMergedFile_data()
