@@ -250,6 +250,20 @@ bool writeOutlineUpdate(const QVector<outline::PlacedSource>& placed,
     return true;
 }
 
+// Reads the merged document (while the last source queries run), waits for the sources'
+// answers and writes the tool's update that adds the outline; false, with the reason,
+// when the outline cannot be made.
+bool prepareOutline(const QString& jsonPath, SourceQueries& queries, const MergeList& sources,
+                    const QString& updatePath, QString* failure)
+{
+    outline::MergedFile merged;
+    const bool documentRead = readMergedDocument(jsonPath, &merged, failure);
+    queries.finish();
+    QVector<outline::PlacedSource> placed;
+    return documentRead && placeSources(queries, sources, merged, &placed, failure) &&
+           writeOutlineUpdate(placed, merged, updatePath, failure);
+}
+
 // The merge as it is made without bookmarks, when the way with them failed for a reason
 // that is not the sources'.
 BookmarkedMerge plainMerge(const PdfTool& tool, const MergeList& sources, const QString& outfile,
@@ -291,34 +305,29 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     }
 
     BookmarkedMerge merge;
-    outline::MergedFile merged;
     QString failure;
-    const bool documentRead = readMergedDocument(jsonPath, &merged, &failure);
-    queries.finish();
+    const QString updatePath = work.filePath(QStringLiteral("outline.json"));
+    const bool outlineReady = prepareOutline(jsonPath, queries, sources, updatePath, &failure);
     merge.bookmarks.unreadable = queries.unreadable();
     const QString version = queries.latestPdfVersion();
-    const QString updatePath = work.filePath(QStringLiteral("outline.json"));
-    QVector<outline::PlacedSource> placed;
-    if (documentRead && placeSources(queries, sources, merged, &placed, &failure) &&
-        writeOutlineUpdate(placed, merged, updatePath, &failure)) {
-        merge.result = writeIntoPlace(
+    const auto writePdf = [&](const QString& update) {
+        return writeIntoPlace(
             tool,
             [&](const QString& partPath) {
-                return tool.jsonToPdfCommand(jsonPath, updatePath, version, partPath);
+                return tool.jsonToPdfCommand(jsonPath, update, version, partPath);
             },
             outfile);
+    };
+    if (outlineReady) {
+        merge.result = writePdf(updatePath);
         merge.bookmarks.kept = merge.result.succeeded;
         if (merge.result.succeeded)
             return merge;
         failure = merge.result.firstError;
     }
+    // The same document without the outline.
     merge.bookmarks.failure = failure;
-    merge.result = writeIntoPlace(
-        tool,
-        [&](const QString& partPath) {
-            return tool.jsonToPdfCommand(jsonPath, QString(), version, partPath);
-        },
-        outfile);
+    merge.result = writePdf(QString());
     if (merge.result.succeeded)
         return merge;
     return plainMerge(tool, sources, outfile, failure);
