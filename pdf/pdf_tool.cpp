@@ -28,12 +28,6 @@ const int exitSucceededWithWarnings = 3;
 // A job's standard output, which it never reads, is thrown away at this interval.
 const int jobDrainIntervalMs = 200;
 
-// Starts argv[0] with the remaining elements as its arguments. Standard output and
-// standard error go to pipes of their own; environment and working directory are the
-// program's unless the options give another folder. Standard input holds the command's
-// argument file, or is empty, so the tool can never sit waiting for input (on a terminal
-// the program was started from, for example) while the caller waits for it. The options'
-// standard input is the command's.
 #if defined(__GLIBC__)
 // The tool's memory allocator asks for transparent huge pages (glibc's tunable, read when
 // the tool starts; other C libraries ignore it). Every page the tool touches first costs a
@@ -51,6 +45,12 @@ QByteArray hugePageTunables()
 }
 #endif
 
+// Starts argv[0] with the remaining elements as its arguments. Standard output and
+// standard error go to pipes of their own; the working directory is the program's unless
+// the options give another folder, the environment the program's with the allocator's
+// tunable above. Standard input holds the command's argument file, or is empty, so the
+// tool can never sit waiting for input (on a terminal the program was started from, for
+// example) while the caller waits for it. The options' standard input is the command's.
 bool startTool(ToolProcess& process, const ToolCommand& command, QString* startError,
                ToolRunOptions options = {})
 {
@@ -167,6 +167,13 @@ QString missingOutputReason(const QString& outputPath)
 }
 
 // Why a job whose tool reported failure failed: its error line when it wrote one.
+// The tool's own verdict on an ended run: exit status 0, or 3 (done, with warnings).
+bool exitSaysSuccess(const ToolProcess& process)
+{
+    return process.exitedNormally() &&
+           (process.exitCode() == exitSucceeded || process.exitCode() == exitSucceededWithWarnings);
+}
+
 QString failedExitReason(const ToolProcess& process, const QString& errorLine)
 {
     if (!errorLine.isEmpty())
@@ -282,18 +289,31 @@ JobResult PdfTool::jobRun(const QStringList& argv, const QString& outputPath) co
 
 JobResult PdfTool::jobRun(const ToolCommand& command, const QString& outputPath) const
 {
+    // Only a file that this run created may be removed after a failure.
+    const bool outputExisted = somethingStandsAt(outputPath);
+    JobResult result = runToItsEnd(command, ToolRunOptions(), jobDrainIntervalMs, {});
+    if (result.succeeded && !isNonEmptyFile(outputPath)) {
+        result.succeeded = false;
+        result.firstError = missingOutputReason(outputPath);
+    }
+    if (!result.succeeded && !outputExisted && somethingStandsAt(outputPath))
+        QFile::remove(outputPath);
+    return result;
+}
+
+JobResult PdfTool::runToItsEnd(const ToolCommand& command, const ToolRunOptions& options,
+                               int pollIntervalMs, const std::function<void()>& whileRunning) const
+{
     JobResult result;
     if (!command.problem.isEmpty()) {
         result.firstError = command.problem;
         return result;
     }
-    // Only a file that this run created may be removed after a failure.
-    const bool outputExisted = somethingStandsAt(outputPath);
     ToolProcess process;
     // A job's standard output is not read: only its error stream and exit status count.
     process.setOutputLimits(m_outputLimits);
     QString startError;
-    if (!startTool(process, command, &startError)) {
+    if (!startTool(process, command, &startError, options)) {
         result.started = false;
         // Told as the queries tell it: the system's bare reason ("No such file or
         // directory") would read as if a PDF file were missing.
@@ -301,25 +321,18 @@ JobResult PdfTool::jobRun(const ToolCommand& command, const QString& outputPath)
         return result;
     }
     JobOutputDrain output;
-    while (!process.waitForFinished(QDeadlineTimer(jobDrainIntervalMs)))
+    while (!process.waitForFinished(QDeadlineTimer(pollIntervalMs))) {
         output.drain(process);
+        if (whileRunning)
+            whileRunning();
+    }
     output.finish(process);
 
-    const bool endedNormally = process.exitedNormally();
-    result.exitCode = endedNormally ? process.exitCode() : -1;
-    const bool exitSaysSuccess = endedNormally && (result.exitCode == exitSucceeded ||
-                                                   result.exitCode == exitSucceededWithWarnings);
-    result.succeeded = exitSaysSuccess && isNonEmptyFile(outputPath);
+    result.exitCode = process.exitedNormally() ? process.exitCode() : -1;
+    result.succeeded = exitSaysSuccess(process);
     result.errorOutput = output.errorOutput();
     const QString errorLine = toolErrorLine(result.errorOutput);
-    if (result.succeeded)
-        result.firstError = errorLine;
-    else if (exitSaysSuccess)
-        result.firstError = missingOutputReason(outputPath);
-    else
-        result.firstError = failedExitReason(process, errorLine);
-    if (!result.succeeded && !outputExisted && somethingStandsAt(outputPath))
-        QFile::remove(outputPath);
+    result.firstError = result.succeeded ? errorLine : failedExitReason(process, errorLine);
     return result;
 }
 
@@ -369,18 +382,11 @@ CapturedOutput PdfTool::boundedQuery(const ToolCommand& command, const QueryLimi
         limitHit = tr("the PDF tool's answer is too long");
     ToolErrorOutput errorOutput;
     readErrorOutput(process, &errorOutput);
-    const bool endedNormally = process.exitedNormally();
-    const int exitCode = process.exitCode();
-    result.succeeded = limitHit.isEmpty() && endedNormally &&
-                       (exitCode == exitSucceeded || exitCode == exitSucceededWithWarnings);
+    result.succeeded = limitHit.isEmpty() && exitSaysSuccess(process);
     if (!limitHit.isEmpty())
         result.error = limitHit;
-    else if (!result.succeeded && !toolErrorLine(errorOutput.text()).isEmpty())
-        result.error = toolErrorLine(errorOutput.text());
-    else if (!result.succeeded && endedNormally)
-        result.error = tr("the PDF tool ended with exit status %1").arg(exitCode);
     else if (!result.succeeded)
-        result.error = tr("the PDF tool stopped abnormally");
+        result.error = failedExitReason(process, toolErrorLine(errorOutput.text()));
     if (!result.succeeded)
         result.output.clear();
     return result;
@@ -449,38 +455,10 @@ JobResult PdfTool::splitPagesRun(const QString& infile, int pagesPerFile, const 
                                  const std::function<void()>& whileRunning,
                                  int pollIntervalMs) const
 {
-    JobResult result;
-    const ToolCommand command = splitPagesCommand(infile, pagesPerFile);
-    if (!command.problem.isEmpty()) {
-        result.firstError = command.problem;
-        return result;
-    }
-    ToolProcess process;
-    // Standard output is not read: only the error stream, the exit status and the files.
-    process.setOutputLimits(m_outputLimits);
-    QString startError;
     ToolRunOptions options;
     options.workingDirectory = folder;
-    if (!startTool(process, command, &startError, options)) {
-        result.started = false;
-        result.firstError = toolStartFailureText(command.argv.value(0));
-        return result;
-    }
-    JobOutputDrain output;
-    while (!process.waitForFinished(QDeadlineTimer(pollIntervalMs))) {
-        output.drain(process);
-        whileRunning();
-    }
-    output.finish(process);
-
-    const bool endedNormally = process.exitedNormally();
-    result.exitCode = endedNormally ? process.exitCode() : -1;
-    result.succeeded = endedNormally && (result.exitCode == exitSucceeded ||
-                                         result.exitCode == exitSucceededWithWarnings);
-    result.errorOutput = output.errorOutput();
-    const QString errorLine = toolErrorLine(result.errorOutput);
-    result.firstError = result.succeeded ? errorLine : failedExitReason(process, errorLine);
-    return result;
+    return runToItsEnd(splitPagesCommand(infile, pagesPerFile), options, pollIntervalMs,
+                       whileRunning);
 }
 
 QStringList PdfTool::pageCountArguments(const QString& pdffile) const

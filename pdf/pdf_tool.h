@@ -226,6 +226,11 @@ public:
 private:
     ToolArguments fileArguments(const QString& path, const QString& password,
                                 bool passwordFirst) const;
+    // Runs a job to its end: its standard output thrown away, its error stream kept,
+    // whileRunning (when given) called about every pollIntervalMs while it runs. Success
+    // is the tool's own verdict (exit status 0 or 3); what it wrote is for the caller.
+    JobResult runToItsEnd(const ToolCommand& command, const ToolRunOptions& options,
+                          int pollIntervalMs, const std::function<void()>& whileRunning) const;
     // "--empty --pages", then each source's path, password and range.
     ToolArguments mergePagesArguments(const MergeList& sources) const;
 

@@ -141,9 +141,9 @@ bool toolFilePages(const QString& name, long long* first, long long* last)
 class OnePassPlacement
 {
 public:
-    OnePassPlacement(const SplitJob& job, QString toolFolder, JobReporter& reporter)
-        : m_job(job), m_plan(everyNPlan(job.pageCount, job.pagesPerFile)),
-          m_toolFolder(std::move(toolFolder)), m_reporter(reporter)
+    OnePassPlacement(const SplitJob& job, const SplitPlan& plan, QString toolFolder,
+                     JobReporter& reporter)
+        : m_job(job), m_plan(plan), m_toolFolder(std::move(toolFolder)), m_reporter(reporter)
     {
     }
 
@@ -290,13 +290,14 @@ private:
     bool m_lastPlaced = false;
 };
 
-void splitEveryNInOnePass(const SplitJob& job, const PdfTool& tool, JobReporter& reporter)
+void splitEveryNInOnePass(const SplitJob& job, const SplitPlan& plan, const PdfTool& tool,
+                          JobReporter& reporter)
 {
     const QString outputFolder = splitOutputFolder(job.outputPrefix);
     // Removed with everything in it when the job ends, whatever happened.
     QTemporaryDir toolFolder(
         QDir(outputFolder).filePath(QLatin1String(splitTemporaryFolderTemplate)));
-    OnePassPlacement placement(job, toolFolder.path(), reporter);
+    OnePassPlacement placement(job, plan, toolFolder.path(), reporter);
     if (!toolFolder.isValid()) {
         placement.fail(QCoreApplication::translate(
                            "SplitJob", "the split's temporary folder cannot be made in %1: %2")
@@ -309,9 +310,9 @@ void splitEveryNInOnePass(const SplitJob& job, const PdfTool& tool, JobReporter&
     placement.finish(run);
 }
 
-void splitOneRunPerChunk(const SplitJob& job, const PdfTool& tool, JobReporter& reporter)
+void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTool& tool,
+                         JobReporter& reporter)
 {
-    const SplitPlan plan = splitPlan(job);
     int failedRuns = 0;
     QString firstError;
     QString firstErrorOutput;
@@ -340,13 +341,14 @@ void threadSplit(const SplitJob& job, const PdfTool& tool, JobReporter& reporter
     emit reporter.signalBtnIsEnable(false);
     // The window starts only jobs with at least one chunk; should one slip through, it
     // still ends at 100 so that the working controls come back.
-    if (splitPlan(job).isEmpty()) {
+    const SplitPlan plan = splitPlan(job);
+    if (plan.isEmpty()) {
         emit reporter.splitFinished(0, QString(), QString());
         emit reporter.splitThread(complete);
         return;
     }
     if (job.everyN)
-        splitEveryNInOnePass(job, tool, reporter);
+        splitEveryNInOnePass(job, plan, tool, reporter);
     else
-        splitOneRunPerChunk(job, tool, reporter);
+        splitOneRunPerChunk(job, plan, tool, reporter);
 }

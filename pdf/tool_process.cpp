@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // A program named by a relative path is found from the caller's folder, also when the
@@ -19,12 +21,6 @@ QStringList withProgramForFolder(QStringList argv, const ToolRunOptions& options
         argv.first() = QFileInfo(program).absoluteFilePath();
     return argv;
 }
-
-} // namespace
-
-#include <algorithm>
-
-namespace {
 
 // What a run keeps of one output stream. The stream's first keepBytes pass into held(),
 // from where the reader takes them; later bytes are counted and thrown away. Apart from
@@ -112,7 +108,6 @@ bool holdsLine(const QByteArray& held)
 #include <QFile>
 #include <QSet>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -151,10 +146,6 @@ std::vector<char*> childEnvironment(const QByteArrayList& variables, QByteArrayL
     entries.push_back(nullptr);
     return entries;
 }
-
-} // namespace
-
-namespace {
 
 // Without a process descriptor to wait on, the child's end is checked at this interval.
 const int exitCheckIntervalMs = 5;

@@ -12,6 +12,7 @@
 #include "pdf/background_jobs.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
+#include "support/window_driver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,15 +29,7 @@ const int files = 24;
 // Long enough that the window goes while queries run.
 const int queryMs = 300;
 
-int failures = 0;
-
-void check(bool condition, const char* what)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "checks_close_driver: %s\n", what);
-    ++failures;
-}
+DriverChecks check("checks_close_driver");
 
 QStringList makeFiles(const QDir& work)
 {
@@ -114,5 +107,5 @@ int main(int argc, char** argv)
     // Nothing starts after the process has let the window go.
     QThread::msleep(queryMs * 2);
     check(tool.loggedRuns().size() - runsBefore == runs, "a tool run started after the close");
-    return failures == 0 ? 0 : 1;
+    return check.exitStatus();
 }

@@ -11,6 +11,7 @@
 #include "pdf/background_jobs.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
+#include "support/window_driver.h"
 #include "support/window_waits.h"
 
 #include <QApplication>
@@ -24,21 +25,7 @@ namespace {
 // Long enough that the window is gone well before the tool ends.
 const int toolRunMs = 3000;
 
-int failures = 0;
-
-void check(bool condition, const char* what)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "merge_close_driver: %s\n", what);
-    ++failures;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+DriverChecks check("merge_close_driver");
 
 QStringList mergeOutputs(const QString& folder)
 {
@@ -55,7 +42,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const QDir work(QFile::decodeName(argv[1]));
-    const QByteArray outputContent = readFile(QFile::decodeName(argv[2]));
+    const QByteArray outputContent = readDriverFile(QFile::decodeName(argv[2]));
     const QString outputFolder = work.filePath(QStringLiteral("out"));
     const QString input = work.filePath(QStringLiteral("input.pdf"));
     QFile(input).open(QIODevice::WriteOnly);
@@ -108,8 +95,8 @@ int main(int argc, char** argv)
     const QStringList outputs = mergeOutputs(outputFolder);
     check(outputs.size() == 1, "not exactly one merge output");
     if (outputs.size() == 1)
-        check(readFile(QDir(outputFolder).filePath(outputs[0])) == outputContent,
+        check(readDriverFile(QDir(outputFolder).filePath(outputs[0])) == outputContent,
               "the merge output is not complete");
     check(dialogs.messages.isEmpty(), "a message was shown after the window was gone");
-    return failures == 0 ? 0 : 1;
+    return check.exitStatus();
 }

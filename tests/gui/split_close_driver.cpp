@@ -12,6 +12,7 @@
 #include "pdf/background_jobs.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
+#include "support/window_driver.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -26,21 +27,7 @@ const int pageCount = 6;
 // Long enough that the window is gone well before the tool ends.
 const int pauseAfterEachFileMs = 500;
 
-int failures = 0;
-
-void check(bool condition, const char* what)
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "split_close_driver: %s\n", what);
-    ++failures;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+DriverChecks check("split_close_driver");
 
 QStringList entries(const QString& folder)
 {
@@ -111,10 +98,11 @@ int main(int argc, char** argv)
     check(entries(outputFolder) == expected,
           "the output folder holds other entries than the files");
     for (int page = 1; page <= pageCount; ++page)
-        check(readFile(QDir(outputFolder).filePath(QStringLiteral("report_%1.pdf").arg(page))) ==
+        check(readDriverFile(
+                  QDir(outputFolder).filePath(QStringLiteral("report_%1.pdf").arg(page))) ==
                   "stand-in pages " + QByteArray::number(page) + '-' + QByteArray::number(page) +
                       '\n',
               "a file is not complete");
     check(dialogs.messages.isEmpty(), "a message was shown after the window was gone");
-    return failures == 0 ? 0 : 1;
+    return check.exitStatus();
 }

@@ -1,8 +1,11 @@
 #include "support/window_driver.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <cstdio>
 
 namespace {
 // A driver that takes longer than this has hung.
@@ -31,4 +34,18 @@ QString runWindowDriver(const QString& driver, const QStringList& arguments,
     if (process.exitCode() != 0)
         return QStringLiteral("the driver ended with status %1\n").arg(process.exitCode()) + errors;
     return QString();
+}
+
+void DriverChecks::operator()(bool condition, const char* what)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "%s: %s\n", m_driver, what);
+    ++m_failures;
+}
+
+QByteArray readDriverFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -10,3 +11,20 @@
 // went wrong followed by what the driver wrote on its error stream.
 QString runWindowDriver(const QString& driver, const QStringList& arguments,
                         const QString& homeFolder);
+
+// The driver's side. Each check that fails is written to standard error under the
+// driver's name and counted; the driver ends with exitStatus(): 0 when every check held.
+class DriverChecks
+{
+public:
+    explicit DriverChecks(const char* driver) : m_driver(driver) {}
+    void operator()(bool condition, const char* what);
+    int exitStatus() const { return m_failures == 0 ? 0 : 1; }
+
+private:
+    const char* m_driver;
+    int m_failures = 0;
+};
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray readDriverFile(const QString& path);
