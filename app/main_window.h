@@ -2,7 +2,7 @@
 
 #include "app/skins.h"
 #include "pdf/file_check.h"
-#include "pdf/merge_job.h"
+#include "pdf/merge_plan.h"
 #include "pdf/pdf_tool.h"
 #include "ui_main_window.h"
 

@@ -5,8 +5,11 @@
 #include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/file_check_batch.h"
+#include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
 #include "pdf/merge_job.h"
+#include "pdf/merge_plan.h"
+#include "pdf/output_files.h"
 
 #include <QDateTime>
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "pdf/dropped_files.h"
 #include "pdf/file_check_batch.h"
 #include "pdf/file_names.h"
-#include "pdf/merge_job.h"
+#include "pdf/merge_plan.h"
 
 #include <QAbstractItemView>
 #include <QColor>

@@ -7,7 +7,8 @@
 #include "pages/dlgPassword.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
-#include "pdf/merge_job.h"
+#include "pdf/file_names.h"
+#include "pdf/merge_plan.h"
 
 #include <QColor>
 #include <QIcon>
@@ -87,7 +88,7 @@ void MainWindow::unlockRowOf(CellRowindex* rowIndex)
     // Every row of the file opens with the same password.
     for (int row = 0; row < table->rowCount(); ++row) {
         const auto* cell = qobject_cast<const CellRowindex*>(table->cellWidget(row, IndexColumn));
-        if (cell && cell->needsPassword() && FilePasswords::sameFile(rowPath(table, row), path))
+        if (cell && cell->needsPassword() && isSameFile(rowPath(table, row), path))
             markRowReadable(row, pageCount);
     }
 }

@@ -7,6 +7,8 @@
 #include "pdf/job_reporter.h"
 #include "pdf/merge_job.h"
 #include "pdf/merge_outline_step.h"
+#include "pdf/merge_plan.h"
+#include "pdf/output_files.h"
 #include "pdf/pdf_tool.h"
 #include "pdf/split_job.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/dialogs.h"
 #include "pdf/common.h"
-#include "pdf/merge_job.h"
+#include "pdf/merge_plan.h"
 
 CDlgMerge::CDlgMerge(QWidget* parent) : QDialog(parent)
 {

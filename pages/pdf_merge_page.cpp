@@ -2,7 +2,7 @@
 
 #include "app/dialogs.h"
 #include "pages/dlgMerge.h"
-#include "pdf/merge_job.h"
+#include "pdf/merge_plan.h"
 
 #include <QIcon>
 #include <QLabel>

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 bool isUndecodableName(const QString& path)
 {
@@ -32,4 +33,14 @@ QString undecodableNameText(const QStringList& paths)
 QString undecodableNameText(const QString& path)
 {
     return undecodableNameText(QStringList{path});
+}
+
+QString sameFileKey(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool isSameFile(const QString& left, const QString& right)
+{
+    return sameFileKey(left) == sameFileKey(right);
 }

@@ -15,3 +15,8 @@ bool isUndecodableName(const QString& path);
 // line, and says what to do. Every place that refuses one shows this same text.
 QString undecodableNameText(const QStringList& paths);
 QString undecodableNameText(const QString& path);
+
+// The one rule for "the same file": two spellings of one path ("a//b", "a/./b", a relative
+// and an absolute path) give the same key.
+QString sameFileKey(const QString& path);
+bool isSameFile(const QString& left, const QString& right);

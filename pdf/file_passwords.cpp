@@ -1,7 +1,7 @@
 #include "pdf/file_passwords.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "pdf/file_names.h"
+
 #include <QSet>
 
 bool FilePasswords::isUsable(const QString& password)
@@ -12,41 +12,31 @@ bool FilePasswords::isUsable(const QString& password)
     return true;
 }
 
-QString FilePasswords::key(const QString& path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
-bool FilePasswords::sameFile(const QString& left, const QString& right)
-{
-    return key(left) == key(right);
-}
-
 void FilePasswords::set(const QString& path, const QString& password)
 {
-    m_byFile.insert(key(path), password);
+    m_byFile.insert(sameFileKey(path), password);
 }
 
 bool FilePasswords::contains(const QString& path) const
 {
-    return m_byFile.contains(key(path));
+    return m_byFile.contains(sameFileKey(path));
 }
 
 QString FilePasswords::find(const QString& path) const
 {
-    return m_byFile.value(key(path));
+    return m_byFile.value(sameFileKey(path));
 }
 
 void FilePasswords::forget(const QString& path)
 {
-    m_byFile.remove(key(path));
+    m_byFile.remove(sameFileKey(path));
 }
 
 void FilePasswords::keepOnly(const QStringList& paths)
 {
     QSet<QString> kept;
     for (const QString& path : paths)
-        kept.insert(key(path));
+        kept.insert(sameFileKey(path));
     for (auto it = m_byFile.begin(); it != m_byFile.end();) {
         if (kept.contains(it.key()))
             ++it;

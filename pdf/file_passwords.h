@@ -25,11 +25,6 @@ public:
     void keepOnly(const QStringList& paths);
     int count() const { return m_byFile.size(); }
 
-    // True when both paths name the same file, as the passwords are looked up.
-    static bool sameFile(const QString& left, const QString& right);
-
 private:
-    static QString key(const QString& path);
-
     QHash<QString, QString> m_byFile;
 };

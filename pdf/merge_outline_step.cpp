@@ -1,7 +1,8 @@
 #include "pdf/merge_outline_step.h"
 
-#include "pdf/merge_job.h"
+#include "pdf/merge_plan.h"
 #include "pdf/outline.h"
+#include "pdf/output_files.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,8 @@
 // Merge job planning: which rows are merged with which range, and the output file's name
 // from a given clock, never taking a name that is already in use. The merge into place:
 // the tool writes a hidden part file, which becomes the result only after a good run.
-#include "pdf/merge_job.h"
+#include "pdf/merge_plan.h"
+#include "pdf/output_files.h"
 #include "support/fake_tool_control.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // What a merge makes of the listed rows (merged, protected, without pages, left out after
 // a failure), what it tells about the files it left out, and which input a failed merge
 // names as the file at fault.
-#include "pdf/merge_job.h"
+#include "pdf/merge_plan.h"
 
 #include <QtTest>
 #include <limits>

@@ -9,7 +9,7 @@
 #include "pages/pdf_split_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/file_names.h"
-#include "pdf/merge_job.h"
+#include "pdf/merge_plan.h"
 #include "pdf/pdf_tool.h"
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"

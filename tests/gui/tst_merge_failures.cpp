@@ -6,7 +6,7 @@
 #include "app/main_window.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
-#include "pdf/merge_job.h"
+#include "pdf/merge_plan.h"
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
 #include "support/fixture_pdf.h"

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "pdf/file_check.h"
+#include "pdf/pdf_tool.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <utility>
+
+// The merge plan, free of widgets: the merge flow keeps its list as MergeRow values, and
+// which rows go into a merge, which stay out and what the user is told about them is
+// decided here.
+
+// The range text a merge row shows until its pages are chosen: the whole file.
+inline QString allPagesText()
+{
+    return QStringLiteral("All Pages");
+}
+// The tool's notation for page 1 through the last page.
+inline QString wholeFileRange()
+{
+    return QStringLiteral("1-z");
+}
+
+// One row of the merge list as the merge job sees it.
+struct MergeRow
+{
+    MergeRow() = default;
+    MergeRow(QString path, QString rangeText, bool isProtected = false)
+        : path(std::move(path)), rangeText(std::move(rangeText)), isProtected(isProtected)
+    {
+    }
+
+    QString path;
+    // The text the row's range field shows: allPagesText(), wholeFileRange() or a checked
+    // expression.
+    QString rangeText;
+    // Found protected (or unreadable) when the merge started.
+    bool isProtected = false;
+    // The page count found when the merge started; -1 when not known.
+    int pageCount = -1;
+    // Shown as protected since it was listed: the user was told then.
+    bool protectedWhenListed = false;
+    // Why an earlier merge failed on this file, which is left out since; empty otherwise.
+    QString leftOutReason;
+    // Found locked with a password when the merge started (none known, or one that no
+    // longer opens it); such a row is protected too.
+    bool needsPassword = false;
+};
+
+// What a merge makes of a listed row. Each row is in exactly one state; the list shows
+// every state but Mergeable in red.
+enum class MergeRowState {
+    Mergeable, // its pages go into the merge
+    Protected, // the tool cannot open it (password, damage, gone)
+    LeftOut,   // an earlier merge failed on it; left out until its pages are chosen again
+    NoPages,   // readable, but without a page to give: the tool fails on such a file
+};
+MergeRowState mergeRowState(const MergeRow& row);
+
+// Reads what the row's check found when the merge started: protected (locked or not),
+// whether a password is needed, and its page count (-1 when protected).
+void setCheckAnswer(MergeRow* row, const FileCheck& check);
+
+// The range a row contributes, or an empty text when the row has no range.
+QString mergeRangeOf(const QString& rangeText);
+
+// What a merge of the listed rows does: which pages go in, and which listed files stay
+// out for a reason the user is to be told.
+struct MergePlan
+{
+    // The (path, range) pairs of the rows merged, in table order.
+    MergeList sources;
+    // The table row of each source.
+    QVector<int> sourceRows;
+    // Files left out, each named once, in table order: readable when listed but not now;
+    // without pages; left out after an earlier merge failed on them.
+    QStringList unreadable;
+    QStringList withoutPages;
+    QStringList failedEarlier;
+
+    // Something was left out that the user has not been told about when it was listed.
+    bool leftOutAnything() const
+    {
+        return !unreadable.isEmpty() || !withoutPages.isEmpty() || !failedEarlier.isEmpty();
+    }
+};
+MergePlan planMerge(const QVector<MergeRow>& rows);
+
+// The sources of planMerge: rows protected, without pages, left out or without a range
+// give none.
+MergeList mergeJobList(const QVector<MergeRow>& rows);
+
+// Tells which listed files could not be read when the merge started and were left out,
+// one path a line after a sentence that says so.
+QString leftOutText(const QStringList& paths);
+// The same for every group of the plan that is not empty, one after the other; empty
+// when nothing was left out.
+QString leftOutText(const MergePlan& plan);
+
+// The input file a failed merge names in its error line, and why the tool failed on it.
+struct MergeFault
+{
+    // Index into the merge's sources; -1 when the error names none of them.
+    int source = -1;
+    // The tool's words after the file's name ("Loop detected in /Pages structure").
+    QString reason;
+};
+// The tool starts such an error with the path as it was given, sometimes followed by
+// details in parentheses (" (object 4 0)"), then ": " and the reason; qpdf puts its own
+// name in front ("qpdf: ").
+MergeFault mergeFaultOf(const QString& errorLine, const MergeList& sources);
+
+// Tells which file a merge failed on (its name and its folder), why, and that it is left
+// out from now on.
+QString mergeFaultText(const QString& path, const QString& reason);
+// The reason a left-out row shows as its tooltip.
+QString leftOutRowTip(const QString& reason);

@@ -1,0 +1,94 @@
+#include "pdf/output_files.h"
+
+#include "pdf/file_names.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool isInput(const QString& path, const MergeList& inputs)
+{
+    for (const MergeSource& input : inputs)
+        if (isSameFile(path, input.path))
+            return true;
+    return false;
+}
+
+// "merge" + year, month, day, hour (00 to 23), minute, second: 14 digits.
+QString stampedName(const QDateTime& localTime)
+{
+    return QStringLiteral("merge") + localTime.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QString withCounter(const QString& base, int counter)
+{
+    if (counter < 2)
+        return base + QStringLiteral(".pdf");
+    return base + QLatin1Char('-') + QString::number(counter) + QStringLiteral(".pdf");
+}
+
+} // namespace
+
+QString mergeOutputName(const QDateTime& localTime)
+{
+    return stampedName(localTime) + QStringLiteral(".pdf");
+}
+
+bool fileExistsOnDisk(const QString& path)
+{
+    // A dangling link still blocks the name: the tool would write through it.
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+QString mergeOutputPath(const QString& folder, const QDateTime& localTime, const MergeList& inputs,
+                        const FileExists& exists)
+{
+    // "/" on every system: Qt and the tool accept it on Windows too.
+    const QString base = folder + QLatin1Char('/') + stampedName(localTime);
+    for (int counter = 1;; ++counter) {
+        const QString candidate = withCounter(base, counter);
+        if (!exists(candidate) && !isInput(candidate, inputs))
+            return candidate;
+    }
+}
+
+QString mergePartPath(const QString& outfile, const FileExists& exists)
+{
+    const QFileInfo output(outfile);
+    const QString base = output.path() + QStringLiteral("/.") + output.fileName();
+    QString candidate = base + QStringLiteral(".part");
+    for (int counter = 2; exists(candidate); ++counter)
+        candidate = base + QLatin1Char('.') + QString::number(counter) + QStringLiteral(".part");
+    return candidate;
+}
+
+JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile)
+{
+    const QString partPath = mergePartPath(outfile);
+    // The run removes a part file it created when it fails.
+    JobResult result = tool.jobRun(run(partPath), partPath);
+    if (!result.succeeded)
+        return result;
+    // QFile::rename never replaces a file: should something have taken the name since
+    // the job chose it, the merge fails rather than destroy it.
+    QFile part(partPath);
+    if (!part.rename(outfile)) {
+        const QString reason = part.errorString();
+        QFile::remove(partPath);
+        result.succeeded = false;
+        result.firstError =
+            QCoreApplication::translate("MergeJob", "The merged file could not be named %1: %2")
+                .arg(QDir::toNativeSeparators(outfile), reason);
+    }
+    return result;
+}
+
+JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile)
+{
+    return writeIntoPlace(
+        tool, [&](const QString& partPath) { return tool.mergeCommand(sources, partPath); },
+        outfile);
+}

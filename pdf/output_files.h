@@ -1,0 +1,37 @@
+#pragma once
+
+#include "pdf/pdf_tool.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+// Output names of the jobs and the writing of a result into place: the tool writes into a
+// hidden part file that is renamed to the output name only once it is complete.
+
+// "merge" + the local time as 14 digits (yyyyMMddHHmmss) + ".pdf".
+QString mergeOutputName(const QDateTime& localTime);
+
+using FileExists = std::function<bool(const QString& path)>;
+bool fileExistsOnDisk(const QString& path);
+
+// folder + "/merge<time stamp>.pdf". A merge never overwrites a file: when that name is
+// taken (an existing file, or one of the job's own inputs, which the tool would truncate
+// while reading it), a counter goes before ".pdf": merge<time stamp>-2.pdf, -3, ...
+QString mergeOutputPath(const QString& folder, const QDateTime& localTime, const MergeList& inputs,
+                        const FileExists& exists = fileExistsOnDisk);
+
+// The hidden name in the output's folder under which the tool writes the merged file
+// until it is complete: ".merge<time stamp>.pdf.part", or ".merge<time stamp>.pdf.<n>.part"
+// when that is taken. A run killed part-way leaves only such a file, never a half-written
+// file under a result's name.
+QString mergePartPath(const QString& outfile, const FileExists& exists = fileExistsOnDisk);
+
+// One run that writes into the part file (the command for the part file's path), renamed
+// to outfile only after the run succeeded. On every failure the part file is removed and
+// nothing stands at outfile.
+using PartFileRun = std::function<ToolCommand(const QString& partPath)>;
+JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile);
+// The plain merge run (no bookmarks) into place.
+JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile);
+
