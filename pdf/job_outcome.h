@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+// How one merge or split job ended, as one value: the worker sends it once, when its tool
+// runs are over, beside the job's progress and busy-state signals.
+struct JobOutcome
+{
+    // Every file the job was to write is in place.
+    bool succeeded = false;
+    // The files written, in the order the job made them.
+    QStringList outputFiles;
+    // Listed files the job left out, each named once, in list order.
+    QStringList leftOutFiles;
+    // Said after a merge whose bookmarks could not all be kept; empty otherwise.
+    QString bookmarkNote;
+    // The first error in plain words (a failed run's first line), and the tool's whole
+    // error output of that run, for the message's details.
+    QString errorLine;
+    QString errorDetails;
+    // Files of a split that were not written.
+    int failedRuns = 0;
+};
+
+Q_DECLARE_METATYPE(JobOutcome)
