@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <stdexcept>
@@ -31,7 +30,9 @@ const bool isosx = false;
 #endif
 
 const bool RELEASE = true;
-QString CMD_QPDF;
+// Bound to an object of static storage, the reference is set before any code runs, in
+// whatever order the program's files are initialised.
+QString& CMD_QPDF = pdfToolPath;
 
 QString executableDir()
 {
@@ -48,15 +49,6 @@ QString executableDir()
 #else
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 #endif
-}
-
-QString resolveToolPath(const QString& exeDir, const QString& searchPath)
-{
-    const QFileInfo bundled(QDir(exeDir).filePath(QStringLiteral("plugins/qpdf")));
-    if (bundled.isFile() && bundled.isExecutable())
-        return bundled.absoluteFilePath();
-    const QStringList folders = searchPath.split(QDir::listSeparator(), Qt::SkipEmptyParts);
-    return QStandardPaths::findExecutable(QStringLiteral("qpdf"), folders);
 }
 
 static void prependToSearchPath(const QString& entry)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/tool_location.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,15 +13,16 @@ extern const bool iswindows;
 extern const bool isosx;
 // Switches on the change of working directory on macOS.
 extern const bool RELEASE;
-// Path of the qpdf executable; the first element of every tool command line.
-extern QString CMD_QPDF;
+// Path of the qpdf executable; the first element of every tool command line. The core's
+// pdfToolPath under its start-up name: the set-up and the tests assign it here, and every
+// PdfTool made without a path of its own reads it there.
+extern QString& CMD_QPDF;
 
 // The folder that holds the running executable.
 QString executableDir();
 
-// Where the tool lives: <exeDir>/plugins/qpdf when that file can be run, otherwise the
-// absolute path of the qpdf found on the search path (empty when there is none).
-QString resolveToolPath(const QString& exeDir, const QString& searchPath);
+// Where the tool lives (the core's rule, see pdf/tool_location.h).
+using ::resolveToolPath;
 
 // Platform set-up: tool path, search path, high-DPI attribute. Writes the diagnostic
 // line "Failed to init dll or executable <reason>" to standard output on error.

@@ -14,7 +14,7 @@ signals:
     // Sent before mergeFinished when a merge succeeded but its bookmarks were not all
     // kept: the line the completion message adds.
     void mergeBookmarkNote(const QString& line);
-    // errorOutput: the tool's standard error of the run (ToolErrorOutput), for details.
+    // errorOutput: the tool's standard error of the run (JobResult::errorOutput), for details.
     void mergeFinished(bool succeeded, const QString& firstError, const QString& errorOutput);
     void mergeThread();
     void splitThread(int percent);

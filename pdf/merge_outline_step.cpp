@@ -3,6 +3,7 @@
 #include "pdf/merge_plan.h"
 #include "pdf/outline.h"
 #include "pdf/output_files.h"
+#include "pdf/tool_commands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -131,7 +132,8 @@ private:
     {
         for (size_t index = m_next++; index < m_answers.size() && !m_stop; index = m_next++) {
             const CapturedOutput answer = m_tool.boundedQuery(
-                m_tool.outlineQueryCommand(m_paths.at(int(index))), queryLimits(m_limits));
+                outlineQueryCommand(m_tool.toolPath(), m_tool.passwords(), m_paths.at(int(index))),
+                queryLimits(m_limits));
             QString error;
             SourceAnswer& result = m_answers[index];
             result.readable = answer.succeeded &&
@@ -151,16 +153,18 @@ private:
             SourceAnswer* answer = &m_answers[size_t(index)];
             const QString path = m_paths.at(index);
             tasks.emplace_back([this, answer, path] {
-                const CapturedOutput version =
-                    m_tool.boundedQuery(m_tool.pdfVersionQueryCommand(path), queryLimits(m_limits));
+                const CapturedOutput version = m_tool.boundedQuery(
+                    pdfVersionQueryCommand(m_tool.toolPath(), m_tool.passwords(), path),
+                    queryLimits(m_limits));
                 if (version.succeeded)
                     answer->outline.pdfVersion = outline::pdfVersionOf(version.output);
             });
             if (!rangeNeedsCount(path))
                 continue;
             tasks.emplace_back([this, answer, path] {
-                const CapturedOutput count =
-                    m_tool.boundedQuery(m_tool.pageCountCommand(path), queryLimits(m_limits));
+                const CapturedOutput count = m_tool.boundedQuery(
+                    pageCountCommand(m_tool.toolPath(), m_tool.passwords(), path),
+                    queryLimits(m_limits));
                 const QString text = PdfTool::pageCountText(QString::fromUtf8(count.output));
                 if (count.succeeded && PdfTool::isPageCount(text))
                     answer->fallbackPageCount = text.toInt();
@@ -293,9 +297,10 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
                           QStringLiteral("no private folder: ") + work.errorString());
     }
     const QString jsonPath = work.filePath(QStringLiteral("merged.json"));
-    const JobResult mergeRun = tool.jobRun(
-        tool.mergeToJsonCommand(sources, jsonPath, work.filePath(QStringLiteral("stream"))),
-        jsonPath);
+    const JobResult mergeRun =
+        tool.jobRun(mergeToJsonCommand(tool.toolPath(), tool.passwords(), sources, jsonPath,
+                                       work.filePath(QStringLiteral("stream"))),
+                    jsonPath);
     if (!mergeRun.succeeded) {
         queries.stop();
         // A source the tool cannot merge fails the merge; the run says which one.
@@ -315,7 +320,7 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
         return writeIntoPlace(
             tool,
             [&](const QString& partPath) {
-                return tool.jsonToPdfCommand(jsonPath, update, version, partPath);
+                return jsonToPdfCommand(tool.toolPath(), jsonPath, update, version, partPath);
             },
             outfile);
     };

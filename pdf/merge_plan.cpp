@@ -198,4 +198,3 @@ QString leftOutRowTip(const QString& reason)
                "MergeJob", "Left out of merges: an earlier merge failed on this file.\n%1")
         .arg(reason);
 }
-

@@ -1,6 +1,7 @@
 #include "pdf/output_files.h"
 
 #include "pdf/file_names.h"
+#include "pdf/tool_commands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,6 +90,9 @@ JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QStr
 JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile)
 {
     return writeIntoPlace(
-        tool, [&](const QString& partPath) { return tool.mergeCommand(sources, partPath); },
+        tool,
+        [&](const QString& partPath) {
+            return mergeCommand(tool.toolPath(), tool.passwords(), sources, partPath);
+        },
         outfile);
 }

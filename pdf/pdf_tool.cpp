@@ -1,7 +1,7 @@
 #include "pdf/pdf_tool.h"
 
-#include "app/info.h"
 #include "pdf/tool_error.h"
+#include "pdf/tool_location.h"
 #include "pdf/tool_process.h"
 
 #include <QCoreApplication>
@@ -11,15 +11,10 @@
 #include <QFileInfo>
 #include <QTextCodec>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-const QString pagesOption = QStringLiteral("--pages");
-// The tool reads further arguments from the file named after "@", "-" being standard input.
-const QString argumentsFromStandardInput = QStringLiteral("@-");
-const QString passwordOption = QStringLiteral("--password=");
 // The tool's last word on a file that needs a password it was not given.
 const QLatin1String invalidPasswordEnding(": invalid password");
 // qpdf ends with 3 when it wrote its output but had warnings.
@@ -67,23 +62,6 @@ bool startTool(ToolProcess& process, const ToolCommand& command, QString* startE
     return process.start(command.argv, startError, options);
 }
 
-bool holdsLineBreak(const QString& text)
-{
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
-           text.contains(QChar(0));
-}
-
-// Why an argument cannot be a line of the argument file. A password is not quoted.
-QString argumentFileProblem(const ToolArgument& argument)
-{
-    if (argument.secret)
-        return PdfTool::tr("A password holds a line break; the PDF tool cannot be given it.");
-    return PdfTool::tr(
-               "\"%1\" holds a line break; it cannot be given to the PDF tool together with "
-               "a password.")
-        .arg(argument.text);
-}
-
 // Waits for the child's end so that it is reaped; kills it only when it hangs.
 void reap(ToolProcess& process, const QDeadlineTimer& deadline)
 {
@@ -112,22 +90,14 @@ void writeDiagnostic(const QString& description)
     std::fflush(stdout);
 }
 
-// The error stream of an ended run as the runner kept it: its head, then the part of its
-// tail that the head does not hold already. Bytes dropped between them fall where the
-// error text marks its cut, since the runner's head is longer than what the text keeps.
-void readErrorOutput(ToolProcess& process, ToolErrorOutput* errorOutput)
+// The error stream of an ended run as the runner kept it, as text.
+QString errorOutputOf(ToolProcess& process)
 {
-    static_assert(ToolOutputLimits().errorHeadBytes >=
-                      ToolErrorOutput::headBytes + ToolErrorOutput::tailBytes,
-                  "a gap in the error stream must fall into the error text's cut");
     const QByteArray head = process.takeAll(ToolProcess::StandardError);
-    const QByteArray tail = process.errorTail();
-    const qint64 tailStart = process.bytesReceived(ToolProcess::StandardError) - tail.size();
-    errorOutput->append(head);
-    errorOutput->append(tail.mid(int(std::max<qint64>(head.size() - tailStart, 0))));
+    return toolErrorText(head, process.errorTailBeyondHead(), process.errorBytesDropped() > 0);
 }
 
-// What a job keeps of its output. The runner bounds what it keeps of both streams; the
+// What a job keeps of its output: the runner bounds what it keeps of both streams; the
 // job throws standard output away as it comes and reads the error stream at the end.
 class JobOutputDrain
 {
@@ -136,12 +106,12 @@ public:
     void finish(ToolProcess& process)
     {
         drain(process);
-        readErrorOutput(process, &m_error);
+        m_error = errorOutputOf(process);
     }
-    QString errorOutput() const { return m_error.text(); }
+    QString errorOutput() const { return m_error; }
 
 private:
-    ToolErrorOutput m_error;
+    QString m_error;
 };
 
 // Something stands at the path: a file, a folder, or a symbolic link even when it leads
@@ -185,50 +155,7 @@ QString failedExitReason(const ToolProcess& process, const QString& errorLine)
 
 } // namespace
 
-ToolCommand toolCommand(const ToolArguments& arguments)
-{
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < arguments.size(); ++i) {
-        if (arguments.at(i).secret) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    ToolCommand command;
-    if (first < 0) {
-        for (const ToolArgument& argument : arguments)
-            command.argv << argument.text;
-        return command;
-    }
-    for (int i = 0; i < first; ++i)
-        command.argv << arguments.at(i).text;
-    command.argv << argumentsFromStandardInput;
-    for (int i = first; i <= last; ++i) {
-        const ToolArgument& argument = arguments.at(i);
-        if (holdsLineBreak(argument.text) && command.problem.isEmpty())
-            command.problem = argumentFileProblem(argument);
-        // Encoded as the command line would encode it; a password as UTF-8, which is
-        // what the tool expects of a password.
-        command.standardInput +=
-            argument.secret ? argument.text.toUtf8() : QFile::encodeName(argument.text);
-        command.standardInput += '\n';
-    }
-    for (int i = last + 1; i < arguments.size(); ++i)
-        command.argv << arguments.at(i).text;
-    return command;
-}
-
-ToolArguments plainArguments(const QStringList& arguments)
-{
-    ToolArguments plain;
-    for (const QString& argument : arguments)
-        plain.append({argument, false});
-    return plain;
-}
-
-PdfTool::PdfTool() : m_toolPath(info::CMD_QPDF) {}
+PdfTool::PdfTool() : m_toolPath(pdfToolPath) {}
 
 PdfTool::PdfTool(QString toolPath) : m_toolPath(std::move(toolPath)) {}
 
@@ -380,54 +307,28 @@ CapturedOutput PdfTool::boundedQuery(const ToolCommand& command, const QueryLimi
     // A tool that ended right after writing too much has not answered either.
     if (limitHit.isEmpty() && process.outputOverflowed())
         limitHit = tr("the PDF tool's answer is too long");
-    ToolErrorOutput errorOutput;
-    readErrorOutput(process, &errorOutput);
+    const QString errorOutput = errorOutputOf(process);
     result.succeeded = limitHit.isEmpty() && exitSaysSuccess(process);
     if (!limitHit.isEmpty())
         result.error = limitHit;
     else if (!result.succeeded)
-        result.error = failedExitReason(process, toolErrorLine(errorOutput.text()));
+        result.error = failedExitReason(process, toolErrorLine(errorOutput));
     if (!result.succeeded)
         result.output.clear();
     return result;
 }
 
-ToolArguments PdfTool::fileArguments(const QString& path, const QString& password,
-                                     bool passwordFirst) const
-{
-    ToolArguments arguments{{path, false}};
-    // No password is given for files that need none: their command lines stay as they are.
-    if (password.isEmpty())
-        return arguments;
-    const ToolArgument passwordArgument{passwordOption + password, true};
-    if (passwordFirst)
-        arguments.prepend(passwordArgument);
-    else
-        arguments.append(passwordArgument);
-    return arguments;
-}
-
-ToolArguments PdfTool::inputFileArguments(const QString& path) const
-{
-    return fileArguments(path, m_passwords.find(path), true);
-}
-
-ToolArguments PdfTool::pagesFileArguments(const QString& path) const
-{
-    return fileArguments(path, m_passwords.find(path), false);
-}
-
 QueryResult PdfTool::pageCountQuery(const QString& pdffile) const
 {
-    return queryRun(pageCountCommand(pdffile));
+    return queryRun(pageCountCommand(m_toolPath, m_passwords, pdffile));
 }
 
 QueryResult PdfTool::pageCountQueryWithPassword(const QString& pdffile,
                                                 const QString& password) const
 {
-    ToolArguments arguments{{m_toolPath, false}, {QStringLiteral("--show-npages"), false}};
-    arguments += fileArguments(pdffile, password, true);
-    return queryRun(toolCommand(arguments));
+    FilePasswords trial;
+    trial.set(pdffile, password);
+    return queryRun(pageCountCommand(m_toolPath, trial, pdffile));
 }
 
 bool PdfTool::isEncryption(const QString& pdffile) const
@@ -443,12 +344,12 @@ QString PdfTool::getPageCount(const QString& pdffile) const
 JobResult PdfTool::splitPDF(const QString& infile, const QString& outfile,
                             const QString& range) const
 {
-    return jobRun(splitCommand(infile, outfile, range), outfile);
+    return jobRun(splitCommand(m_toolPath, m_passwords, infile, outfile, range), outfile);
 }
 
 JobResult PdfTool::mergePDF(const MergeList& sources, const QString& outfile) const
 {
-    return jobRun(mergeCommand(sources, outfile), outfile);
+    return jobRun(mergeCommand(m_toolPath, m_passwords, sources, outfile), outfile);
 }
 
 JobResult PdfTool::splitPagesRun(const QString& infile, int pagesPerFile, const QString& folder,
@@ -457,115 +358,8 @@ JobResult PdfTool::splitPagesRun(const QString& infile, int pagesPerFile, const 
 {
     ToolRunOptions options;
     options.workingDirectory = folder;
-    return runToItsEnd(splitPagesCommand(infile, pagesPerFile), options, pollIntervalMs,
-                       whileRunning);
-}
-
-QStringList PdfTool::pageCountArguments(const QString& pdffile) const
-{
-    return {m_toolPath, QStringLiteral("--show-npages"), pdffile};
-}
-
-QStringList PdfTool::splitArguments(const QString& infile, const QString& outfile,
-                                    const QString& range) const
-{
-    return {m_toolPath, QStringLiteral("--empty"), pagesOption, infile,
-            range,      QStringLiteral("--"),      outfile};
-}
-
-ToolCommand PdfTool::pageCountCommand(const QString& pdffile) const
-{
-    ToolArguments arguments{{m_toolPath, false}, {QStringLiteral("--show-npages"), false}};
-    arguments += inputFileArguments(pdffile);
-    return toolCommand(arguments);
-}
-
-ToolCommand PdfTool::splitCommand(const QString& infile, const QString& outfile,
-                                  const QString& range) const
-{
-    ToolArguments arguments = plainArguments({m_toolPath, QStringLiteral("--empty"), pagesOption});
-    arguments += pagesFileArguments(infile);
-    arguments += plainArguments({range, QStringLiteral("--"), outfile});
-    return toolCommand(arguments);
-}
-
-ToolArguments PdfTool::mergePagesArguments(const MergeList& sources) const
-{
-    ToolArguments arguments = plainArguments({m_toolPath, QStringLiteral("--empty"), pagesOption});
-    for (const MergeSource& source : sources) {
-        arguments += pagesFileArguments(source.path);
-        arguments.append({source.range, false});
-    }
-    return arguments;
-}
-
-ToolCommand PdfTool::mergeCommand(const MergeList& sources, const QString& outfile) const
-{
-    ToolArguments arguments = mergePagesArguments(sources);
-    arguments += plainArguments({QStringLiteral("--"), outfile});
-    return toolCommand(arguments);
-}
-
-ToolCommand PdfTool::outlineQueryCommand(const QString& pdffile) const
-{
-    // The header of the key "qpdf" holds the PDF version; the trailer is the smallest
-    // object that brings it.
-    ToolArguments arguments = plainArguments(
-        {m_toolPath, QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"),
-         QStringLiteral("--json-key=pages"), QStringLiteral("--json-key=qpdf"),
-         QStringLiteral("--json-object=trailer")});
-    arguments += inputFileArguments(pdffile);
-    return toolCommand(arguments);
-}
-
-ToolCommand PdfTool::pdfVersionQueryCommand(const QString& pdffile) const
-{
-    ToolArguments arguments =
-        plainArguments({m_toolPath, QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"),
-                        QStringLiteral("--json-object=trailer")});
-    arguments += inputFileArguments(pdffile);
-    return toolCommand(arguments);
-}
-
-ToolCommand PdfTool::mergeToJsonCommand(const MergeList& sources, const QString& jsonFile,
-                                        const QString& streamPrefix) const
-{
-    // Undecoded stream data in files of their own: the merged document is written as
-    // PDF once, by the run that adds the outline, with the merge run's usual settings.
-    ToolArguments arguments = mergePagesArguments(sources);
-    arguments += plainArguments({QStringLiteral("--"), QStringLiteral("--json-output"),
-                                 QStringLiteral("--decode-level=none"),
-                                 QStringLiteral("--json-stream-data=file"),
-                                 QStringLiteral("--json-stream-prefix=") + streamPrefix, jsonFile});
-    return toolCommand(arguments);
-}
-
-ToolCommand PdfTool::jsonToPdfCommand(const QString& jsonFile, const QString& updateFile,
-                                      const QString& minVersion, const QString& outfile) const
-{
-    QStringList arguments{m_toolPath, QStringLiteral("--json-input"), jsonFile};
-    if (!updateFile.isEmpty())
-        arguments << QStringLiteral("--update-from-json=") + updateFile;
-    if (!minVersion.isEmpty())
-        arguments << QStringLiteral("--min-version=") + minVersion;
-    arguments << outfile;
-    return toolCommand(plainArguments(arguments));
-}
-
-ToolCommand PdfTool::splitPagesCommand(const QString& infile, int pagesPerFile) const
-{
-    // The run starts in another folder: a relative source would be looked for there.
-    const QString source = QFileInfo(infile).absoluteFilePath();
-    ToolArguments arguments = plainArguments({m_toolPath});
-    arguments += fileArguments(source, m_passwords.find(infile), true);
-    arguments += plainArguments(
-        {QStringLiteral("--split-pages=%1").arg(pagesPerFile), splitPagesOutputPattern()});
-    return toolCommand(arguments);
-}
-
-QString PdfTool::splitPagesOutputPattern()
-{
-    return QStringLiteral("pages-%d.pdf");
+    return runToItsEnd(splitPagesCommand(m_toolPath, m_passwords, infile, pagesPerFile), options,
+                       pollIntervalMs, whileRunning);
 }
 
 QString PdfTool::pageCountText(const QString& queryText)
@@ -598,7 +392,7 @@ FileAccess PdfTool::accessOf(const QString& queryText)
 
 bool PdfTool::isJobRun(const QStringList& argv)
 {
-    return argv.contains(pagesOption);
+    return takesPages(argv);
 }
 
 QString toolStartFailureText(const QString& toolPath)

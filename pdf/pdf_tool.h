@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdf/file_passwords.h"
+#include "pdf/tool_commands.h"
 #include "pdf/tool_process.h"
 
 #include <QByteArray>
@@ -13,7 +14,8 @@
 
 // The PDF tool adapter. Every PDF operation is one run of the qpdf command-line tool,
 // started from an argument list (never through a shell): the first element of a vector
-// is the program, each further element reaches it as exactly one argument.
+// is the program, each further element reaches it as exactly one argument. The command
+// lines are built in tool_commands.h; the adapter runs them and reads the tool's answers.
 //
 // A query run reads the first line of the tool's standard output and the first line of
 // its standard error. A job run (a vector holding "--pages") makes the tool write a new
@@ -25,45 +27,12 @@
 // argument file "@-" (one argument a line): never on a command line. Runs on files
 // without a password have exactly the command lines they would have without this.
 
-// One argument of a tool run. A secret one (a password) is passed on standard input.
-struct ToolArgument
-{
-    QString text;
-    bool secret = false;
-};
-using ToolArguments = QVector<ToolArgument>;
-
-// A tool run as it is started: its command line and the bytes of its standard input.
-struct ToolCommand
-{
-    QStringList argv;
-    QByteArray standardInput;
-    // Why the arguments cannot be given in this form (an argument that must go to
-    // standard input holds a line break); empty when they can. Such a run is not made.
-    QString problem;
-};
-
-// The secret arguments, and whatever lies between the first and the last of them, go
-// one a line into the argument file on standard input, in place of a single "@-" (the
-// tool reads standard input only once); all other arguments stay on the command line.
-// Without secret arguments the command line is the arguments unchanged.
-ToolCommand toolCommand(const ToolArguments& arguments);
-ToolArguments plainArguments(const QStringList& arguments);
-
 // What a page-count query found out about a file.
 enum class FileAccess {
     Readable,  // its page count
     Locked,    // it needs a password to open: the tool says "invalid password"
     Protected, // anything else that keeps the tool from reading it: damage, not a PDF, ...
 };
-
-// One file of a merge and the page-range text taken from it.
-struct MergeSource
-{
-    QString path;
-    QString range;
-};
-using MergeList = QVector<MergeSource>;
 
 struct QueryResult
 {
@@ -89,7 +58,8 @@ struct JobResult
     // The tool's error line (toolErrorLine: its fatal error, never a warning), or why the
     // run failed when the tool said nothing. May be empty after a success.
     QString firstError;
-    // Everything the tool wrote to standard error, within the bound of ToolErrorOutput.
+    // Everything the tool wrote to standard error, within the runner's bound (see
+    // ToolOutputLimits and toolErrorText).
     QString errorOutput;
 };
 
@@ -155,12 +125,6 @@ public:
     // Runs a query whose answer is all of its standard output, within the limits.
     CapturedOutput boundedQuery(const ToolCommand& command, const QueryLimits& limits) const;
 
-    // The arguments that open a file as the tool's main input (a query, a run that reads
-    // one file): its password, when one is known, then the path.
-    ToolArguments inputFileArguments(const QString& path) const;
-    // The arguments that name a file inside "--pages": the path, then its password.
-    ToolArguments pagesFileArguments(const QString& path) const;
-
     // Page-count query with the information whether the tool could be started; with the
     // file's password when one is known.
     QueryResult pageCountQuery(const QString& pdffile) const;
@@ -181,38 +145,6 @@ public:
     JobResult splitPagesRun(const QString& infile, int pagesPerFile, const QString& folder,
                             const std::function<void()>& whileRunning, int pollIntervalMs) const;
 
-    // The command lines of runs on files without a password.
-    QStringList pageCountArguments(const QString& pdffile) const;
-    QStringList splitArguments(const QString& infile, const QString& outfile,
-                               const QString& range) const;
-    // The runs as they are made, with the passwords the adapter holds.
-    ToolCommand pageCountCommand(const QString& pdffile) const;
-    ToolCommand splitCommand(const QString& infile, const QString& outfile,
-                             const QString& range) const;
-    ToolCommand mergeCommand(const MergeList& sources, const QString& outfile) const;
-    // A source's bookmarks, page objects and PDF version as JSON, with its password when
-    // one is known.
-    ToolCommand outlineQueryCommand(const QString& pdffile) const;
-    // A file's PDF version as JSON (the header of the key "qpdf"), without its outline.
-    ToolCommand pdfVersionQueryCommand(const QString& pdffile) const;
-    // The merge run of a merge that keeps bookmarks: the merged document in the tool's
-    // JSON form in jsonFile, the data of its streams as read (undecoded) in files named
-    // streamPrefix followed by "-" and a number. Written as PDF by jsonToPdfCommand.
-    ToolCommand mergeToJsonCommand(const MergeList& sources, const QString& jsonFile,
-                                   const QString& streamPrefix) const;
-    // The document in jsonFile written to outfile as PDF: changed by the JSON update in
-    // updateFile unless that is empty, and declaring at least minVersion ("1.5") unless
-    // that is empty.
-    ToolCommand jsonToPdfCommand(const QString& jsonFile, const QString& updateFile,
-                                 const QString& minVersion, const QString& outfile) const;
-    // The source is named by its absolute path: the run starts in another folder.
-    ToolCommand splitPagesCommand(const QString& infile, int pagesPerFile) const;
-
-    // The relative output name of a split-pages run. The tool puts the zero-padded page
-    // range of each file ("07" or "05-08") where the pattern holds "%d", and would do so
-    // anywhere in a path, folder names included: hence a bare name and a working folder.
-    static QString splitPagesOutputPattern();
-
     // The part of a query result before its first line feed, trimmed.
     static QString pageCountText(const QString& queryText);
     // A non-empty run of the digits 0 to 9.
@@ -220,19 +152,15 @@ public:
     // Readable, locked with a password, or otherwise protected, from a page-count query's
     // result text.
     static FileAccess accessOf(const QString& queryText);
-    // True when any element of the vector is exactly "--pages".
+    // True when any element of the vector is exactly "--pages" (see takesPages).
     static bool isJobRun(const QStringList& argv);
 
 private:
-    ToolArguments fileArguments(const QString& path, const QString& password,
-                                bool passwordFirst) const;
     // Runs a job to its end: its standard output thrown away, its error stream kept,
     // whileRunning (when given) called about every pollIntervalMs while it runs. Success
     // is the tool's own verdict (exit status 0 or 3); what it wrote is for the caller.
     JobResult runToItsEnd(const ToolCommand& command, const ToolRunOptions& options,
                           int pollIntervalMs, const std::function<void()>& whileRunning) const;
-    // "--empty --pages", then each source's path, password and range.
-    ToolArguments mergePagesArguments(const MergeList& sources) const;
 
     QString m_toolPath;
     int m_queryHangLimitMs = defaultQueryHangLimitMs;

@@ -3,6 +3,7 @@
 #include "pdf/file_replace.h"
 #include "pdf/job_reporter.h"
 #include "pdf/pdf_tool.h"
+#include "pdf/tool_commands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -108,7 +109,7 @@ namespace {
 // ends ("05-08", also "09-09"). False for any other name.
 bool toolFilePages(const QString& name, long long* first, long long* last)
 {
-    const QString pattern = PdfTool::splitPagesOutputPattern();
+    const QString pattern = splitPagesOutputPattern();
     const int marker = pattern.indexOf(QStringLiteral("%d"));
     const QString before = pattern.left(marker);
     const QString after = pattern.mid(marker + 2);

@@ -32,24 +32,13 @@ QString toolErrorLine(const QString& errorStream)
     return QString();
 }
 
-void ToolErrorOutput::append(const QByteArray& bytes)
+QString toolErrorText(const QByteArray& head, const QByteArray& tail, bool cut)
 {
-    const int intoHead = qMin(bytes.size(), headBytes - m_head.size());
-    m_head += bytes.left(intoHead);
-    m_tail += bytes.mid(intoHead);
-    if (m_tail.size() > tailBytes) {
-        m_tail.remove(0, m_tail.size() - tailBytes);
-        m_cut = true;
-    }
-}
-
-QString ToolErrorOutput::text() const
-{
-    if (!m_cut)
-        return QString::fromUtf8(m_head + m_tail);
+    if (!cut)
+        return QString::fromUtf8(head + tail);
     // Whole lines only on both sides of the gap: half a line reads like a wrong message.
-    const int headEnd = m_head.lastIndexOf('\n') + 1;
-    const int tailStart = m_tail.indexOf('\n') + 1;
-    return QString::fromUtf8(m_head.left(headEnd)) + cutMark + QLatin1Char('\n') +
-           QString::fromUtf8(m_tail.mid(tailStart));
+    const int headEnd = head.lastIndexOf('\n') + 1;
+    const int tailStart = tail.indexOf('\n') + 1;
+    return QString::fromUtf8(head.left(headEnd)) + cutMark + QLatin1Char('\n') +
+           QString::fromUtf8(tail.mid(tailStart));
 }

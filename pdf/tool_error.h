@@ -13,24 +13,9 @@
 // blank lines. The line is trimmed, so a Windows line end leaves nothing behind.
 QString toolErrorLine(const QString& errorStream);
 
-// The standard error of one run, kept within a bound: its beginning and its end, where
-// the fatal error stands. A tool that writes without end (thousands of warnings about a
-// damaged file) costs no more memory than a short report.
-class ToolErrorOutput
-{
-public:
-    // Bytes kept from the beginning and from the end of the stream.
-    static constexpr int headBytes = 16 * 1024;
-    static constexpr int tailBytes = 16 * 1024;
-
-    void append(const QByteArray& bytes);
-    // The whole stream when it fits; otherwise its first and its last lines with a line
-    // "[...]" in place of what was dropped between them. Invalid UTF-8 is replaced.
-    QString text() const;
-    bool wasCut() const { return m_cut; }
-
-private:
-    QByteArray m_head;
-    QByteArray m_tail;
-    bool m_cut = false;
-};
+// The standard error of one run as the child runner kept it (ToolProcess, the one place
+// that bounds it): its head, and the part of its tail beyond the head. When bytes were
+// dropped between them (cut), the text is the head's first lines and the tail's last
+// lines, whole lines only, with a line "[...]" in place of what is missing; otherwise the
+// whole stream. Invalid UTF-8 is replaced.
+QString toolErrorText(const QByteArray& head, const QByteArray& tail, bool cut);

@@ -1,5 +1,7 @@
 #include "pdf/tool_process.h"
 
+#include "pdf/stream_capture.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -21,63 +23,6 @@ QStringList withProgramForFolder(QStringList argv, const ToolRunOptions& options
         argv.first() = QFileInfo(program).absoluteFilePath();
     return argv;
 }
-
-// What a run keeps of one output stream. The stream's first keepBytes pass into held(),
-// from where the reader takes them; later bytes are counted and thrown away. Apart from
-// that, the last tailBytes of the stream are kept, however long it grows.
-class StreamCapture
-{
-public:
-    void setLimits(qint64 keepBytes, int tailBytes)
-    {
-        m_keepLimit = std::max<qint64>(keepBytes, 0);
-        m_tailLimit = std::max(tailBytes, 0);
-    }
-
-    void append(const char* data, qint64 size)
-    {
-        m_received += size;
-        const qint64 room = m_keepLimit - m_accepted;
-        if (room > 0) {
-            const qint64 kept = std::min(room, size);
-            m_held.append(data, int(kept));
-            m_accepted += kept;
-        }
-        keepTail(data, size);
-    }
-    void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
-
-    QByteArray& held() { return m_held; }
-    // Nothing more will pass into held().
-    bool isFull() const { return m_accepted >= m_keepLimit; }
-    bool overflowed() const { return m_received > m_keepLimit; }
-    qint64 received() const { return m_received; }
-    QByteArray tail() const { return m_tail.right(m_tailLimit); }
-    qint64 dropped() const { return std::max<qint64>(m_received - m_accepted - m_tailLimit, 0); }
-
-private:
-    // The tail may grow to twice its limit before its front is cut, so a stream of small
-    // writes is not copied on every write.
-    void keepTail(const char* data, qint64 size)
-    {
-        if (m_tailLimit == 0)
-            return;
-        if (size >= m_tailLimit) {
-            m_tail = QByteArray(data + size - m_tailLimit, m_tailLimit);
-            return;
-        }
-        m_tail.append(data, int(size));
-        if (m_tail.size() > 2 * m_tailLimit)
-            m_tail.remove(0, m_tail.size() - m_tailLimit);
-    }
-
-    QByteArray m_held;
-    QByteArray m_tail;
-    qint64 m_keepLimit = 0;
-    int m_tailLimit = 0;
-    qint64 m_accepted = 0;
-    qint64 m_received = 0;
-};
 
 // The line up to and including the first line feed of held; without one, everything when
 // orEverything, otherwise nothing.
@@ -719,6 +664,11 @@ bool ToolProcess::outputOverflowed() const
 QByteArray ToolProcess::errorTail() const
 {
     return d->captures[StandardError].tail();
+}
+
+QByteArray ToolProcess::errorTailBeyondHead() const
+{
+    return d->captures[StandardError].tailBeyondKept();
 }
 
 qint64 ToolProcess::errorBytesDropped() const

@@ -16,9 +16,11 @@ struct ToolOutputLimits
     qint64 outputBytes = 64 * 1024 * 1024;
     // Standard error: the first bytes (the first lines, read by the callers) and, apart
     // from them, the last bytes: the tool's fatal error comes last, after any number of
-    // warnings.
-    int errorHeadBytes = 64 * 1024;
-    int errorTailBytes = 64 * 1024;
+    // warnings. This is the one bound of the error stream: what the adapter reports as a
+    // run's error output (toolErrorText) is what is kept here, a tool that writes without
+    // end (thousands of warnings about a damaged file) costing no more than a short report.
+    int errorHeadBytes = 16 * 1024;
+    int errorTailBytes = 16 * 1024;
 };
 
 // How one tool run is started, beyond its argument list. Every field has a default that
@@ -89,6 +91,9 @@ public:
     // The last bytes of standard error (at most errorTailBytes), however much came before;
     // they may overlap the head when the stream was short.
     QByteArray errorTail() const;
+    // The part of errorTail() that the head does not hold: the head, then this, is the
+    // stream without a byte twice, with errorBytesDropped() bytes missing in between.
+    QByteArray errorTailBeyondHead() const;
     // Bytes of standard error that are neither in the head nor in the tail.
     qint64 errorBytesDropped() const;
     // Bytes read from the channel so far, kept or not.

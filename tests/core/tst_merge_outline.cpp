@@ -564,8 +564,9 @@ void MergeOutlineTest::fixtureOutlineReadsBack()
 {
     const CapturedOutput answer =
         PdfTool(FixturePdf::realToolPath())
-            .boundedQuery(PdfTool(FixturePdf::realToolPath()).outlineQueryCommand(m_outlined),
-                          QueryLimits());
+            .boundedQuery(
+                outlineQueryCommand(FixturePdf::realToolPath(), FilePasswords(), m_outlined),
+                QueryLimits());
     QVERIFY2(answer.succeeded, qPrintable(answer.error));
     outline::SourceOutline source;
     QString error;
@@ -714,7 +715,9 @@ void MergeOutlineTest::lockedSourceKeepsItsBookmarks()
     QCOMPARE(FixturePdf::protectionOf(locked), FixturePdf::Protection::UserPassword);
     PdfTool tool(FixturePdf::realToolPath());
     tool.passwords().set(locked, password);
-    QVERIFY(!tool.outlineQueryCommand(locked).argv.join(QLatin1Char(' ')).contains(password));
+    QVERIFY(!outlineQueryCommand(tool.toolPath(), tool.passwords(), locked)
+                 .argv.join(QLatin1Char(' '))
+                 .contains(password));
 
     const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
     const MergeReports reports =

@@ -156,7 +156,7 @@ void PdfToolFakeTest::commandLinesReachTheToolUnchanged()
     m_tool.isEncryption(unusual);
     m_tool.splitPDF(unusual, output, "1 2");
     m_tool.mergePDF(sources, output);
-    m_tool.process(m_tool.splitArguments(path("a.pdf"), output, "3"));
+    m_tool.process(splitArguments(m_tool.toolPath(), path("a.pdf"), output, "3"));
 
     const QList<QStringList> expected{
         {tool, "--show-npages", unusual},
@@ -273,9 +273,10 @@ void PdfToolFakeTest::processAnswersOnlyForQueries()
     m_fake->setOutput("%PDF-1.4 output");
     const QString output = path("out.pdf");
 
-    QCOMPARE(m_tool.process(m_tool.splitArguments(path("in.pdf"), output, "1-z")), QString());
+    QCOMPARE(m_tool.process(splitArguments(m_tool.toolPath(), path("in.pdf"), output, "1-z")),
+             QString());
     QVERIFY(QFileInfo(output).size() > 0);
-    QCOMPARE(m_tool.process(m_tool.pageCountArguments(path("in.pdf"))),
+    QCOMPARE(m_tool.process(pageCountArguments(m_tool.toolPath(), path("in.pdf"))),
              QStringLiteral("5\nnote\n"));
 }
 
@@ -446,14 +447,14 @@ void PdfToolFakeTest::toolThatCannotStart()
     QCOMPARE(query.text, QString());
     QVERIFY(tool.isEncryption(path("a.pdf")));
     QCOMPARE(tool.getPageCount(path("a.pdf")), QString());
-    QCOMPARE(tool.process(tool.pageCountArguments(path("a.pdf"))), QString());
+    QCOMPARE(tool.process(pageCountArguments(tool.toolPath(), path("a.pdf"))), QString());
 
     const QString output = path("out.pdf");
     const JobResult job = tool.splitPDF(path("a.pdf"), output, "1-z");
     QVERIFY(!job.started);
     QVERIFY(!job.succeeded);
     QVERIFY(!job.firstError.isEmpty());
-    QCOMPARE(tool.process(tool.splitArguments(path("a.pdf"), output, "1")), QString());
+    QCOMPARE(tool.process(splitArguments(tool.toolPath(), path("a.pdf"), output, "1")), QString());
     QVERIFY(!QFileInfo::exists(output));
 }
 
@@ -514,7 +515,7 @@ void PdfToolFakeTest::splitPagesRunWorksInItsFolder()
     QCOMPARE(result.firstError, QStringLiteral("qpdf: first line"));
     QCOMPARE(m_fake->loggedRuns(),
              (QList<QStringList>{{FakeToolControl::path(), path("in.pdf"), "--split-pages=2",
-                                  PdfTool::splitPagesOutputPattern()}}));
+                                  splitPagesOutputPattern()}}));
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
              (QStringList{"pages-1-2.pdf", "pages-3-3.pdf"}));
 }
@@ -617,7 +618,8 @@ void PdfToolFakeTest::boundedQueryFailsBeyondItsOutputLimit()
     limits.outputLimitBytes = 4096;
 
     const CapturedOutput answer = m_tool.boundedQuery(
-        ToolCommand{m_tool.pageCountArguments(path("a.pdf")), QByteArray(), QString()}, limits);
+        ToolCommand{pageCountArguments(m_tool.toolPath(), path("a.pdf")), QByteArray(), QString()},
+        limits);
     QCOMPARE(answer.succeeded, succeeded);
     QCOMPARE(answer.output.size(), succeeded ? int(floodBytes) : 0);
     QCOMPARE(answer.error,
@@ -722,7 +724,8 @@ void PdfToolFakeTest::toolRunsAskForHugePages()
         qputenv("GLIBC_TUNABLES", given);
 
     const PdfTool pdfTool(tool);
-    const QString query = pdfTool.queryRun(pdfTool.pageCountArguments(path("a.pdf"))).text;
+    const QString query =
+        pdfTool.queryRun(pageCountArguments(pdfTool.toolPath(), path("a.pdf"))).text;
     const QString output = path("merged.pdf");
     pdfTool.mergePDF({{path("a.pdf"), QStringLiteral("1-z")}}, output);
 

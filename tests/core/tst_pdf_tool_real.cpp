@@ -112,8 +112,10 @@ void PdfToolRealTest::pageCountQuery()
 
 void PdfToolRealTest::readableFileQueryIsOneOutputLine()
 {
-    QCOMPARE(m_tool.queryRun(m_tool.pageCountArguments(m_readable)).text, QStringLiteral("12\n"));
-    QCOMPARE(m_tool.process(m_tool.pageCountArguments(m_readable)), QStringLiteral("12\n"));
+    QCOMPARE(m_tool.queryRun(pageCountArguments(m_tool.toolPath(), m_readable)).text,
+             QStringLiteral("12\n"));
+    QCOMPARE(m_tool.process(pageCountArguments(m_tool.toolPath(), m_readable)),
+             QStringLiteral("12\n"));
 }
 
 void PdfToolRealTest::splitCopiesTheChosenPagesInOrder_data()

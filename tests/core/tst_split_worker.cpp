@@ -198,7 +198,7 @@ void SplitWorkerTest::runsAndReports()
     if (everyN) {
         expectedRuns << QStringList{FakeToolControl::path(), source(),
                                     QStringLiteral("--split-pages=%1").arg(pagesPerFile),
-                                    PdfTool::splitPagesOutputPattern()};
+                                    splitPagesOutputPattern()};
     } else {
         for (const QString& range : pages.split(','))
             expectedRuns << QStringList{

@@ -1,6 +1,8 @@
 // Reading the PDF tool's standard error: which line is the error, and how much of a long
-// stream is kept for the details of a message.
+// stream is kept for the details of a message (the runner's bound, as the adapter tells it).
+#include "pdf/stream_capture.h"
 #include "pdf/tool_error.h"
+#include "pdf/tool_process.h"
 
 #include <QtTest>
 
@@ -14,6 +16,33 @@ QByteArray numberedLines(const char* prefix, int first, int count)
     return bytes;
 }
 
+// Keeps an error stream as the runner does, within its default limits.
+StreamCapture errorCapture()
+{
+    const ToolOutputLimits limits;
+    StreamCapture capture;
+    capture.setLimits(limits.errorHeadBytes, limits.errorTailBytes);
+    return capture;
+}
+
+// What the runner keeps of an error stream that arrives in pieces of pieceBytes (0: in
+// one piece).
+StreamCapture keptErrorStream(const QByteArray& stream, int pieceBytes)
+{
+    StreamCapture capture = errorCapture();
+    if (pieceBytes == 0)
+        capture.append(stream);
+    for (int at = 0; pieceBytes > 0 && at < stream.size(); at += pieceBytes)
+        capture.append(stream.mid(at, pieceBytes));
+    return capture;
+}
+
+// The kept stream as the adapter reports it.
+QString errorText(StreamCapture& capture)
+{
+    return toolErrorText(capture.held(), capture.tailBeyondKept(), capture.dropped() > 0);
+}
+
 } // namespace
 
 class ToolErrorTest : public QObject
@@ -23,6 +52,8 @@ private slots:
     void errorLine_data();
     void errorLine();
     void shortOutputIsKeptWhole();
+    void outputUpToHeadAndTailIsKeptWhole_data();
+    void outputUpToHeadAndTailIsKeptWhole();
     void longOutputKeepsItsBeginningAndItsEnd_data();
     void longOutputKeepsItsBeginningAndItsEnd();
 };
@@ -80,13 +111,44 @@ void ToolErrorTest::errorLine()
 void ToolErrorTest::shortOutputIsKeptWhole()
 {
     const QByteArray stream = "WARNING: a.pdf: damaged\r\nqpdf: b.pdf: Loop detected \xc3\xa4\n";
-    ToolErrorOutput output;
     // Delivered in pieces, as a pipe delivers it, split inside a character.
-    output.append(stream.left(30));
-    output.append(stream.mid(30, 14));
-    output.append(stream.mid(44));
-    QVERIFY(!output.wasCut());
-    QCOMPARE(output.text(), QString::fromUtf8(stream));
+    StreamCapture capture = errorCapture();
+    capture.append(stream.left(30));
+    capture.append(stream.mid(30, 14));
+    capture.append(stream.mid(44));
+    QCOMPARE(capture.dropped(), qint64(0));
+    QCOMPARE(errorText(capture), QString::fromUtf8(stream));
+}
+
+// The head and the tail overlap until the stream outgrows both: no byte is told twice,
+// none is left out, and the first byte more is marked as a gap.
+void ToolErrorTest::outputUpToHeadAndTailIsKeptWhole_data()
+{
+    const ToolOutputLimits limits;
+    QTest::addColumn<int>("streamBytes");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("shorter than the tail") << limits.errorTailBytes - 1 << false;
+    QTest::newRow("longer than the head") << limits.errorHeadBytes + 1 << false;
+    QTest::newRow("head and tail meet") << limits.errorHeadBytes + limits.errorTailBytes << false;
+    QTest::newRow("one byte between") << limits.errorHeadBytes + limits.errorTailBytes + 1 << true;
+}
+
+void ToolErrorTest::outputUpToHeadAndTailIsKeptWhole()
+{
+    QFETCH(int, streamBytes);
+    QFETCH(bool, cut);
+    const QByteArray lines = numberedLines("WARNING: a.pdf: problem ", 0, streamBytes / 20 + 1);
+    const QByteArray stream = lines.right(streamBytes);
+    StreamCapture capture = keptErrorStream(stream, 4096);
+
+    QCOMPARE(capture.dropped() > 0, cut);
+    const QString text = errorText(capture);
+    if (cut) {
+        QVERIFY(text.contains(QStringLiteral("\n[...]\n")));
+        QVERIFY(text.endsWith(QString::fromLatin1(stream.right(100))));
+    } else {
+        QCOMPARE(text, QString::fromLatin1(stream));
+    }
 }
 
 void ToolErrorTest::longOutputKeepsItsBeginningAndItsEnd_data()
@@ -104,15 +166,12 @@ void ToolErrorTest::longOutputKeepsItsBeginningAndItsEnd()
     const QByteArray fatal = "qpdf: /d/loop.pdf (object 3 0): Loop detected\n";
     const QByteArray stream =
         numberedLines("WARNING: /d/damaged.pdf: problem ", 0, warnings) + fatal;
-    ToolErrorOutput output;
-    if (pieceBytes == 0)
-        output.append(stream);
-    for (int at = 0; pieceBytes > 0 && at < stream.size(); at += pieceBytes)
-        output.append(stream.mid(at, pieceBytes));
+    StreamCapture capture = keptErrorStream(stream, pieceBytes);
 
-    QVERIFY(output.wasCut());
-    const QString text = output.text();
-    QVERIFY(text.size() <= ToolErrorOutput::headBytes + ToolErrorOutput::tailBytes + 10);
+    QVERIFY(capture.dropped() > 0);
+    const QString text = errorText(capture);
+    const ToolOutputLimits limits;
+    QVERIFY(text.size() <= limits.errorHeadBytes + limits.errorTailBytes + 10);
     QVERIFY(text.startsWith(QStringLiteral("WARNING: /d/damaged.pdf: problem 0\n")));
     QVERIFY(text.endsWith(QString::fromUtf8(fatal)));
     QCOMPARE(toolErrorLine(text), QString::fromUtf8(fatal).trimmed());

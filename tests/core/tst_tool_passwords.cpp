@@ -250,8 +250,8 @@ void ToolPasswordsTest::runsOnFilesWithoutPasswordKeepTheirCommandLines()
     };
     QCOMPARE(m_fake->loggedRuns(), expectedRuns);
     QCOMPARE(m_fake->loggedInputs(), (QList<QByteArray>{{}, {}, {}}));
-    QCOMPARE(pdfTool.pageCountArguments(a), expectedRuns.at(0));
-    QCOMPARE(pdfTool.splitArguments(a, output, "1"), expectedRuns.at(1));
+    QCOMPARE(pageCountArguments(pdfTool.toolPath(), a), expectedRuns.at(0));
+    QCOMPARE(splitArguments(pdfTool.toolPath(), a, output, "1"), expectedRuns.at(1));
 }
 
 void ToolPasswordsTest::mergeWithALineBreakBetweenPasswordsIsNotRun()

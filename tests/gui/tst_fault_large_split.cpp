@@ -157,7 +157,7 @@ void LargeSplitTest::everyPageInOneRun()
     // The click's page-count check, then the one split run.
     QCOMPARE(QString::fromUtf8(runs.readAll()).split('\n', Qt::SkipEmptyParts),
              (QStringList{"--show-npages " + m_source,
-                          m_source + " --split-pages=1 " + PdfTool::splitPagesOutputPattern()}));
+                          m_source + " --split-pages=1 " + splitPagesOutputPattern()}));
     // One report per file, and 100 once more after the last, never falling.
     QCOMPARE(progress.count(), pageCount + 1);
     int previous = 0;

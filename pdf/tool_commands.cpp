@@ -1,0 +1,218 @@
+#include "pdf/tool_commands.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString pagesOption = QStringLiteral("--pages");
+// The tool reads further arguments from the file named after "@", "-" being standard input.
+const QString argumentsFromStandardInput = QStringLiteral("@-");
+const QString passwordOption = QStringLiteral("--password=");
+
+bool holdsLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
+           text.contains(QChar(0));
+}
+
+// Why an argument cannot be a line of the argument file. A password is not quoted. The
+// texts are the adapter's, looked up under its context.
+QString argumentFileProblem(const ToolArgument& argument)
+{
+    if (argument.secret)
+        return QCoreApplication::translate(
+            "PdfTool", "A password holds a line break; the PDF tool cannot be given it.");
+    return QCoreApplication::translate(
+               "PdfTool",
+               "\"%1\" holds a line break; it cannot be given to the PDF tool together with "
+               "a password.")
+        .arg(argument.text);
+}
+
+// No password is given for a file that needs none: its command line stays as it is.
+ToolArguments fileArguments(const QString& path, const QString& password, bool passwordFirst)
+{
+    ToolArguments arguments{{path, false}};
+    if (password.isEmpty())
+        return arguments;
+    const ToolArgument passwordArgument{passwordOption + password, true};
+    if (passwordFirst)
+        arguments.prepend(passwordArgument);
+    else
+        arguments.append(passwordArgument);
+    return arguments;
+}
+
+// "--empty --pages", then each source's path, password and range.
+ToolArguments mergePagesArguments(const QString& program, const FilePasswords& passwords,
+                                  const MergeList& sources)
+{
+    ToolArguments arguments = plainArguments({program, QStringLiteral("--empty"), pagesOption});
+    for (const MergeSource& source : sources) {
+        arguments += pagesFileArguments(passwords, source.path);
+        arguments.append({source.range, false});
+    }
+    return arguments;
+}
+
+} // namespace
+
+ToolCommand toolCommand(const ToolArguments& arguments)
+{
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments.at(i).secret) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    ToolCommand command;
+    if (first < 0) {
+        for (const ToolArgument& argument : arguments)
+            command.argv << argument.text;
+        return command;
+    }
+    for (int i = 0; i < first; ++i)
+        command.argv << arguments.at(i).text;
+    command.argv << argumentsFromStandardInput;
+    for (int i = first; i <= last; ++i) {
+        const ToolArgument& argument = arguments.at(i);
+        if (holdsLineBreak(argument.text) && command.problem.isEmpty())
+            command.problem = argumentFileProblem(argument);
+        // Encoded as the command line would encode it; a password as UTF-8, which is
+        // what the tool expects of a password.
+        command.standardInput +=
+            argument.secret ? argument.text.toUtf8() : QFile::encodeName(argument.text);
+        command.standardInput += '\n';
+    }
+    for (int i = last + 1; i < arguments.size(); ++i)
+        command.argv << arguments.at(i).text;
+    return command;
+}
+
+ToolArguments plainArguments(const QStringList& arguments)
+{
+    ToolArguments plain;
+    for (const QString& argument : arguments)
+        plain.append({argument, false});
+    return plain;
+}
+
+ToolArguments inputFileArguments(const FilePasswords& passwords, const QString& path)
+{
+    return fileArguments(path, passwords.find(path), true);
+}
+
+ToolArguments pagesFileArguments(const FilePasswords& passwords, const QString& path)
+{
+    return fileArguments(path, passwords.find(path), false);
+}
+
+ToolCommand pageCountCommand(const QString& program, const FilePasswords& passwords,
+                             const QString& file)
+{
+    ToolArguments arguments = plainArguments({program, QStringLiteral("--show-npages")});
+    arguments += inputFileArguments(passwords, file);
+    return toolCommand(arguments);
+}
+
+QStringList pageCountArguments(const QString& program, const QString& file)
+{
+    return pageCountCommand(program, FilePasswords(), file).argv;
+}
+
+ToolCommand outlineQueryCommand(const QString& program, const FilePasswords& passwords,
+                                const QString& file)
+{
+    ToolArguments arguments = plainArguments(
+        {program, QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"),
+         QStringLiteral("--json-key=pages"), QStringLiteral("--json-key=qpdf"),
+         QStringLiteral("--json-object=trailer")});
+    arguments += inputFileArguments(passwords, file);
+    return toolCommand(arguments);
+}
+
+ToolCommand pdfVersionQueryCommand(const QString& program, const FilePasswords& passwords,
+                                   const QString& file)
+{
+    ToolArguments arguments =
+        plainArguments({program, QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"),
+                        QStringLiteral("--json-object=trailer")});
+    arguments += inputFileArguments(passwords, file);
+    return toolCommand(arguments);
+}
+
+ToolCommand splitCommand(const QString& program, const FilePasswords& passwords,
+                         const QString& infile, const QString& outfile, const QString& range)
+{
+    ToolArguments arguments = plainArguments({program, QStringLiteral("--empty"), pagesOption});
+    arguments += pagesFileArguments(passwords, infile);
+    arguments += plainArguments({range, QStringLiteral("--"), outfile});
+    return toolCommand(arguments);
+}
+
+QStringList splitArguments(const QString& program, const QString& infile, const QString& outfile,
+                           const QString& range)
+{
+    return splitCommand(program, FilePasswords(), infile, outfile, range).argv;
+}
+
+ToolCommand mergeCommand(const QString& program, const FilePasswords& passwords,
+                         const MergeList& sources, const QString& outfile)
+{
+    ToolArguments arguments = mergePagesArguments(program, passwords, sources);
+    arguments += plainArguments({QStringLiteral("--"), outfile});
+    return toolCommand(arguments);
+}
+
+ToolCommand mergeToJsonCommand(const QString& program, const FilePasswords& passwords,
+                               const MergeList& sources, const QString& jsonFile,
+                               const QString& streamPrefix)
+{
+    // Undecoded stream data in files of their own: the merged document is written as
+    // PDF once, by the run that adds the outline, with the merge run's usual settings.
+    ToolArguments arguments = mergePagesArguments(program, passwords, sources);
+    arguments += plainArguments({QStringLiteral("--"), QStringLiteral("--json-output"),
+                                 QStringLiteral("--decode-level=none"),
+                                 QStringLiteral("--json-stream-data=file"),
+                                 QStringLiteral("--json-stream-prefix=") + streamPrefix, jsonFile});
+    return toolCommand(arguments);
+}
+
+ToolCommand jsonToPdfCommand(const QString& program, const QString& jsonFile,
+                             const QString& updateFile, const QString& minVersion,
+                             const QString& outfile)
+{
+    QStringList arguments{program, QStringLiteral("--json-input"), jsonFile};
+    if (!updateFile.isEmpty())
+        arguments << QStringLiteral("--update-from-json=") + updateFile;
+    if (!minVersion.isEmpty())
+        arguments << QStringLiteral("--min-version=") + minVersion;
+    arguments << outfile;
+    return toolCommand(plainArguments(arguments));
+}
+
+ToolCommand splitPagesCommand(const QString& program, const FilePasswords& passwords,
+                              const QString& infile, int pagesPerFile)
+{
+    const QString source = QFileInfo(infile).absoluteFilePath();
+    ToolArguments arguments = plainArguments({program});
+    arguments += fileArguments(source, passwords.find(infile), true);
+    arguments += plainArguments(
+        {QStringLiteral("--split-pages=%1").arg(pagesPerFile), splitPagesOutputPattern()});
+    return toolCommand(arguments);
+}
+
+QString splitPagesOutputPattern()
+{
+    return QStringLiteral("pages-%d.pdf");
+}
+
+bool takesPages(const QStringList& argv)
+{
+    return argv.contains(pagesOption);
+}

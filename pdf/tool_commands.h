@@ -1,0 +1,129 @@
+#pragma once
+
+#include "pdf/file_passwords.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The PDF tool's command lines: one function per kind of run, each with the command line
+// it gives in the notation of the tool's manual, so the two can be read side by side.
+// These functions only build; starting a run and reading its answer is the adapter's
+// (PdfTool). A new kind of run is a new function here and one call of the adapter's
+// queryRun, jobRun or boundedQuery where it is needed.
+//
+// program is the tool's path, the first element of every command line. A file the tool
+// opens is given with the password that passwords holds for it, when there is one. A
+// password reaches the tool on standard input only, through the tool's argument file
+// "@-" (see toolCommand), never on the command line. A file without a password has
+// exactly the command line it would have without passwords.
+
+// One argument of a tool run. A secret one (a password) is passed on standard input.
+struct ToolArgument
+{
+    QString text;
+    bool secret = false;
+};
+using ToolArguments = QVector<ToolArgument>;
+
+// A tool run as it is started: its command line and the bytes of its standard input.
+struct ToolCommand
+{
+    QStringList argv;
+    QByteArray standardInput;
+    // Why the arguments cannot be given in this form (an argument that must go to
+    // standard input holds a line break); empty when they can. Such a run is not made.
+    QString problem;
+};
+
+// The secret arguments, and whatever lies between the first and the last of them, go
+// one a line into the argument file on standard input, in place of a single "@-" (the
+// tool reads standard input only once); all other arguments stay on the command line.
+// Without secret arguments the command line is the arguments unchanged.
+ToolCommand toolCommand(const ToolArguments& arguments);
+ToolArguments plainArguments(const QStringList& arguments);
+
+// One file of a merge and the page-range text taken from it.
+struct MergeSource
+{
+    QString path;
+    QString range;
+};
+using MergeList = QVector<MergeSource>;
+
+// A file the tool opens as its main input (a query, a run that reads one file):
+//   [--password=PASSWORD] FILE
+ToolArguments inputFileArguments(const FilePasswords& passwords, const QString& path);
+// A file named inside "--pages":
+//   FILE [--password=PASSWORD]
+ToolArguments pagesFileArguments(const FilePasswords& passwords, const QString& path);
+
+// Queries: the answer is on standard output.
+
+// The number of pages of a file, printed as one line of digits:
+//   qpdf --show-npages [--password=PASSWORD] FILE
+ToolCommand pageCountCommand(const QString& program, const FilePasswords& passwords,
+                             const QString& file);
+// The same for a file without a password, as a plain argument vector.
+QStringList pageCountArguments(const QString& program, const QString& file);
+
+// A source's bookmarks, page objects and PDF version as JSON. The header of the key
+// "qpdf" holds the PDF version; the trailer is the smallest object that brings it:
+//   qpdf --json=2 --json-key=outlines --json-key=pages --json-key=qpdf
+//        --json-object=trailer [--password=PASSWORD] FILE
+ToolCommand outlineQueryCommand(const QString& program, const FilePasswords& passwords,
+                                const QString& file);
+
+// A file's PDF version as JSON (the header of the key "qpdf"), without its outline:
+//   qpdf --json=2 --json-key=qpdf --json-object=trailer [--password=PASSWORD] FILE
+ToolCommand pdfVersionQueryCommand(const QString& program, const FilePasswords& passwords,
+                                   const QString& file);
+
+// Jobs: the tool writes a new file. Every job that takes pages holds "--pages".
+
+// The pages of one file that a range names, as a new file:
+//   qpdf --empty --pages FILE [--password=PASSWORD] RANGE -- OUTFILE
+ToolCommand splitCommand(const QString& program, const FilePasswords& passwords,
+                         const QString& infile, const QString& outfile, const QString& range);
+// The same for a file without a password, as a plain argument vector.
+QStringList splitArguments(const QString& program, const QString& infile, const QString& outfile,
+                           const QString& range);
+
+// The pages of several files, each with its range, one after the other in a new file:
+//   qpdf --empty --pages FILE1 [--password=PASSWORD1] RANGE1 ... FILEn RANGEn -- OUTFILE
+ToolCommand mergeCommand(const QString& program, const FilePasswords& passwords,
+                         const MergeList& sources, const QString& outfile);
+
+// The merge run of a merge that keeps bookmarks: the merged document in the tool's JSON
+// form in JSONFILE, the data of its streams as read (undecoded) in files named PREFIX
+// followed by "-" and a number. Written as PDF by jsonToPdfCommand.
+//   qpdf --empty --pages FILE1 [--password=PASSWORD1] RANGE1 ... -- --json-output
+//        --decode-level=none --json-stream-data=file --json-stream-prefix=PREFIX JSONFILE
+ToolCommand mergeToJsonCommand(const QString& program, const FilePasswords& passwords,
+                               const MergeList& sources, const QString& jsonFile,
+                               const QString& streamPrefix);
+
+// The document in JSONFILE written as PDF: changed by the JSON update in UPDATEFILE unless
+// updateFile is empty, and declaring at least VERSION ("1.5") unless minVersion is empty:
+//   qpdf --json-input JSONFILE [--update-from-json=UPDATEFILE] [--min-version=VERSION]
+//        OUTFILE
+ToolCommand jsonToPdfCommand(const QString& program, const QString& jsonFile,
+                             const QString& updateFile, const QString& minVersion,
+                             const QString& outfile);
+
+// A file for every N pages of a file, named after splitPagesOutputPattern() in the run's
+// working directory. The source is named by its absolute path: the run starts in another
+// folder, where a relative path would be looked for.
+//   qpdf [--password=PASSWORD] /ABSOLUTE/FILE --split-pages=N pages-%d.pdf
+ToolCommand splitPagesCommand(const QString& program, const FilePasswords& passwords,
+                              const QString& infile, int pagesPerFile);
+
+// The relative output name of a split-pages run. The tool puts the zero-padded page range
+// of each file ("07" or "05-08") where the pattern holds "%d", and would do so anywhere in
+// a path, folder names included: hence a bare name and a working folder.
+QString splitPagesOutputPattern();
+
+// True for a command line that takes pages from files into a new one: one that holds
+// "--pages" as an argument of its own.
+bool takesPages(const QStringList& argv);
