@@ -7,6 +7,7 @@
 #include "pages/file_drop_target.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
+#include "pages/split_flow.h"
 #include "pdf/file_check_batch.h"
 #include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
@@ -184,11 +185,12 @@ void MainWindow::initSplitPage()
     ui_split_page = new PDFSplitPage(this);
     applyForm(ui_split_page, split_page);
     ui_split_page->progressBar->hide();
+    setUpSplitFlow();
     // Open to drops at all times, as the open button stays usable during a job. Queued:
     // the drop has ended before any message box comes up.
     auto* drops = new FileDropTarget(split_page);
     drops->takeFileDragsFromChildren();
-    connect(drops, &FileDropTarget::filesDropped, this, &MainWindow::splitFilesDropped,
+    connect(drops, &FileDropTarget::filesDropped, m_splitFlow, &SplitFlow::filesDropped,
             Qt::QueuedConnection);
     showOutputFolder(splitDefaultFolder());
     makeDefaultFolder(splitDefaultFolder());
@@ -374,14 +376,6 @@ std::shared_ptr<JobReporter> MainWindow::newJobReporter()
             Qt::QueuedConnection);
     connect(reporter.get(), &JobReporter::signalBtnIsEnable, this, &MainWindow::signalBtnIsEnable,
             Qt::QueuedConnection);
-    connect(
-        reporter.get(), &JobReporter::splitFinished, this,
-        [this](int failedRuns, const QString& firstError, const QString& errorOutput) {
-            m_splitFailedRuns = failedRuns;
-            m_splitFirstError = firstError;
-            m_splitErrorOutput = errorOutput;
-        },
-        Qt::QueuedConnection);
     // The reporter is used and finally destroyed on the worker's thread. Without a thread
     // of its own it never receives events, so it may be destroyed there safely.
     reporter->moveToThread(nullptr);

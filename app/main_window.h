@@ -20,7 +20,7 @@ class PDFMergePage;
 class PDFSplitPage;
 class QProgressDialog;
 class QTimer;
-struct SplitJob;
+class SplitFlow;
 
 // The program's only top-level window: the page tabs, the merge and split pages, the
 // output-folder bar and the action buttons. The list, job and tool operations are its
@@ -148,12 +148,9 @@ private:
     void appendRows(const QVector<CheckedFile>& files);
     void fillRow(int row, const CheckedFile& file);
     void updateListButtons();
-    // Drops (main_window_merge_list.cpp, main_window_split.cpp), delivered after the drop.
+    // Drops (main_window_merge_list.cpp), delivered after the drop.
     void mergeFilesDropped(const QStringList& paths);
     static QString skippedFilesText(const QStringList& paths);
-    void splitFilesDropped(const QStringList& paths);
-    // The split source as the open button chooses it: one query, protected handling.
-    void chooseSplitSource(const QString& source);
     // Merge job steps: every row is tested again before the merge starts.
     void mergeChecked(int index, const FileCheck& check);
     void mergeChecksFinished();
@@ -185,12 +182,8 @@ private:
     void makeDefaultFolder(const QString& folder);
     // A reporter for a new job's worker, connected to this window's signals.
     std::shared_ptr<JobReporter> newJobReporter();
-    // Split job helpers (main_window_split.cpp).
-    bool readSplitPageCount(const QString& sourcePath, int* pageCount);
-    bool checkEveryN(int pagesPerFile, int pageCount);
-    bool checkSpecifiedPages(const QString& pages, int pageCount);
-    void startSplit(const SplitJob& job);
-    void reportSplitFailures();
+    // Wires the split page's workflow to the window (main_window_split.cpp).
+    void setUpSplitFlow();
 
     PdfTool m_tool;
     QString home;
@@ -239,8 +232,6 @@ private:
     bool m_mergeAgainWhenIdle = false;
     // Said after a merge that could not keep all bookmarks; empty otherwise.
     QString m_mergeBookmarkNote;
-    // Failed runs of the latest split, delivered before its final progress.
-    int m_splitFailedRuns = 0;
-    QString m_splitFirstError;
-    QString m_splitErrorOutput;
+    // The split page's workflow: source, checks, job, progress and outcome.
+    SplitFlow* m_splitFlow = nullptr;
 };

@@ -307,8 +307,9 @@ Sample timedSplitJob(const SplitJob& job, const PdfTool& tool, const QString& ou
     const Sample sample = timed([&] {
         BackgroundJobs::instance().start([job, tool, &failedFiles] {
             JobReporter reporter;
-            QObject::connect(&reporter, &JobReporter::splitFinished,
-                             [&failedFiles](int failed) { failedFiles = failed; });
+            QObject::connect(
+                &reporter, &JobReporter::splitOutcome,
+                [&failedFiles](const JobOutcome& outcome) { failedFiles = outcome.failedRuns; });
             threadSplit(job, tool, reporter);
         });
         BackgroundJobs::instance().waitForAll();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/job_outcome.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,8 +20,9 @@ signals:
     void mergeFinished(bool succeeded, const QString& firstError, const QString& errorOutput);
     void mergeThread();
     void splitThread(int percent);
-    // firstError: the error of the first failed run; errorOutput: the tool's standard
-    // error of that run.
-    void splitFinished(int failedRuns, const QString& firstError, const QString& errorOutput);
+    // Sent once per split, when its tool runs are over and before its final progress:
+    // the files written, and for files not written the first error and the tool's
+    // standard error of that run.
+    void splitOutcome(const JobOutcome& outcome);
     void signalBtnIsEnable(bool enable);
 };

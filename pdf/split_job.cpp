@@ -1,6 +1,7 @@
 #include "pdf/split_job.h"
 
 #include "pdf/file_replace.h"
+#include "pdf/job_outcome.h"
 #include "pdf/job_reporter.h"
 #include "pdf/pdf_tool.h"
 #include "pdf/tool_commands.h"
@@ -169,8 +170,8 @@ public:
         for (; m_next < m_plan.size(); ++m_next)
             countNotWritten(run.succeeded ? missingFileReason(m_next) : run.firstError);
         // All files came from this one run: its report is the details of any failure.
-        if (m_notWritten > 0)
-            m_errorOutput = run.errorOutput;
+        if (m_outcome.failedRuns > 0)
+            m_outcome.errorDetails = run.errorOutput;
         reportEnd();
     }
 
@@ -236,14 +237,16 @@ private:
                                     .arg(range));
                 continue;
             }
+            const QString to = splitOutputPath(m_job.outputPrefix, range);
             QString error;
-            if (!replaceFile(from, splitOutputPath(m_job.outputPrefix, range), &error)) {
+            if (!replaceFile(from, to, &error)) {
                 countNotWritten(
                     QCoreApplication::translate(
                         "SplitJob", "the file for pages %1 cannot be moved into place: %2")
                         .arg(range, error));
                 continue;
             }
+            m_outcome.outputFiles << to;
             if (m_next == lastChunk())
                 m_lastPlaced = true;
             else
@@ -259,8 +262,8 @@ private:
 
     void countNotWritten(const QString& reason)
     {
-        if (m_notWritten++ == 0)
-            m_firstError = reason;
+        if (m_outcome.failedRuns++ == 0)
+            m_outcome.errorLine = reason;
     }
 
     void reportProgress(const QVector<int>& values)
@@ -269,11 +272,12 @@ private:
             emit m_reporter.splitThread(value);
     }
 
-    // The summary goes out before the final progress, so the window has it at hand when
+    // The outcome goes out before the final progress, so the window has it at hand when
     // the job ends at 100. The last file's own value is sent only when it was written.
     void reportEnd()
     {
-        emit m_reporter.splitFinished(m_notWritten, m_firstError, m_errorOutput);
+        m_outcome.succeeded = m_outcome.failedRuns == 0;
+        emit m_reporter.splitOutcome(m_outcome);
         if (m_lastPlaced)
             reportProgress(m_plan.at(lastChunk()).progressAfter);
         else
@@ -285,9 +289,8 @@ private:
     const QString m_toolFolder;
     JobReporter& m_reporter;
     int m_next = 0;
-    int m_notWritten = 0;
-    QString m_firstError;
-    QString m_errorOutput;
+    // The files placed so far and those not written, with the first reason.
+    JobOutcome m_outcome;
     bool m_lastPlaced = false;
 };
 
@@ -314,22 +317,24 @@ void splitEveryNInOnePass(const SplitJob& job, const SplitPlan& plan, const PdfT
 void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTool& tool,
                          JobReporter& reporter)
 {
-    int failedRuns = 0;
-    QString firstError;
-    QString firstErrorOutput;
+    JobOutcome outcome;
     for (int i = 0; i < plan.size(); ++i) {
         const SplitChunk& chunk = plan.at(i);
         const QString outputPath = splitOutputPath(job.outputPrefix, chunk.range);
         const JobResult result = tool.splitPDF(job.sourcePath, outputPath, chunk.range);
-        // The summary quotes the first failure; its details are that run's report.
-        if (!result.succeeded && failedRuns++ == 0) {
-            firstError = result.firstError;
-            firstErrorOutput = result.errorOutput;
+        if (result.succeeded) {
+            outcome.outputFiles << outputPath;
+        } else if (outcome.failedRuns++ == 0) {
+            // The outcome quotes the first failure; its details are that run's report.
+            outcome.errorLine = result.firstError;
+            outcome.errorDetails = result.errorOutput;
         }
-        // The summary goes out before the final progress, so the window has it at hand
+        // The outcome goes out before the final progress, so the window has it at hand
         // when the job ends at 100.
-        if (i == plan.size() - 1)
-            emit reporter.splitFinished(failedRuns, firstError, firstErrorOutput);
+        if (i == plan.size() - 1) {
+            outcome.succeeded = outcome.failedRuns == 0;
+            emit reporter.splitOutcome(outcome);
+        }
         for (int value : chunk.progressAfter)
             emit reporter.splitThread(value);
     }
@@ -344,7 +349,9 @@ void threadSplit(const SplitJob& job, const PdfTool& tool, JobReporter& reporter
     // still ends at 100 so that the working controls come back.
     const SplitPlan plan = splitPlan(job);
     if (plan.isEmpty()) {
-        emit reporter.splitFinished(0, QString(), QString());
+        JobOutcome nothingToWrite;
+        nothingToWrite.succeeded = true;
+        emit reporter.splitOutcome(nothingToWrite);
         emit reporter.splitThread(complete);
         return;
     }

@@ -57,8 +57,9 @@ QString splitOutputFolder(const QString& outputPrefix);
 extern const char splitTemporaryFolderTemplate[];
 
 // The worker body. It reports through the reporter: signalBtnIsEnable(false) first, then
-// splitThread with the progress values of the chunks as they are done, splitFinished
-// with the number of files not written once the tool has ended, and last the final 100.
+// splitThread with the progress values of the chunks as they are done, splitOutcome once
+// the tool has ended (the files written, in chunk order, and the number not written with
+// the first reason), and last the final 100.
 //
 // Every-N mode: one run of the tool writes all files into a private folder inside the
 // output folder; each file is moved to its output name as soon as it is complete (the

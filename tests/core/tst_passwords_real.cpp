@@ -163,8 +163,8 @@ void PasswordsRealTest::splitEveryNPagesOfAnUnlockedSource()
     const auto notWritten = [&job](const PdfTool& tool) {
         JobReporter reporter;
         int files = -1;
-        QObject::connect(&reporter, &JobReporter::splitFinished,
-                         [&files](int failed) { files = failed; });
+        QObject::connect(&reporter, &JobReporter::splitOutcome,
+                         [&files](const JobOutcome& outcome) { files = outcome.failedRuns; });
         threadSplit(job, tool, reporter);
         return files;
     };

@@ -10,8 +10,8 @@
 namespace {
 
 // Every report of one job, in the order sent: "busy", "progress 20",
-// "finished 1 <first error>".
-QStringList recordedReports(const SplitJob& job, const PdfTool& tool)
+// "finished 1 <first error>" (the outcome, also kept in *outcome when asked).
+QStringList recordedReports(const SplitJob& job, const PdfTool& tool, JobOutcome* outcome = nullptr)
 {
     JobReporter reporter;
     QStringList reports;
@@ -20,10 +20,11 @@ QStringList recordedReports(const SplitJob& job, const PdfTool& tool)
     });
     QObject::connect(&reporter, &JobReporter::splitThread,
                      [&](int percent) { reports << QStringLiteral("progress %1").arg(percent); });
-    QObject::connect(
-        &reporter, &JobReporter::splitFinished, [&](int failedRuns, const QString& firstError) {
-            reports << QStringLiteral("finished %1 %2").arg(failedRuns).arg(firstError);
-        });
+    QObject::connect(&reporter, &JobReporter::splitOutcome, [&](const JobOutcome& sent) {
+        reports << QStringLiteral("finished %1 %2").arg(sent.failedRuns).arg(sent.errorLine);
+        if (outcome)
+            *outcome = sent;
+    });
     threadSplit(job, tool, reporter);
     return reports;
 }
@@ -192,7 +193,14 @@ void SplitWorkerTest::runsAndReports()
     const SplitJob job{everyN, pagesPerFile, pages, pageCount, prefix(), source()};
     const PdfTool tool(FakeToolControl::path());
 
-    QCOMPARE(recordedReports(job, tool), reports);
+    JobOutcome outcome;
+    QCOMPARE(recordedReports(job, tool, &outcome), reports);
+    // The outcome names the files written, in the order of their chunks.
+    QStringList writtenPaths;
+    for (const QString& range : written)
+        writtenPaths << splitOutputPath(prefix(), range);
+    QCOMPARE(outcome.outputFiles, writtenPaths);
+    QCOMPARE(outcome.succeeded, reports.contains(QStringLiteral("finished 0 ")));
 
     QList<QStringList> expectedRuns;
     if (everyN) {

@@ -1,0 +1,250 @@
+#include "pages/split_flow.h"
+
+#include "app/dialogs.h"
+#include "pages/pdf_split_page.h"
+#include "pdf/background_jobs.h"
+#include "pdf/common.h"
+#include "pdf/dropped_files.h"
+#include "pdf/file_check.h"
+#include "pdf/file_names.h"
+#include "pdf/job_reporter.h"
+#include "pdf/pdf_tool.h"
+#include "pdf/split_job.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <limits>
+
+namespace {
+const int splitComplete = 100;
+} // namespace
+
+SplitFlow::SplitFlow(PDFSplitPage* page, const PdfTool& tool, QWidget* dialogParent,
+                     QObject* parent)
+    : QObject(parent), m_page(page), m_tool(tool), m_dialogParent(dialogParent)
+{
+}
+
+void SplitFlow::chooseSourceByDialog()
+{
+    const QStringList chosen = Dialogs::current().getOpenFileNames(
+        m_dialogParent, tr("Select Files"), m_startFolder, QStringLiteral("PDF(*.pdf)"));
+    if (chosen.isEmpty())
+        return;
+    // Several files may be chosen; a split has one source.
+    chooseSource(chosen.first());
+}
+
+void SplitFlow::chooseSource(const QString& path)
+{
+    // Such a name leads to another file or none: refused like a file that cannot be used.
+    if (isUndecodableName(path)) {
+        Dialogs::current().warning(m_dialogParent, tr("Warning"), undecodableNameText(path));
+        clearSource();
+        return;
+    }
+
+    // One query gives both the protection test and the page count. A file locked with a
+    // password asks for it at once; the try that opens it gives the page count.
+    const FileCheck check = checkFile(m_tool, path);
+    if (!check.toolStarted()) {
+        showToolStartFailure();
+        return;
+    }
+    QString pageCount = check.pageCountText;
+    if (!check.isReadable() &&
+        (!check.isLocked() || !m_askForPassword || !m_askForPassword(path, &pageCount))) {
+        Dialogs::current().information(m_dialogParent, tr("Warning"),
+                                       m_protectedWarning ? m_protectedWarning() : QString());
+        clearSource();
+        return;
+    }
+    m_page->labPageCount->setText(QStringLiteral("Pages(") + pageCount + QStringLiteral(")"));
+    m_page->leditPdfPath->setText(path);
+    m_page->labPageCount->show();
+    emit sourceChanged();
+}
+
+// The label keeps its visibility: it shows nothing until another file is chosen.
+void SplitFlow::clearSource()
+{
+    m_page->leditPdfPath->clear();
+    m_page->labPageCount->clear();
+    emit sourceChanged();
+}
+
+void SplitFlow::filesDropped(const QStringList& paths)
+{
+    QStringList pdfs;
+    for (const QString& path : paths)
+        if (hasPdfExtension(path) && !QFileInfo(path).isDir())
+            pdfs << path;
+    if (pdfs.isEmpty()) {
+        Dialogs::current().information(
+            m_dialogParent, tr("Warning"),
+            tr("No PDF file was dropped; the source PDF file is unchanged."));
+        return;
+    }
+    // A split has one source.
+    if (paths.size() > 1)
+        Dialogs::current().information(
+            m_dialogParent, tr("Warning"),
+            tr("Several files were dropped; the first PDF file is used:\n%1")
+                .arg(QDir::toNativeSeparators(pdfs.first())));
+    chooseSource(pdfs.first());
+}
+
+void SplitFlow::showToolStartFailure()
+{
+    Dialogs::current().warning(m_dialogParent, tr("Warning"),
+                               toolStartFailureText(m_tool.toolPath()));
+}
+
+void SplitFlow::split(const QString& outputFolder)
+{
+    const QString source = m_page->leditPdfPath->text();
+    if (source.isEmpty()) {
+        Dialogs::current().information(m_dialogParent, tr("Warning"),
+                                       tr("Source PDF File is empty"));
+        return;
+    }
+    if (outputFolder.isEmpty()) {
+        Dialogs::current().information(m_dialogParent, tr("Warning"),
+                                       tr("Output Folder is empty"));
+        return;
+    }
+    int pageCount = 0;
+    if (!readPageCount(source, &pageCount))
+        return;
+
+    SplitJob job;
+    job.pageCount = pageCount;
+    job.outputPrefix = splitOutputPrefix(outputFolder, source);
+    job.sourcePath = source;
+    if (m_page->radioButton->isChecked()) {
+        job.everyN = true;
+        job.pagesPerFile = m_page->spinBox->value();
+        if (!checkEveryN(job.pagesPerFile, pageCount))
+            return;
+    } else if (m_page->radioButton_2->isChecked()) {
+        job.everyN = false;
+        job.pages = removeBlanks(m_page->leditPages->text());
+        if (!checkSpecifiedPages(job.pages, pageCount))
+            return;
+    } else {
+        return;
+    }
+    startJob(job);
+}
+
+// A text that is no page count (the file became unreadable) or a count of 0 ends the
+// click silently.
+bool SplitFlow::readPageCount(const QString& sourcePath, int* pageCount)
+{
+    const FileCheck check = checkFile(m_tool, sourcePath);
+    if (!check.toolStarted()) {
+        showToolStartFailure();
+        return false;
+    }
+    // A count too large for an int (read as the largest int) cannot be planned either.
+    *pageCount = check.pageCount();
+    return check.isReadable() && *pageCount > 0 && *pageCount < std::numeric_limits<int>::max();
+}
+
+bool SplitFlow::checkEveryN(int pagesPerFile, int pageCount)
+{
+    if (pagesPerFile <= 0) {
+        Dialogs::current().warning(m_dialogParent, tr("Warning"),
+                                   QString::number(pagesPerFile) +
+                                       tr(": the number of pages per file must be 1 or more"));
+        return false;
+    }
+    if (pagesPerFile > pageCount) {
+        Dialogs::current().about(m_dialogParent, tr("Warning"),
+                                 tr("Page index out of max range: ") + QString::number(pageCount));
+        return false;
+    }
+    return true;
+}
+
+bool SplitFlow::checkSpecifiedPages(const QString& pages, int pageCount)
+{
+    if (!checkInput(pages)) {
+        Dialogs::current().warning(m_dialogParent, tr("Warning"), tr("Invalid input"));
+        return false;
+    }
+    if (!checkOutofrange(pageCount, pages)) {
+        Dialogs::current().about(m_dialogParent, tr("Warning"),
+                                 tr("Page index out of max page range: ") +
+                                     QString::number(pageCount));
+        m_page->leditPages->clear();
+        return false;
+    }
+    return true;
+}
+
+void SplitFlow::startJob(const SplitJob& job)
+{
+    // Busy from the click on: a second click before the worker's first report must not
+    // start a second job writing the same files.
+    emit busyChanged(true);
+    // A bar still at 100 from the job before would say this one is done.
+    m_page->progressBar->setValue(0);
+    m_page->progressBar->show();
+    m_outcome.reset();
+    const std::shared_ptr<JobReporter> reporter =
+        m_reporterSource ? m_reporterSource() : newReporter();
+    // Queued: the worker sends it from its own thread. It is sent before the final
+    // progress, which reaches this flow no sooner, so it is at hand when the job ends.
+    qRegisterMetaType<JobOutcome>();
+    connect(
+        reporter.get(), &JobReporter::splitOutcome, this,
+        [this](const JobOutcome& outcome) { m_outcome = outcome; }, Qt::QueuedConnection);
+    // The worker gets copies only, never this flow: the window and its flow may be
+    // destroyed while the runs go on; Qt then drops the connections.
+    BackgroundJobs::instance().start(
+        [job, tool = m_tool, reporter] { threadSplit(job, tool, *reporter); });
+}
+
+std::shared_ptr<JobReporter> SplitFlow::newReporter()
+{
+    auto reporter = std::make_shared<JobReporter>();
+    connect(reporter.get(), &JobReporter::splitThread, this, &SplitFlow::showProgress,
+            Qt::QueuedConnection);
+    connect(
+        reporter.get(), &JobReporter::signalBtnIsEnable, this,
+        [this](bool enable) { emit busyChanged(!enable); }, Qt::QueuedConnection);
+    // Used and destroyed on the worker's thread; without a thread of its own it never
+    // receives events, so that is safe.
+    reporter->moveToThread(nullptr);
+    return reporter;
+}
+
+void SplitFlow::showProgress(int percent)
+{
+    m_page->progressBar->setValue(percent);
+    if (percent != splitComplete)
+        return;
+    emit busyChanged(false);
+    // Every-N splits may send 100 twice; the outcome is taken by the first.
+    if (!m_outcome)
+        return;
+    const JobOutcome outcome = *m_outcome;
+    m_outcome.reset();
+    tellFailures(outcome);
+    emit splitEnded(outcome);
+}
+
+void SplitFlow::tellFailures(const JobOutcome& outcome)
+{
+    if (outcome.failedRuns == 0)
+        return;
+    QString text =
+        outcome.failedRuns == 1
+            ? tr("1 output file of the split could not be written.")
+            : tr("%1 output files of the split could not be written.").arg(outcome.failedRuns);
+    if (!outcome.errorLine.isEmpty())
+        text += QLatin1Char('\n') + tr("First error: %1").arg(outcome.errorLine);
+    Dialogs::current().warningWithDetails(m_dialogParent, tr("Warning"), text,
+                                          outcome.errorDetails);
+}

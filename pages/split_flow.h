@@ -1,0 +1,99 @@
+#pragma once
+
+#include "pdf/job_outcome.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class JobReporter;
+class PDFSplitPage;
+class PdfTool;
+class QWidget;
+struct SplitJob;
+
+// The split page's workflow: choosing the source (open button or drop, a locked file's
+// password), the checks of a split click, the split job's start, its progress on the page
+// and the message about files it could not write. It works on the page's widgets. The
+// window builds the page, holds the output folder and the busy state of the working
+// controls, and wires them to this flow.
+class SplitFlow : public QObject
+{
+    Q_OBJECT
+public:
+    // Asks for the password of a locked file until one opens it (true; the adapter keeps it
+    // and *pageCount is the file's page count text) or the user gives up (false).
+    using PasswordPrompt = std::function<bool(const QString& path, QString* pageCount)>;
+    // A reporter for a new job's worker, its progress and busy-state signals already
+    // connected to whoever shows them.
+    using ReporterSource = std::function<std::shared_ptr<JobReporter>()>;
+
+    // page: the split page's form, built into its area. tool: the adapter that every
+    // query and job copies, with the passwords of the files unlocked so far; it outlives
+    // the flow. Messages are shown over dialogParent.
+    SplitFlow(PDFSplitPage* page, const PdfTool& tool, QWidget* dialogParent,
+              QObject* parent = nullptr);
+
+    // Where the open button's file dialog starts.
+    void setStartFolder(const QString& folder) { m_startFolder = folder; }
+    // Without a prompt a locked source is refused as protected.
+    void setPasswordPrompt(PasswordPrompt prompt) { m_askForPassword = std::move(prompt); }
+    // The text shown when a source cannot be used: protected, or locked and not opened.
+    void setProtectedWarning(std::function<QString()> text)
+    {
+        m_protectedWarning = std::move(text);
+    }
+    // Without a source the flow makes its own reporters, whose progress comes to
+    // showProgress and whose busy state to busyChanged.
+    void setReporterSource(ReporterSource source) { m_reporterSource = std::move(source); }
+
+    // The open button: a file dialog; the first file chosen becomes the source.
+    void chooseSourceByDialog();
+    // One query tells the page count, or that the file is locked or cannot be used.
+    void chooseSource(const QString& path);
+    // Files dropped on the page: the first PDF file among them becomes the source.
+    void filesDropped(const QStringList& paths);
+
+    // The split click: checks the source and the inputs of the mode chosen, then starts
+    // the job, which writes into outputFolder.
+    void split(const QString& outputFolder);
+    // A progress value of the running job, in percent. The first 100 ends the job.
+    void showProgress(int percent);
+
+    // The checks of a click's inputs against the source's page count. Each refusal tells
+    // the user why.
+    bool checkEveryN(int pagesPerFile, int pageCount);
+    bool checkSpecifiedPages(const QString& pages, int pageCount);
+
+signals:
+    // The working controls are to be locked (true) or handed back (false).
+    void busyChanged(bool busy);
+    // The source shown changed or was cleared: a password of a file no longer named is
+    // no longer needed.
+    void sourceChanged();
+    // A job has ended with this outcome, after anything it had to tell was told.
+    void splitEnded(const JobOutcome& outcome);
+
+private:
+    void clearSource();
+    void showToolStartFailure();
+    // The source is counted again at each click: it may have changed since it was chosen.
+    bool readPageCount(const QString& sourcePath, int* pageCount);
+    void startJob(const SplitJob& job);
+    std::shared_ptr<JobReporter> newReporter();
+    void tellFailures(const JobOutcome& outcome);
+
+    PDFSplitPage* m_page;
+    const PdfTool& m_tool;
+    QWidget* m_dialogParent;
+    QString m_startFolder;
+    PasswordPrompt m_askForPassword;
+    std::function<QString()> m_protectedWarning;
+    ReporterSource m_reporterSource;
+    // The outcome of the running job, sent by its worker just before the final progress;
+    // taken when the job ends at its first 100, so it is told once.
+    std::optional<JobOutcome> m_outcome;
+};

@@ -1,0 +1,273 @@
+// The split page's workflow driven without the main window: the page form in a plain
+// area, the real PDF tool, and the hooks the window would wire (password prompt,
+// protected-file warning, busy state). The worker's reports come straight to the flow.
+#include "pages/pdf_split_page.h"
+#include "pages/split_flow.h"
+#include "pdf/background_jobs.h"
+#include "pdf/pdf_tool.h"
+#include "support/fake_dialogs.h"
+#include "support/fixture_pdf.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const int jobTimeoutMs = 120000;
+const QString protectedText = QStringLiteral("the protected-file warning");
+const QString startFolder = QStringLiteral("/start/here");
+} // namespace
+
+class SplitFlowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void sourceChoice_data();
+    void sourceChoice();
+    void refusedInputsStartNothing_data();
+    void refusedInputsStartNothing();
+    void splitEndsWithItsOutcome_data();
+    void splitEndsWithItsOutcome();
+
+private:
+    QString writeSource(const QString& name, int pageCount);
+    QString outputFolder() const { return m_dir->filePath("out"); }
+
+    std::unique_ptr<FakeDialogs> m_dialogs;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QWidget> m_area;
+    PDFSplitPage* m_page = nullptr;
+    PdfTool m_tool;
+    std::unique_ptr<SplitFlow> m_flow;
+    // The files the password prompt was asked about, and whether it opens them.
+    QStringList m_prompted;
+    bool m_promptOpens = false;
+};
+
+void SplitFlowTest::initTestCase()
+{
+    qRegisterMetaType<JobOutcome>();
+}
+
+void SplitFlowTest::init()
+{
+    m_dialogs = std::make_unique<FakeDialogs>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir(m_dir->path()).mkpath("out"));
+    m_tool = PdfTool(FixturePdf::realToolPath());
+    // The form builds its widgets into the area, as the window applies it.
+    m_area = std::make_unique<QWidget>();
+    m_page = new PDFSplitPage(m_area.get());
+    m_page->hide();
+    m_page->setupUi(m_area.get());
+    m_prompted.clear();
+    m_promptOpens = false;
+    m_flow = std::make_unique<SplitFlow>(m_page, m_tool, m_area.get());
+    m_flow->setStartFolder(startFolder);
+    m_flow->setProtectedWarning([] { return protectedText; });
+    m_flow->setPasswordPrompt([this](const QString& path, QString* pageCount) {
+        m_prompted << path;
+        if (m_promptOpens)
+            *pageCount = QStringLiteral("2");
+        return m_promptOpens;
+    });
+}
+
+void SplitFlowTest::cleanup()
+{
+    m_flow.reset();
+    BackgroundJobs::instance().waitForAll();
+    m_area.reset();
+    m_dialogs.reset();
+    m_dir.reset();
+}
+
+QString SplitFlowTest::writeSource(const QString& name, int pageCount)
+{
+    const QString path = m_dir->filePath(name);
+    if (!FixturePdf::writeMarkedPdf(path, pageCount, QStringLiteral("S")))
+        qWarning("cannot write the fixture %s", qPrintable(path));
+    return path;
+}
+
+void SplitFlowTest::sourceChoice_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("promptOpens");
+    // Whether the chosen file becomes the source (otherwise the earlier one is cleared),
+    // the label then, and whether the password prompt was asked.
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("prompted");
+
+    QTest::newRow("readable") << "readable" << false << true << "Pages(3)" << false;
+    QTest::newRow("locked, the password opens it") << "locked" << true << true << "Pages(2)" << true;
+    QTest::newRow("locked, the user gives up") << "locked" << false << false << QString() << true;
+    QTest::newRow("not a PDF inside") << "damaged" << false << false << QString() << false;
+}
+
+// The open button takes the first file chosen; a file that cannot be used clears the
+// earlier source and shows the window's warning; a locked one asks for its password.
+void SplitFlowTest::sourceChoice()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, promptOpens);
+    QFETCH(bool, taken);
+    QFETCH(QString, label);
+    QFETCH(bool, prompted);
+
+    const QString earlier = writeSource("earlier.pdf", 4);
+    QString chosen = writeSource("chosen.pdf", 3);
+    if (kind == QLatin1String("locked")) {
+        const QString readable = chosen;
+        chosen = m_dir->filePath("locked.pdf");
+        QVERIFY(FixturePdf::writeUserPasswordCopy(readable, chosen));
+    } else if (kind == QLatin1String("damaged")) {
+        chosen = m_dir->filePath("damaged.pdf");
+        QFile file(chosen);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("no PDF here\n") > 0);
+    }
+    m_promptOpens = promptOpens;
+    QSignalSpy changes(m_flow.get(), &SplitFlow::sourceChanged);
+    m_dialogs->fileAnswers.enqueue({earlier});
+    m_flow->chooseSourceByDialog();
+    m_dialogs->fileAnswers.enqueue({chosen, earlier});
+    m_flow->chooseSourceByDialog();
+
+    QCOMPARE(m_dialogs->fileDialogCalls.size(), 2);
+    QCOMPARE(m_dialogs->fileDialogCalls.last().folder, startFolder);
+    QCOMPARE(m_dialogs->fileDialogCalls.last().filter, QStringLiteral("PDF(*.pdf)"));
+    QCOMPARE(m_page->leditPdfPath->text(), taken ? chosen : QString());
+    QCOMPARE(m_page->labPageCount->text(), label);
+    QVERIFY(!m_page->labPageCount->isHidden());
+    QCOMPARE(m_prompted, prompted ? QStringList{chosen} : QStringList());
+    QCOMPARE(changes.count(), 2);
+    if (taken) {
+        QVERIFY(m_dialogs->messages.isEmpty());
+    } else {
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("information"));
+        QCOMPARE(m_dialogs->messages.first().text, protectedText);
+    }
+}
+
+void SplitFlowTest::refusedInputsStartNothing_data()
+{
+    QTest::addColumn<bool>("everyN");
+    QTest::addColumn<int>("pagesPerFile");
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pagesLeft");
+
+    QTest::newRow("more pages per file than the source has")
+        << true << 6 << QString() << "about" << "Page index out of max range: 5" << QString();
+    QTest::newRow("falling range")
+        << false << 1 << "5-3" << "warning" << "Invalid input" << "5-3";
+    QTest::newRow("range past the last page") << false << 1 << "1-9"
+                                              << "about"
+                                              << "Page index out of max page range: 5" << QString();
+}
+
+void SplitFlowTest::refusedInputsStartNothing()
+{
+    QFETCH(bool, everyN);
+    QFETCH(int, pagesPerFile);
+    QFETCH(QString, pages);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, pagesLeft);
+
+    m_flow->chooseSource(writeSource("report.pdf", 5));
+    (everyN ? m_page->radioButton : m_page->radioButton_2)->setChecked(true);
+    m_page->spinBox->setValue(pagesPerFile);
+    m_page->leditPages->setText(pages);
+    QSignalSpy busy(m_flow.get(), &SplitFlow::busyChanged);
+    m_flow->split(outputFolder());
+
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, kind);
+    QCOMPARE(m_dialogs->messages.first().text, text);
+    QCOMPARE(m_page->leditPages->text(), pagesLeft);
+    QCOMPARE(busy.count(), 0);
+    QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+    QVERIFY(QDir(outputFolder()).isEmpty());
+}
+
+void SplitFlowTest::splitEndsWithItsOutcome_data()
+{
+    QTest::addColumn<bool>("everyN");
+    QTest::addColumn<int>("pagesPerFile");
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<int>("failedRuns");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("every 2 pages of 5")
+        << true << 2 << QString() << QStringList{"report_1-2.pdf", "report_3-4.pdf", "report_5-5.pdf"}
+        << 0 << QString();
+    // A chain of ranges passes the page-range check, but the tool refuses it.
+    QTest::newRow("specified, one range the tool refuses")
+        << false << 1 << "1-2-3, 4" << QStringList{"report_4.pdf"} << 1
+        << "1 output file of the split could not be written.";
+}
+
+// One value tells how the job ended: the files written in order, the files not written;
+// a failure is told once, and the working controls are locked from the click to the end.
+void SplitFlowTest::splitEndsWithItsOutcome()
+{
+    QFETCH(bool, everyN);
+    QFETCH(int, pagesPerFile);
+    QFETCH(QString, pages);
+    QFETCH(QStringList, written);
+    QFETCH(int, failedRuns);
+    QFETCH(QString, message);
+
+    m_flow->chooseSource(writeSource("report.pdf", 5));
+    (everyN ? m_page->radioButton : m_page->radioButton_2)->setChecked(true);
+    m_page->spinBox->setValue(pagesPerFile);
+    m_page->leditPages->setText(pages);
+    QSignalSpy busy(m_flow.get(), &SplitFlow::busyChanged);
+    QSignalSpy ended(m_flow.get(), &SplitFlow::splitEnded);
+
+    m_flow->split(outputFolder());
+    QVERIFY(!m_page->progressBar->isHidden());
+    QCOMPARE(busy.count(), 1);
+    QCOMPARE(busy.first().first().toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, jobTimeoutMs);
+    BackgroundJobs::instance().waitForAll();
+    QCoreApplication::processEvents();
+
+    const auto outcome = qvariant_cast<JobOutcome>(ended.first().first());
+    QStringList writtenPaths;
+    for (const QString& name : written)
+        writtenPaths << outputFolder() + QLatin1Char('/') + name;
+    QCOMPARE(outcome.outputFiles, writtenPaths);
+    QCOMPARE(outcome.failedRuns, failedRuns);
+    QCOMPARE(outcome.succeeded, failedRuns == 0);
+    QCOMPARE(QDir(outputFolder()).entryList(QDir::Files, QDir::Name), written);
+    QCOMPARE(FixturePdf::readPageMarkers(writtenPaths.first()),
+             everyN ? FixturePdf::markers("S", 1, 2) : FixturePdf::markers("S", 4, 4));
+    QCOMPARE(m_page->progressBar->value(), 100);
+    QCOMPARE(busy.last().first().toBool(), false);
+    QCOMPARE(ended.count(), 1);
+    if (message.isEmpty()) {
+        QVERIFY(m_dialogs->messages.isEmpty());
+    } else {
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("warning"));
+        QCOMPARE(m_dialogs->messages.first().text.section('\n', 0, 0), message);
+        QVERIFY(!outcome.errorLine.isEmpty());
+        QVERIFY(m_dialogs->messages.first().text.contains(outcome.errorLine));
+    }
+}
+
+QTEST_MAIN(SplitFlowTest)
+#include "tst_split_flow.moc"
