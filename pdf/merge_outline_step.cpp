@@ -1,5 +1,6 @@
 #include "pdf/merge_outline_step.h"
 
+#include "pdf/common.h"
 #include "pdf/merge_plan.h"
 #include "pdf/outline.h"
 #include "pdf/output_files.h"
@@ -205,7 +206,7 @@ bool placeSources(const SourceQueries& queries, const MergeList& sources,
             pageCount = merged.pageObjects.size();
         outline::PlacedSource entry;
         entry.title = outline::entryTitle(source.path);
-        entry.pages = outline::pagesOfRange(source.range, pageCount);
+        entry.pages = expandPageRange(source.range, pageCount);
         if (entry.pages.isEmpty()) {
             *failure = QStringLiteral("the pages of %1 are not known").arg(source.path);
             return false;
