@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QThreadPool>
+#include <atomic>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
-// Runs merge and split jobs on worker threads of their own. The process asks it to wait
-// for every running job before it exits, so no output file is left half written.
+// Runs merge and split jobs on worker threads, each job at once: a job never waits for
+// another. The process asks it to wait for every running job before it exits, so no
+// output file is left half written.
 class BackgroundJobs
 {
 public:
@@ -16,12 +15,15 @@ public:
     void start(std::function<void()> body);
     // Blocks until every job started so far has ended.
     void waitForAll();
+    // Jobs started and not yet ended.
     int runningCount() const;
 
 private:
-    struct Worker;
-    void joinFinished();
+    BackgroundJobs();
 
-    mutable std::mutex m_mutex;
-    std::vector<std::shared_ptr<Worker>> m_workers;
+    // A pool of its own rather than the global one: waiting for all jobs must wait for
+    // jobs only, not for other work that shares the global pool; and no job may queue
+    // behind that work or behind another job, as it would in a pool sized by the cores.
+    QThreadPool m_pool;
+    std::atomic<int> m_running{0};
 };

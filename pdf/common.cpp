@@ -82,6 +82,17 @@ bool hasValidShape(const QString& blankFree)
     return true;
 }
 
+// One end of a range item as a page of 1..pageCount: a run of digits, or "z" for the last
+// page. 0 when it names no such page.
+int pageOfRangeEnd(const QString& end, int pageCount)
+{
+    if (end == QLatin1String("z"))
+        return pageCount;
+    if (!isDigitRun(end) || isZero(end) || compareNumbers(end, QString::number(pageCount)) > 0)
+        return 0;
+    return withoutLeadingZeros(end).toInt();
+}
+
 } // namespace
 
 QString removeBlanks(const QString& arg)
@@ -127,4 +138,24 @@ bool checkOutofrange(long long maxPage, const QString& pages)
         if (compareNumbers(number, limit) > 0)
             return false;
     return true;
+}
+
+QVector<int> expandPageRange(const QString& text, int pageCount)
+{
+    const QString blankFree = removeBlanks(text);
+    if (pageCount < 1 || blankFree.isEmpty())
+        return {};
+    QVector<int> pages;
+    for (const QString& item : blankFree.split(QLatin1Char(','))) {
+        const QStringList ends = item.split(QLatin1Char('-'));
+        if (ends.size() > 2)
+            return {};
+        const int first = pageOfRangeEnd(ends.front(), pageCount);
+        const int last = pageOfRangeEnd(ends.back(), pageCount);
+        if (first == 0 || last == 0 || first > last)
+            return {};
+        for (int page = first; page <= last; ++page)
+            pages << page;
+    }
+    return pages;
 }

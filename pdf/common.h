@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 // Page-range expressions such as "1,3-5,7". Blanks (the space character only) may
 // stand anywhere and are removed before any check. Numbers may have any number of
@@ -19,3 +20,12 @@ bool checkSequence(const QString& arg);
 
 // True when no number of the expression is greater than maxPage.
 bool checkOutofrange(long long maxPage, const QString& pages);
+
+// The pages a page-range text takes, in the order the tool takes them: a checked
+// expression, or one of the texts the program writes itself in the tool's notation, where
+// "z" stands for the last page ("1-z", "3-z", "z"). This reads more than the checks above
+// accept: items may come in any order and a range's ends may be equal, as the tool
+// allows. Empty when the text is malformed (a dash chain such as "1-2-3" included, which
+// the tool refuses), a range falls, or a number is 0 or beyond pageCount; and when
+// pageCount is below 1.
+QVector<int> expandPageRange(const QString& text, int pageCount);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCollator>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -12,9 +14,23 @@
 // file dialogs' "PDF(*.pdf)" filter judges it.
 bool hasPdfExtension(const QString& path);
 
-// Names compared without regard to letter case, with runs of digits compared by their
-// value: "file2" before "File10".
-bool naturalLessThan(const QString& left, const QString& right);
+// File names in the order a person expects in the locale's language: letters as the
+// language sorts them ("Éa" between "Ea" and "Eb"), letter case aside, runs of digits by
+// their value ("file2" before "File10"). Names the locale calls equal ("a07" and "a7", or
+// names that differ in letter case only) are ordered by their character codes, so the
+// order is total and the same on every run.
+class NaturalOrder
+{
+public:
+    // The C or POSIX locale sorts by character codes and knows no numbers; English
+    // stands in for it.
+    explicit NaturalOrder(const QLocale& locale = QLocale());
+
+    bool operator()(const QString& left, const QString& right) const;
+
+private:
+    QCollator m_collator;
+};
 
 // The local paths of the file:// URLs, in their order; other URLs are left out. The bytes
 // of the URL's path are taken as the file name, so a name that is not valid UTF-8 comes
@@ -23,7 +39,8 @@ QStringList localPaths(const QList<QUrl>& urls);
 
 struct DroppedFiles
 {
-    // The PDF files, in the order of the drop; a folder's PDFs in natural name order.
+    // The PDF files, in the order of the drop; a folder's PDFs in NaturalOrder of the
+    // user's locale.
     QStringList pdfs;
     // The files that are not PDF files, dropped or found in a dropped folder.
     QStringList skipped;

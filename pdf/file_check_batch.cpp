@@ -3,33 +3,22 @@
 #include <QMetaObject>
 #include <QThread>
 #include <algorithm>
-#include <atomic>
-
-// What the workers share with the batch: the work to do and the flag that stops it.
-struct FileCheckBatch::Shared
-{
-    Shared(const PdfTool& tool, const QStringList& paths) : tool(tool), paths(paths) {}
-
-    const PdfTool tool;
-    const QStringList paths;
-    std::atomic<int> next{0};
-    std::atomic<bool> stop{false};
-};
 
 FileCheckBatch::FileCheckBatch(const PdfTool& tool, const QStringList& paths, int parallelQueries,
                                QObject* parent)
-    : QObject(parent), m_paths(paths), m_parallelQueries(std::max(1, parallelQueries)),
-      m_shared(std::make_shared<Shared>(tool, paths)), m_answers(paths.size()),
+    : QObject(parent), m_tool(tool), m_paths(paths),
+      m_parallelQueries(std::max(1, parallelQueries)), m_answers(paths.size()),
       m_answered(paths.size(), false)
 {
 }
 
 FileCheckBatch::~FileCheckBatch()
 {
-    // The workers post their answers to this object; once they have been joined none is
-    // left to post, and answers already posted die with the object.
-    m_shared->stop = true;
-    joinWorkers();
+    // The tasks post their answers to this object; once the pool is idle none is left to
+    // post, and answers already posted die with the object.
+    m_stop = true;
+    m_pool.clear();
+    m_pool.waitForDone();
 }
 
 int FileCheckBatch::machineParallelQueries()
@@ -42,49 +31,57 @@ void FileCheckBatch::start()
     if (m_started)
         return;
     m_started = true;
-    const int workers = std::min(m_parallelQueries, int(m_paths.size()));
-    if (workers == 0) {
+    if (m_paths.isEmpty()) {
         m_finished = true;
         emit finished();
         return;
     }
-    m_runningWorkers = workers;
-    for (int i = 0; i < workers; ++i) {
-        m_workers.emplace_back([shared = m_shared, batch = this] {
-            for (;;) {
-                if (shared->stop)
-                    break;
-                const int index = shared->next++;
-                if (index >= shared->paths.size())
-                    break;
-                const FileCheck check = checkFile(shared->tool, shared->paths.at(index));
-                if (!check.toolStarted())
-                    shared->stop = true;
-                QMetaObject::invokeMethod(
-                    batch, [batch, index, check] { batch->takeAnswer(index, check); },
-                    Qt::QueuedConnection);
-            }
-            QMetaObject::invokeMethod(
-                batch, [batch] { batch->workerEnded(); }, Qt::QueuedConnection);
-        });
-    }
+    m_pool.setMaxThreadCount(std::min(m_parallelQueries, total()));
+    // One task per file; each one ends with exactly one call of taskEnded.
+    for (int task = 0; task < total(); ++task)
+        m_pool.start([this] { checkNextFile(); });
 }
 
 void FileCheckBatch::cancel()
 {
-    if (!isRunning() || m_shared->stop)
+    if (!isRunning() || m_stop)
         return;
     m_cancelled = true;
-    m_shared->stop = true;
+    m_stop = true;
 }
 
-void FileCheckBatch::takeAnswer(int index, const FileCheck& check)
+// On a pool thread. A task takes the next file of the list rather than a file of its own:
+// whichever task a thread takes up first, the files started are the beginning of the list.
+void FileCheckBatch::checkNextFile()
 {
-    m_answers[index] = check;
-    m_answered[index] = true;
-    ++m_arrived;
-    reportInOrder();
-    emit progressed(m_arrived, total());
+    int index = -1;
+    FileCheck check;
+    if (!m_stop) {
+        index = m_next++;
+        check = checkFile(m_tool, m_paths.at(index));
+        if (!check.toolStarted())
+            m_stop = true;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, index, check] { taskEnded(index, check); }, Qt::QueuedConnection);
+}
+
+// index is -1 for a task that found the batch stopped and started nothing.
+void FileCheckBatch::taskEnded(int index, const FileCheck& check)
+{
+    ++m_endedTasks;
+    if (index >= 0) {
+        m_answers[index] = check;
+        m_answered[index] = true;
+        ++m_arrived;
+        reportInOrder();
+        emit progressed(m_arrived, total());
+    }
+    // After the last task's end every answer has been taken.
+    if (m_endedTasks == total() && !m_finished) {
+        m_finished = true;
+        emit finished();
+    }
 }
 
 void FileCheckBatch::reportInOrder()
@@ -97,23 +94,4 @@ void FileCheckBatch::reportInOrder()
         m_answers[index] = FileCheck();
         emit checked(index, check);
     }
-}
-
-void FileCheckBatch::workerEnded()
-{
-    // Each worker posts its answers before its end, and posted calls arrive in order, so
-    // after the last end every answer has been taken.
-    if (--m_runningWorkers > 0)
-        return;
-    joinWorkers();
-    m_finished = true;
-    emit finished();
-}
-
-void FileCheckBatch::joinWorkers()
-{
-    for (std::thread& worker : m_workers)
-        if (worker.joinable())
-            worker.join();
-    m_workers.clear();
 }

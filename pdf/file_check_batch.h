@@ -5,10 +5,9 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVector>
-#include <memory>
-#include <thread>
-#include <vector>
+#include <atomic>
 
 // Checks a list of files with one page-count query each, on worker threads, at most a
 // given number of queries at a time, and reports the answers in the order of the list
@@ -59,23 +58,27 @@ signals:
     void finished();
 
 private:
-    struct Shared;
-    void takeAnswer(int index, const FileCheck& check);
-    void workerEnded();
+    void checkNextFile();
+    void taskEnded(int index, const FileCheck& check);
     void reportInOrder();
-    void joinWorkers();
 
+    const PdfTool m_tool;
     const QStringList m_paths;
     const int m_parallelQueries;
-    std::shared_ptr<Shared> m_shared;
-    std::vector<std::thread> m_workers;
+    // Shared with the tasks: the next file to take, and the flag that stops the taking.
+    std::atomic<int> m_next{0};
+    std::atomic<bool> m_stop{false};
     // Answers that arrived before those of files earlier in the list.
     QVector<FileCheck> m_answers;
     QVector<bool> m_answered;
     int m_nextToReport = 0;
     int m_arrived = 0;
-    int m_runningWorkers = 0;
+    int m_endedTasks = 0;
     bool m_started = false;
     bool m_finished = false;
     bool m_cancelled = false;
+    // A pool of the batch's own rather than the global one: its size is the batch's
+    // number of queries at a time, and the batch, when destroyed, waits for its own
+    // queries only. Declared last, so it goes first, while what its tasks use is there.
+    QThreadPool m_pool;
 };

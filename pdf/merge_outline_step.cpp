@@ -1,5 +1,6 @@
 #include "pdf/merge_outline_step.h"
 
+#include "pdf/common.h"
 #include "pdf/merge_plan.h"
 #include "pdf/outline.h"
 #include "pdf/output_files.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -19,21 +21,16 @@
 
 namespace {
 
-// Runs the tasks on up to `parallel` threads at once; returns when all have ended.
+// Runs the tasks on up to `parallel` threads at once; returns when all have ended. A pool
+// of its own rather than the global one: its size bounds the tool runs at once, and the
+// wait is for these tasks only.
 void runInParallel(const std::vector<std::function<void()>>& tasks, int parallel)
 {
-    const int threads = qMin(int(tasks.size()), qMax(1, parallel));
-    std::atomic<size_t> next{0};
-    const auto work = [&] {
-        for (size_t index = next++; index < tasks.size(); index = next++)
-            tasks[index]();
-    };
-    std::vector<std::thread> workers;
-    for (int i = 1; i < threads; ++i)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
+    QThreadPool pool;
+    pool.setMaxThreadCount(qMax(1, parallel));
+    for (const std::function<void()>& task : tasks)
+        pool.start(task);
+    pool.waitForDone();
 }
 
 QueryLimits queryLimits(const BookmarkLimits& limits)
@@ -209,7 +206,7 @@ bool placeSources(const SourceQueries& queries, const MergeList& sources,
             pageCount = merged.pageObjects.size();
         outline::PlacedSource entry;
         entry.title = outline::entryTitle(source.path);
-        entry.pages = outline::pagesOfRange(source.range, pageCount);
+        entry.pages = expandPageRange(source.range, pageCount);
         if (entry.pages.isEmpty()) {
             *failure = QStringLiteral("the pages of %1 are not known").arg(source.path);
             return false;

@@ -1,6 +1,5 @@
 #include "pdf/outline.h"
 
-#include "pdf/common.h"
 #include "pdf/document_json.h"
 
 #include <QFileInfo>
@@ -101,28 +100,6 @@ QVector<Bookmark> readBookmarks(const QJsonArray& items, int pageCount,
         bookmarks.append(bookmark);
     }
     return bookmarks;
-}
-
-// One range item ("7", "2-5", "3-z", "z") as first and last page; false when malformed.
-bool parseRangeItem(const QString& item, int pageCount, int* first, int* last)
-{
-    const auto pageNumber = [pageCount](const QString& text, int* page) {
-        if (text == QLatin1String("z")) {
-            *page = pageCount;
-            return pageCount >= 1;
-        }
-        for (const QChar c : text)
-            if (!c.isDigit() || c.unicode() > 0x7f)
-                return false;
-        bool ok = false;
-        *page = text.toInt(&ok);
-        return ok && *page >= 1 && *page <= pageCount;
-    };
-    const QStringList ends = item.split(QLatin1Char('-'));
-    if (ends.size() == 1)
-        return pageNumber(ends[0], first) && pageNumber(ends[0], last);
-    return ends.size() == 2 && pageNumber(ends[0], first) && pageNumber(ends[1], last) &&
-           *first <= *last;
 }
 
 void placeBookmarks(const QVector<Bookmark>& bookmarks, const QHash<int, int>& mergedPosition,
@@ -281,23 +258,6 @@ bool parseSourceOutline(const QByteArray& json, SourceOutline* outline, QString*
     outline->bookmarks =
         readBookmarks(items.toArray(), outline->pageCount, pagePositions(pages.toArray()));
     return true;
-}
-
-QVector<int> pagesOfRange(const QString& range, int pageCount)
-{
-    const QString text = removeBlanks(range).trimmed();
-    if (text.isEmpty())
-        return {};
-    QVector<int> pages;
-    for (const QString& item : text.split(QLatin1Char(','))) {
-        int first = 0;
-        int last = 0;
-        if (!parseRangeItem(item, pageCount, &first, &last))
-            return {};
-        for (int page = first; page <= last; ++page)
-            pages << page;
-    }
-    return pages;
 }
 
 namespace {

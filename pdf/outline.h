@@ -51,10 +51,6 @@ QString pdfVersionOf(const QByteArray& json);
 // "1.9"); an empty one counts as the earliest.
 QString laterPdfVersion(const QString& left, const QString& right);
 
-// The source pages a page-range text takes, in order: "1-z", "z", "2,4-5", "3-z". Empty
-// when the text is not understood or names a page outside 1..pageCount.
-QVector<int> pagesOfRange(const QString& range, int pageCount);
-
 // What the update needs to know about the merged file.
 struct MergedFile
 {

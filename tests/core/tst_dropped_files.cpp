@@ -54,37 +54,77 @@ void DroppedFilesTest::pdfExtension()
 
 void DroppedFilesTest::naturalOrder_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("sorted");
-    QTest::newRow("numbers by value") << QStringList{"file10.pdf", "file2.pdf", "file1.pdf"}
+    // An empty locale name stands for the user's locale, as the program sorts.
+    const QString user;
+    QTest::newRow("numbers by value") << user << QStringList{"file10.pdf", "file2.pdf", "file1.pdf"}
                                       << QStringList{"file1.pdf", "file2.pdf", "file10.pdf"};
+    QTest::newRow("a2 before a10")
+        << user << QStringList{"a10.pdf", "a2.pdf"} << QStringList{"a2.pdf", "a10.pdf"};
     QTest::newRow("letter case ignored")
-        << QStringList{"beta.pdf", "Alpha.pdf", "gamma.pdf", "Delta.pdf"}
+        << user << QStringList{"beta.pdf", "Alpha.pdf", "gamma.pdf", "Delta.pdf"}
         << QStringList{"Alpha.pdf", "beta.pdf", "Delta.pdf", "gamma.pdf"};
     QTest::newRow("case and numbers together")
-        << QStringList{"Scan 10.pdf", "scan 9.pdf", "SCAN 100.pdf"}
+        << user << QStringList{"Scan 10.pdf", "scan 9.pdf", "SCAN 100.pdf"}
         << QStringList{"scan 9.pdf", "Scan 10.pdf", "SCAN 100.pdf"};
-    QTest::newRow("leading zeros") << QStringList{"p010.pdf", "p9.pdf", "p0011.pdf"}
+    QTest::newRow("leading zeros") << user << QStringList{"p010.pdf", "p9.pdf", "p0011.pdf"}
                                    << QStringList{"p9.pdf", "p010.pdf", "p0011.pdf"};
     QTest::newRow("several numbers")
-        << QStringList{"v1.10.pdf", "v1.9.pdf", "v2.1.pdf", "v1.9a.pdf"}
+        << user << QStringList{"v1.10.pdf", "v1.9.pdf", "v2.1.pdf", "v1.9a.pdf"}
         << QStringList{"v1.9.pdf", "v1.9a.pdf", "v1.10.pdf", "v2.1.pdf"};
-    QTest::newRow("prefix first") << QStringList{"report 2.pdf", "report.pdf", "report 10.pdf"}
+    QTest::newRow("prefix first") << user
+                                  << QStringList{"report 2.pdf", "report.pdf", "report 10.pdf"}
                                   << QStringList{"report 2.pdf", "report 10.pdf", "report.pdf"};
     QTest::newRow("numbers beyond 64 bits")
-        << QStringList{"a123456789012345678901234567890.pdf", "a99.pdf"}
+        << user << QStringList{"a123456789012345678901234567890.pdf", "a99.pdf"}
         << QStringList{"a99.pdf", "a123456789012345678901234567890.pdf"};
+
+    // Accented letters stand beside their plain letters, not after "z".
+    QTest::newRow("accented capital beside plain")
+        << user << QStringList{"Eb.pdf", "F.pdf", "Éa.pdf", "Ea.pdf", "D.pdf"}
+        << QStringList{"D.pdf", "Ea.pdf", "Éa.pdf", "Eb.pdf", "F.pdf"};
+    QTest::newRow("accented small letter")
+        << user << QStringList{"Zebra.pdf", "école.pdf", "Ecran.pdf", "eclair.pdf"}
+        << QStringList{"eclair.pdf", "école.pdf", "Ecran.pdf", "Zebra.pdf"};
+    // The language decides: Swedish puts "Ä" after "Z", German beside "A".
+    const QStringList fruit{"Zitrone.pdf", "Äpfel.pdf", "Birne.pdf", "Apfel.pdf"};
+    QTest::newRow("German") << "de_DE" << fruit
+                            << QStringList{"Apfel.pdf", "Äpfel.pdf", "Birne.pdf", "Zitrone.pdf"};
+    QTest::newRow("Swedish") << "sv_SE" << fruit
+                             << QStringList{"Apfel.pdf", "Birne.pdf", "Zitrone.pdf", "Äpfel.pdf"};
+    // The C locale would sort by character codes and ignore numbers: English stands in.
+    QTest::newRow("C locale sorts as English")
+        << "C" << QStringList{"a10.pdf", "Éa.pdf", "a2.pdf", "Eb.pdf", "b.pdf"}
+        << QStringList{"a2.pdf", "a10.pdf", "b.pdf", "Éa.pdf", "Eb.pdf"};
+
+    // Names the locale calls equal keep the order of their character codes.
+    QTest::newRow("equal numbers and letter case")
+        << user << QStringList{"a7.pdf", "a07.pdf", "A7.pdf", "a007.pdf"}
+        << QStringList{"A7.pdf", "a007.pdf", "a07.pdf", "a7.pdf"};
+    QTest::newRow("equal in the C locale")
+        << "C" << QStringList{"b.pdf", "B.pdf", "a07.pdf", "a7.pdf"}
+        << QStringList{"a07.pdf", "a7.pdf", "B.pdf", "b.pdf"};
 }
 
 void DroppedFilesTest::naturalOrder()
 {
+    QFETCH(QString, locale);
     QFETCH(QStringList, names);
     QFETCH(QStringList, sorted);
-    std::sort(names.begin(), names.end(), naturalLessThan);
+    const NaturalOrder lessThan = locale.isEmpty() ? NaturalOrder() : NaturalOrder(QLocale(locale));
+    std::sort(names.begin(), names.end(), lessThan);
     QCOMPARE(names, sorted);
-    // A strict order: nothing is less than itself.
-    for (const QString& name : qAsConst(names))
-        QVERIFY(!naturalLessThan(name, name));
+    // A strict total order: nothing is less than itself, and of two different names
+    // exactly one comes first.
+    for (const QString& left : qAsConst(names)) {
+        QVERIFY(!lessThan(left, left));
+        for (const QString& right : qAsConst(names))
+            if (left != right)
+                QVERIFY2(lessThan(left, right) != lessThan(right, left),
+                         qPrintable(left + " / " + right));
+    }
 }
 
 void DroppedFilesTest::onlyFileUrlsAreLocalPaths()

@@ -274,8 +274,6 @@ private slots:
     void initTestCase();
 
     // Planning, without the tool.
-    void pagesOfRange_data();
-    void pagesOfRange();
     void targetsInEveryFormTheToolShows();
     void droppedEntriesLeaveTheirChildren();
     void updateLinksAndCounts();
@@ -320,32 +318,6 @@ QString MergeOutlineTest::fixture(const QString& name, int pages, const QString&
     if (!FixturePdf::writeMarkedPdf(path, pages, label, extras))
         qFatal("cannot write the fixture %s", qPrintable(path));
     return path;
-}
-
-void MergeOutlineTest::pagesOfRange_data()
-{
-    QTest::addColumn<QString>("range");
-    QTest::addColumn<int>("pageCount");
-    QTest::addColumn<QVector<int>>("expected");
-    QTest::newRow("all pages") << "1-z" << 4 << QVector<int>{1, 2, 3, 4};
-    QTest::newRow("items and spans") << "2,4-5" << 6 << QVector<int>{2, 4, 5};
-    QTest::newRow("blanks are removed") << " 1, 3 - 4" << 5 << QVector<int>{1, 3, 4};
-    QTest::newRow("to the last page") << "3-z" << 4 << QVector<int>{3, 4};
-    QTest::newRow("the last page alone") << "z" << 3 << QVector<int>{3};
-    QTest::newRow("past the last page") << "2-7" << 6 << QVector<int>{};
-    QTest::newRow("page 0") << "0-2" << 6 << QVector<int>{};
-    QTest::newRow("falling span") << "5-2" << 6 << QVector<int>{};
-    QTest::newRow("unknown page count") << "1-z" << -1 << QVector<int>{};
-    QTest::newRow("not a range") << "1;2" << 6 << QVector<int>{};
-    QTest::newRow("empty") << "" << 6 << QVector<int>{};
-}
-
-void MergeOutlineTest::pagesOfRange()
-{
-    QFETCH(QString, range);
-    QFETCH(int, pageCount);
-    QFETCH(QVector<int>, expected);
-    QCOMPARE(outline::pagesOfRange(range, pageCount), expected);
 }
 
 // The tool's answer as it comes for typeset documents: a named destination reached by a

@@ -1,5 +1,6 @@
 // Page-range checks: the accepted shapes, page 0, rising order, the page count limit,
-// and numbers far too long for a machine integer.
+// and numbers far too long for a machine integer. The expansion of a page-range text into
+// its pages, the tool's "z" for the last page included.
 #include "pdf/common.h"
 
 #include <QtTest>
@@ -21,6 +22,8 @@ private slots:
     void checks_data();
     void checks();
     void removeBlanksKeepsOtherWhiteSpace();
+    void expansion_data();
+    void expansion();
 };
 
 void PageRangeTest::checks_data()
@@ -112,6 +115,67 @@ void PageRangeTest::removeBlanksKeepsOtherWhiteSpace()
     QCOMPARE(removeBlanks(" 1 \t2\n "), QStringLiteral("1\t2\n"));
     QVERIFY(!checkInput("1\n"));
     QVERIFY(!checkInput(QString(QChar(0x00A0)) + "1"));
+}
+
+void PageRangeTest::expansion_data()
+{
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<int>("pageCount");
+    QTest::addColumn<QVector<int>>("expected");
+    using Pages = QVector<int>;
+
+    // The texts the program writes itself for all pages, or for a page to the last one.
+    QTest::newRow("all pages") << "1-z" << 4 << Pages{1, 2, 3, 4};
+    QTest::newRow("all pages of one page") << "1-z" << 1 << Pages{1};
+    QTest::newRow("to the last page") << "3-z" << 4 << Pages{3, 4};
+    QTest::newRow("from the last page to the last") << "4-z" << 4 << Pages{4};
+    QTest::newRow("the last page alone") << "z" << 3 << Pages{3};
+    QTest::newRow("last page among items") << "1,z" << 3 << Pages{1, 3};
+    QTest::newRow("from past the last page") << "5-z" << 4 << Pages{};
+    QTest::newRow("last page of no pages") << "z" << 0 << Pages{};
+    QTest::newRow("unknown page count") << "1-z" << -1 << Pages{};
+    QTest::newRow("capital Z") << "1-Z" << 4 << Pages{};
+    QTest::newRow("z twice") << "zz" << 4 << Pages{};
+
+    // Checked expressions.
+    QTest::newRow("single page") << "7" << 7 << Pages{7};
+    QTest::newRow("items and spans") << "2,4-5" << 6 << Pages{2, 4, 5};
+    QTest::newRow("blanks are removed") << " 1, 3 - 4" << 5 << Pages{1, 3, 4};
+    QTest::newRow("leading zeros") << "02-003" << 3 << Pages{2, 3};
+    QTest::newRow("up to the page count") << "1,3-5,7" << 7 << Pages{1, 3, 4, 5, 7};
+
+    // What the tool takes beyond the checks: items in the order written, equal ends.
+    QTest::newRow("items in the order written") << "3,1" << 4 << Pages{3, 1};
+    QTest::newRow("equal range ends") << "2-2" << 4 << Pages{2};
+
+    // Past the end: no page of the text is taken.
+    QTest::newRow("past the last page") << "2-7" << 6 << Pages{};
+    QTest::newRow("last item past the end") << "1,3-5,7" << 6 << Pages{};
+    QTest::newRow("number too long for a machine integer") << "1-" + twentyNines << 12 << Pages{};
+    QTest::newRow("wrapping number") << "1-" + wrapsToOne << 5 << Pages{};
+    QTest::newRow("32-bit wrapping number") << "4294967297" << 2 << Pages{};
+
+    // Invalid text.
+    QTest::newRow("page 0") << "0-2" << 6 << Pages{};
+    QTest::newRow("falling span") << "5-2" << 6 << Pages{};
+    QTest::newRow("dash chain") << "1-2-3" << 6 << Pages{};
+    QTest::newRow("not a range") << "1;2" << 6 << Pages{};
+    QTest::newRow("letter") << "a" << 6 << Pages{};
+    QTest::newRow("empty") << "" << 6 << Pages{};
+    QTest::newRow("blanks only") << "  " << 6 << Pages{};
+    QTest::newRow("trailing comma") << "1," << 6 << Pages{};
+    QTest::newRow("leading dash") << "-2" << 6 << Pages{};
+    QTest::newRow("open range") << "2-" << 6 << Pages{};
+    QTest::newRow("tab") << "1\t2" << 6 << Pages{};
+    QTest::newRow("non-ASCII digit") << QString(QChar(0x0662)) << 6 << Pages{};
+}
+
+void PageRangeTest::expansion()
+{
+    QFETCH(QString, range);
+    QFETCH(int, pageCount);
+    QFETCH(QVector<int>, expected);
+    QCOMPARE(expandPageRange(range, pageCount), expected);
 }
 
 QTEST_GUILESS_MAIN(PageRangeTest)

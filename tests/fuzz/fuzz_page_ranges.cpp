@@ -1,12 +1,13 @@
-// Fuzz target for the page-range checks. Besides "no crash, no overflow" (the sanitizers
-// watch that), it compares checkInput and checkOutofrange with a second, deliberately
-// simple model of the rules: a regular expression for the shape and decimal strings for
-// the numbers.
+// Fuzz target for the page-range checks and the expansion of a page-range text. Besides
+// "no crash, no overflow" (the sanitizers watch that), it compares checkInput,
+// checkOutofrange and expandPageRange with a second, deliberately simple model of the
+// rules: regular expressions for the shape and decimal strings for the numbers.
 #include "pdf/common.h"
 
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <cstdint>
 #include <cstdlib>
@@ -64,6 +65,37 @@ bool modelInsideCount(long long maxPage, const QString& blankFree)
     return true;
 }
 
+// A page of 1..maxPage for one end of a range item ("z" is the last page); 0 for none.
+int modelPage(const QString& end, long long maxPage)
+{
+    if (end == QLatin1String("z"))
+        return int(maxPage);
+    const std::string value = canonical(end);
+    const std::string limit = canonical(QString::number(maxPage));
+    if (value.empty() || lessThan(limit, value))
+        return 0;
+    return std::stoi(value);
+}
+
+QVector<int> modelExpansion(long long maxPage, const QString& typed)
+{
+    const QString text = QString(typed).remove(QLatin1Char(' '));
+    static const QRegularExpression shape(
+        QStringLiteral("\\A(z|[0-9]+)(-(z|[0-9]+))?(,(z|[0-9]+)(-(z|[0-9]+))?)*\\z"));
+    if (maxPage < 1 || !shape.match(text).hasMatch())
+        return {};
+    QVector<int> pages;
+    for (const QString& item : text.split(QLatin1Char(','))) {
+        const int first = modelPage(item.section(QLatin1Char('-'), 0, 0), maxPage);
+        const int last = modelPage(item.section(QLatin1Char('-'), -1), maxPage);
+        if (first == 0 || last == 0 || first > last)
+            return {};
+        for (int page = first; page <= last; ++page)
+            pages << page;
+    }
+    return pages;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -85,5 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (checkOutofrange(maxPage, blankFree) != modelInsideCount(maxPage, blankFree))
             std::abort();
     }
+    if (expandPageRange(typed, int(maxPage)) != modelExpansion(maxPage, typed))
+        std::abort();
     return 0;
 }
