@@ -109,8 +109,7 @@ void SplitFlow::split(const QString& outputFolder)
         return;
     }
     if (outputFolder.isEmpty()) {
-        Dialogs::current().information(m_dialogParent, tr("Warning"),
-                                       tr("Output Folder is empty"));
+        Dialogs::current().information(m_dialogParent, tr("Warning"), tr("Output Folder is empty"));
         return;
     }
     int pageCount = 0;

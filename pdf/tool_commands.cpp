@@ -128,10 +128,10 @@ QStringList pageCountArguments(const QString& program, const QString& file)
 ToolCommand outlineQueryCommand(const QString& program, const FilePasswords& passwords,
                                 const QString& file)
 {
-    ToolArguments arguments = plainArguments(
-        {program, QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"),
-         QStringLiteral("--json-key=pages"), QStringLiteral("--json-key=qpdf"),
-         QStringLiteral("--json-object=trailer")});
+    ToolArguments arguments =
+        plainArguments({program, QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"),
+                        QStringLiteral("--json-key=pages"), QStringLiteral("--json-key=qpdf"),
+                        QStringLiteral("--json-object=trailer")});
     arguments += inputFileArguments(passwords, file);
     return toolCommand(arguments);
 }

@@ -108,7 +108,8 @@ void SplitFlowTest::sourceChoice_data()
     QTest::addColumn<bool>("prompted");
 
     QTest::newRow("readable") << "readable" << false << true << "Pages(3)" << false;
-    QTest::newRow("locked, the password opens it") << "locked" << true << true << "Pages(2)" << true;
+    QTest::newRow("locked, the password opens it")
+        << "locked" << true << true << "Pages(2)" << true;
     QTest::newRow("locked, the user gives up") << "locked" << false << false << QString() << true;
     QTest::newRow("not a PDF inside") << "damaged" << false << false << QString() << false;
 }
@@ -168,9 +169,12 @@ void SplitFlowTest::refusedInputsStartNothing_data()
     QTest::addColumn<QString>("pagesLeft");
 
     QTest::newRow("more pages per file than the source has")
-        << true << 6 << QString() << "about" << "Page index out of max range: 5" << QString();
-    QTest::newRow("falling range")
-        << false << 1 << "5-3" << "warning" << "Invalid input" << "5-3";
+        << true << 6 << QString() << "about"
+        << "Page index out of max range: 5" << QString();
+    QTest::newRow("falling range") << false << 1 << "5-3"
+                                   << "warning"
+                                   << "Invalid input"
+                                   << "5-3";
     QTest::newRow("range past the last page") << false << 1 << "1-9"
                                               << "about"
                                               << "Page index out of max page range: 5" << QString();
@@ -211,8 +215,8 @@ void SplitFlowTest::splitEndsWithItsOutcome_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("every 2 pages of 5")
-        << true << 2 << QString() << QStringList{"report_1-2.pdf", "report_3-4.pdf", "report_5-5.pdf"}
-        << 0 << QString();
+        << true << 2 << QString()
+        << QStringList{"report_1-2.pdf", "report_3-4.pdf", "report_5-5.pdf"} << 0 << QString();
     // A chain of ranges passes the page-range check, but the tool refuses it.
     QTest::newRow("specified, one range the tool refuses")
         << false << 1 << "1-2-3, 4" << QStringList{"report_4.pdf"} << 1
