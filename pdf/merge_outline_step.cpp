@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -72,8 +71,9 @@ public:
     void start()
     {
         const int threads = qMin(m_paths.size(), qMax(1, m_parallel - 1));
+        m_pool.setMaxThreadCount(qMax(1, threads));
         for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { queryNext(); });
+            m_pool.start([this] { queryNext(); });
     }
 
     // Takes no further source and waits for the queries that run.
@@ -117,12 +117,7 @@ public:
     }
 
 private:
-    void joinThreads()
-    {
-        for (std::thread& thread : m_threads)
-            thread.join();
-        m_threads.clear();
-    }
+    void joinThreads() { m_pool.waitForDone(); }
 
     // Takes the next source that nobody queries yet, until none is left.
     void queryNext()
@@ -183,7 +178,9 @@ private:
     const BookmarkLimits m_limits;
     const int m_parallel;
     QStringList m_paths;
-    std::vector<std::thread> m_threads;
+    // A pool of its own: its size keeps a core free for the merge run, and the wait is for
+    // these queries only.
+    QThreadPool m_pool;
     std::atomic<size_t> m_next{0};
     std::atomic<bool> m_stop{false};
     // Written by the query threads, one element each: a std::vector never shares its data.
