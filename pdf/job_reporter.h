@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/job_outcome.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,12 +12,16 @@
 class JobReporter : public QObject
 {
     Q_OBJECT
+public:
+    explicit JobReporter(QObject* parent = nullptr) : QObject(parent)
+    {
+        // The outcome crosses threads in a queued connection.
+        qRegisterMetaType<JobOutcome>();
+    }
+
 signals:
-    // Sent before mergeFinished when a merge succeeded but its bookmarks were not all
-    // kept: the line the completion message adds.
-    void mergeBookmarkNote(const QString& line);
-    // errorOutput: the tool's standard error of the run (ToolErrorOutput), for details.
-    void mergeFinished(bool succeeded, const QString& firstError, const QString& errorOutput);
+    // How a merge ended, once, when its tool runs are over: sent before mergeThread.
+    void jobFinished(const JobOutcome& outcome);
     void mergeThread();
     void splitThread(int percent);
     // firstError: the error of the first failed run; errorOutput: the tool's standard

@@ -34,4 +34,3 @@ using PartFileRun = std::function<ToolCommand(const QString& partPath)>;
 JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile);
 // The plain merge run (no bookmarks) into place.
 JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile);
-
