@@ -21,9 +21,9 @@
 
 namespace {
 
-QTableWidgetItem* centredItem()
+QTableWidgetItem* centredItem(const QString& text)
 {
-    auto* item = new QTableWidgetItem;
+    auto* item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignVCenter | Qt::AlignCenter);
     return item;
 }
@@ -56,7 +56,8 @@ void relayOut(QTableWidget* table)
 }
 
 // Clearing a role that was never set leaves the item as a new one is: no foreground of
-// its own (the black of every readable row) and no tip.
+// its own (the black of every readable row) and no tip. An item in the table tells the
+// view of every change, so only changes are made.
 void setItemRole(QTableWidgetItem* item, int role, const QVariant& value)
 {
     if (item->data(role) != value)
@@ -184,9 +185,11 @@ void MergeFlow::fillRow(int n)
             [this, control](const QString& pages) { pagesChosen(control, pages); });
     list->setCellWidget(n, RangeColumn, control);
     list->setCellWidget(n, IndexColumn, rowIndex);
-    list->setItem(n, PathColumn, new QTableWidgetItem);
-    list->setItem(n, SizeColumn, centredItem());
-    list->setItem(n, PagesColumn, centredItem());
+    // The items get their texts before they join the table; showRow adds the rest.
+    const MergeListRow& listed = m_rows.at(n);
+    list->setItem(n, PathColumn, new QTableWidgetItem(listed.path));
+    list->setItem(n, SizeColumn, centredItem(listed.sizeText));
+    list->setItem(n, PagesColumn, centredItem(shownPageCount(listed)));
     showRow(n);
 }
 

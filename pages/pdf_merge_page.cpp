@@ -77,7 +77,7 @@ void CellRowindex::showLock(LockMarker marker)
         break;
     }
     setStyleSheetOnce(btnLock, QLatin1String(marker == LockMarker::None ? noLockSkin : lockSkin));
-    // Each change is told to accessibility tools: a list of many rows is shown often.
+    // Each change is told to accessibility tools and the like; only changes are made.
     if (btnLock->accessibleName() != name)
         btnLock->setAccessibleName(name);
     if (btnLock->toolTip() != tip)
@@ -109,10 +109,13 @@ CellControl::CellControl(QWidget* parent) : QWidget(parent)
 
 void CellControl::showRange(const QString& rangeText, bool protectedFile, const QString& leftOutTip)
 {
-    lineEdit->setText(rangeText);
+    // Only changes are made: a list of many rows is shown often.
+    if (lineEdit->text() != rangeText)
+        lineEdit->setText(rangeText);
     const bool red = protectedFile || !leftOutTip.isEmpty();
     setStyleSheetOnce(lineEdit, QLatin1String(red ? redRangeStyle : rangeStyle));
-    lineEdit->setToolTip(leftOutTip);
+    if (lineEdit->toolTip() != leftOutTip)
+        lineEdit->setToolTip(leftOutTip);
     pushButton->setEnabled(!protectedFile);
     setStyleSheetOnce(pushButton, protectedFile ? disabledEditButtonSkin() : editButtonSkin());
 }
