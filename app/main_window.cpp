@@ -5,10 +5,10 @@
 #include "app/product.h"
 #include "app/skins.h"
 #include "pages/file_drop_target.h"
+#include "pages/merge_flow.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "pages/split_flow.h"
-#include "pdf/file_check_batch.h"
 #include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
 
@@ -67,9 +67,10 @@ MainWindow::MainWindow(QWidget* parent)
       )
 {
     home = QDir::toNativeSeparators(QDir::homePath());
+    // Before the pages are built: the merge page's workflow shows it.
+    html = protectedFileWarning();
     setupUi(this);
     extendUI();
-    html = protectedFileWarning();
     ui_split_page->progressBar->setValue(0);
     ui_split_page->labPageCount->hide();
 
@@ -93,10 +94,10 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    // File checks still running are stopped and waited for before anything they report
-    // to goes; their answers then reach nobody.
-    delete m_fileChecks;
-    m_fileChecks = nullptr;
+    // The merge flow stops the file checks still running and waits for them before
+    // anything they report to goes; their answers then reach nobody.
+    delete m_mergeFlow;
+    m_mergeFlow = nullptr;
 }
 
 QString MainWindow::mergeDefaultFolder() const
@@ -202,13 +203,7 @@ void MainWindow::initMergePage()
     merge_page->show();
     ui_merge_page = new PDFMergePage(this);
     applyForm(ui_merge_page, merge_page);
-    setUpMergeTable();
-    // A drop adds files as Add does, so it is refused while Add is (the busy state).
-    auto* drops = new FileDropTarget(merge_page);
-    drops->takeFileDragsFromChildren();
-    drops->setOpenToDrops([this] { return ui_merge_page->btnAdd->isEnabled(); });
-    connect(drops, &FileDropTarget::filesDropped, this, &MainWindow::mergeFilesDropped,
-            Qt::QueuedConnection);
+    makeMergeFlow();
     showOutputFolder(mergeDefaultFolder());
     makeDefaultFolder(mergeDefaultFolder());
 }
@@ -359,17 +354,7 @@ std::shared_ptr<JobReporter> MainWindow::newJobReporter()
     auto reporter = std::make_shared<JobReporter>();
     // Queued: the worker emits from its own thread, and the slots must run here. When
     // this window is destroyed first, Qt drops these connections with it.
-    connect(
-        reporter.get(), &JobReporter::mergeFinished, this,
-        [this](bool succeeded, const QString& firstError, const QString& errorOutput) {
-            m_mergeSucceeded = succeeded;
-            m_mergeError = firstError;
-            m_mergeErrorOutput = errorOutput;
-        },
-        Qt::QueuedConnection);
-    connect(
-        reporter.get(), &JobReporter::mergeBookmarkNote, this,
-        [this](const QString& line) { m_mergeBookmarkNote = line; }, Qt::QueuedConnection);
+    // A merge's outcome (mergeOutcome) goes to the merge flow, which connects it itself.
     connect(reporter.get(), &JobReporter::mergeThread, this, &MainWindow::mergeThread,
             Qt::QueuedConnection);
     connect(reporter.get(), &JobReporter::splitThread, this, &MainWindow::splitThread,

@@ -22,3 +22,8 @@ void MainWindow::splitPDF(const QString& infile, const QString& outfile, const Q
 {
     m_tool.splitPDF(infile, outfile, range);
 }
+
+void MainWindow::showToolStartFailure()
+{
+    Dialogs::current().warning(this, tr("Warning"), toolStartFailureText(m_tool.toolPath()));
+}

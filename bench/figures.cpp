@@ -216,11 +216,11 @@ Figure bookmarkFigure(const Setup& setup, const QString& folderName, const QStri
             BackgroundJobs::instance().start([tool, list, output, &succeeded, &note] {
                 JobReporter reporter;
                 note.clear();
-                QObject::connect(
-                    &reporter, &JobReporter::mergeFinished,
-                    [&succeeded](bool ok, const QString&, const QString&) { succeeded = ok; });
-                QObject::connect(&reporter, &JobReporter::mergeBookmarkNote,
-                                 [&note](const QString& line) { note = line; });
+                QObject::connect(&reporter, &JobReporter::mergeOutcome,
+                                 [&succeeded, &note](const JobOutcome& outcome) {
+                                     succeeded = outcome.succeeded;
+                                     note = outcome.bookmarkNote;
+                                 });
                 runMergeJob(tool, list, output, reporter);
             });
             BackgroundJobs::instance().waitForAll();

@@ -14,6 +14,8 @@ namespace {
 const char* const rangeStyle =
     "#lineEdit{border-style: solid;border-width: 1px;border-color: #7A7A7A;}";
 const char* const redRangeStyle = "QLineEdit {color:red;}";
+const char* const noLockSkin = "#btnLock{background-color: transparent;}";
+const char* const lockSkin = "QPushButton#btnLock{border-image: url(:/images/lock.png);}";
 
 QString editButtonSkin()
 {
@@ -22,6 +24,19 @@ QString editButtonSkin()
         "QPushButton#pushButton:hover{border-image: url(:/images/edit-hover.png);}"
         "QPushButton#pushButton:pressed{border-image: url(:/images/edit-pressed.png);}");
 }
+
+QString disabledEditButtonSkin()
+{
+    return QStringLiteral("QPushButton#pushButton{border-image: url(:/images/edit-disabled.png);}");
+}
+
+// Setting a style sheet polishes the widget again even when the text is the same; a
+// list of many rows is shown again often enough for that to count.
+void setStyleSheetOnce(QWidget* widget, const QString& styleSheet)
+{
+    if (widget->styleSheet() != styleSheet)
+        widget->setStyleSheet(styleSheet);
+}
 } // namespace
 
 CellRowindex::CellRowindex(QWidget* parent) : QWidget(parent)
@@ -29,7 +44,7 @@ CellRowindex::CellRowindex(QWidget* parent) : QWidget(parent)
     btnLock = new QPushButton(this);
     btnLock->setObjectName(QStringLiteral("btnLock"));
     btnLock->setGeometry(3, 2, 24, 24);
-    btnLock->setStyleSheet(QStringLiteral("#btnLock{background-color: transparent;}"));
+    btnLock->setStyleSheet(QLatin1String(noLockSkin));
     // Without a face the style still draws a button frame around the transparent
     // ground, a dark square on every row; flat, the marker stays invisible.
     btnLock->setFlat(true);
@@ -41,36 +56,37 @@ CellRowindex::CellRowindex(QWidget* parent) : QWidget(parent)
 
 void CellRowindex::setStyle(bool isLock, const QString& labValue)
 {
-    if (isLock) {
-        btnLock->setStyleSheet(
-            QStringLiteral("QPushButton#btnLock{border-image: url(:/images/lock.png);}"));
-        btnLock->setAccessibleName(tr("Protected"));
-        m_locked = true;
-    }
+    if (isLock)
+        showLock(LockMarker::Protected);
     labRow->setText(labValue);
 }
 
-void CellRowindex::setNeedsPassword(bool needsPassword)
+void CellRowindex::showLock(LockMarker marker)
 {
-    m_needsPassword = needsPassword;
-    if (needsPassword) {
-        btnLock->setAccessibleName(tr("Locked with a password: type the password"));
-        btnLock->setToolTip(tr("Click to type the password"));
-        btnLock->setCursor(Qt::PointingHandCursor);
-    } else {
-        btnLock->setToolTip(QString());
-        btnLock->unsetCursor();
-        if (m_locked)
-            btnLock->setAccessibleName(tr("Protected"));
+    QString name;
+    QString tip;
+    switch (marker) {
+    case LockMarker::None:
+        break;
+    case LockMarker::Protected:
+        name = tr("Protected");
+        break;
+    case LockMarker::Password:
+        name = tr("Locked with a password: type the password");
+        tip = tr("Click to type the password");
+        break;
     }
-}
-
-void CellRowindex::clearLock()
-{
-    setNeedsPassword(false);
-    m_locked = false;
-    btnLock->setStyleSheet(QStringLiteral("#btnLock{background-color: transparent;}"));
-    btnLock->setAccessibleName(QString());
+    setStyleSheetOnce(btnLock, QLatin1String(marker == LockMarker::None ? noLockSkin : lockSkin));
+    // Each change is told to accessibility tools and the like; only changes are made.
+    if (btnLock->accessibleName() != name)
+        btnLock->setAccessibleName(name);
+    if (btnLock->toolTip() != tip)
+        btnLock->setToolTip(tip);
+    const bool clickable = marker == LockMarker::Password;
+    if (clickable)
+        btnLock->setCursor(Qt::PointingHandCursor);
+    else if (btnLock->testAttribute(Qt::WA_SetCursor))
+        btnLock->unsetCursor();
 }
 
 CellControl::CellControl(QWidget* parent) : QWidget(parent)
@@ -91,35 +107,17 @@ CellControl::CellControl(QWidget* parent) : QWidget(parent)
     connect(pushButton, &QPushButton::clicked, this, &CellControl::on_pushButton_clicked);
 }
 
-void CellControl::markProtected()
+void CellControl::showRange(const QString& rangeText, bool protectedFile, const QString& leftOutTip)
 {
-    m_protected = true;
-    lineEdit->setStyleSheet(QLatin1String(redRangeStyle));
-    pushButton->setEnabled(false);
-    pushButton->setStyleSheet(
-        QStringLiteral("QPushButton#pushButton{border-image: url(:/images/edit-disabled.png);}"));
-}
-
-void CellControl::markLeftOut(const QString& reason)
-{
-    m_leftOutReason = reason;
-    lineEdit->setStyleSheet(QLatin1String(redRangeStyle));
-    lineEdit->setToolTip(leftOutRowTip(reason));
-}
-
-void CellControl::clearLeftOut()
-{
-    m_leftOutReason.clear();
-    lineEdit->setStyleSheet(QLatin1String(rangeStyle));
-    lineEdit->setToolTip(QString());
-}
-
-void CellControl::markReadable()
-{
-    m_protected = false;
-    lineEdit->setStyleSheet(QLatin1String(rangeStyle));
-    pushButton->setEnabled(true);
-    pushButton->setStyleSheet(editButtonSkin());
+    // Only changes are made: a list of many rows is shown often.
+    if (lineEdit->text() != rangeText)
+        lineEdit->setText(rangeText);
+    const bool red = protectedFile || !leftOutTip.isEmpty();
+    setStyleSheetOnce(lineEdit, QLatin1String(red ? redRangeStyle : rangeStyle));
+    if (lineEdit->toolTip() != leftOutTip)
+        lineEdit->setToolTip(leftOutTip);
+    pushButton->setEnabled(!protectedFile);
+    setStyleSheetOnce(pushButton, protectedFile ? disabledEditButtonSkin() : editButtonSkin());
 }
 
 void CellControl::on_pushButton_clicked()
@@ -135,10 +133,9 @@ void CellControl::on_pushButton_clicked()
     if (current != allPagesText() && current != wholeFileRange())
         dialog->setEditPage(current);
     if (Dialogs::current().exec(dialog.get()) == QDialog::Accepted) {
-        lineEdit->setText(dialog->getPages());
-        if (isLeftOut())
-            clearLeftOut();
-        emit pagesChosen();
+        const QString pages = dialog->getPages();
+        lineEdit->setText(pages);
+        emit pagesChosen(pages);
     }
 }
 

@@ -30,66 +30,57 @@ public:
 };
 
 // First cell of a merge-list row: the lock marker of a protected file and the row number.
+// It shows what it is told and reports clicks on the marker (btnLock); the row's state
+// is kept by the merge flow.
 class CellRowindex : public QWidget
 {
     Q_OBJECT
 public:
+    enum class LockMarker {
+        None,
+        // The file cannot be read: the lock image, nothing to click.
+        Protected,
+        // Locked with a password: the lock image, and a click opens the password dialog.
+        Password,
+    };
+
     explicit CellRowindex(QWidget* parent = nullptr);
 
-    // Shows the lock marker when isLock (it stays transparent otherwise) and the number.
+    // Shows the lock marker when isLock (it stays as it was otherwise) and the number.
     void setStyle(bool isLock, const QString& labValue);
-    bool isLocked() const { return m_locked; }
-    // A file locked with a password: its lock marker opens the password dialog.
-    void setNeedsPassword(bool needsPassword);
-    bool needsPassword() const { return m_needsPassword; }
-    // The file has been opened: the marker is invisible again.
-    void clearLock();
+    void showLock(LockMarker marker);
 
     QPushButton* btnLock = nullptr;
     QLabel* labRow = nullptr;
-
-private:
-    bool m_locked = false;
-    bool m_needsPassword = false;
 };
 
 // Last cell of a merge-list row: the row's range text and the button that opens the
-// page-selection dialog. The range text is allPagesText() until the dialog is confirmed,
-// then wholeFileRange() or a checked page-range expression without blanks.
+// page-selection dialog. It shows what the merge flow tells it and reports the pages
+// chosen; the range a merge uses is the flow's, not this cell's text.
 class CellControl : public QWidget
 {
     Q_OBJECT
 public:
     explicit CellControl(QWidget* parent = nullptr);
 
-    // The file's page count, the upper bound for a typed range.
+    // The file's page count as shown: the upper bound the page-selection dialog checks.
     void setMaxPage(int maxPage) { m_maxPage = maxPage; }
-    // A protected file gets no range: red text, edit button disabled while it stays so.
-    void markProtected();
-    // A locked file that has been opened with its password gets its range back.
-    void markReadable();
-    bool isProtected() const { return m_protected; }
-    // A file an earlier merge failed on: red range text that tells why in its tip. The
-    // edit button stays: choosing the pages again takes the row back into merges.
-    void markLeftOut(const QString& reason);
-    void clearLeftOut();
-    bool isLeftOut() const { return !m_leftOutReason.isEmpty(); }
-    const QString& leftOutReason() const { return m_leftOutReason; }
+    // The range text allPagesText(), wholeFileRange() or a checked expression. A protected
+    // file's range is red and cannot be chosen; a row left out of merges has red text
+    // that tells why in its tip (leftOutTip), and its pages can be chosen again.
+    void showRange(const QString& rangeText, bool protectedFile, const QString& leftOutTip);
 
     QLineEdit* lineEdit = nullptr;
     QPushButton* pushButton = nullptr;
     int m_maxPage = 0;
 
 signals:
-    // The page-selection dialog was confirmed; a left-out row is back in.
-    void pagesChosen();
+    // The page-selection dialog was confirmed with these pages (wholeFileRange() or a
+    // checked expression without blanks).
+    void pagesChosen(const QString& pages);
 
 public slots:
     void on_pushButton_clicked();
-
-private:
-    bool m_protected = false;
-    QString m_leftOutReason;
 };
 
 // Paints table items without the focus frame of the current cell.

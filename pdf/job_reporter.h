@@ -12,12 +12,16 @@
 class JobReporter : public QObject
 {
     Q_OBJECT
+public:
+    explicit JobReporter(QObject* parent = nullptr) : QObject(parent)
+    {
+        // The outcome crosses threads in a queued connection.
+        qRegisterMetaType<JobOutcome>();
+    }
+
 signals:
-    // Sent before mergeFinished when a merge succeeded but its bookmarks were not all
-    // kept: the line the completion message adds.
-    void mergeBookmarkNote(const QString& line);
-    // errorOutput: the tool's standard error of the run (JobResult::errorOutput), for details.
-    void mergeFinished(bool succeeded, const QString& firstError, const QString& errorOutput);
+    // How a merge ended, once, when its tool runs are over: sent before mergeThread.
+    void mergeOutcome(const JobOutcome& outcome);
     void mergeThread();
     void splitThread(int percent);
     // Sent once per split, when its tool runs are over and before its final progress:

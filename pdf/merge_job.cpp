@@ -4,16 +4,20 @@
 #include "pdf/merge_outline_step.h"
 
 void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,
-                 JobReporter& reporter)
+                 JobReporter& reporter, const QStringList& leftOutFiles)
 {
     const BookmarkedMerge merge = mergeKeepingBookmarks(tool, sources, outfile);
     const JobResult& result = merge.result;
+    JobOutcome outcome;
+    outcome.succeeded = result.succeeded;
     if (result.succeeded) {
-        const QString note = bookmarkNote(merge.bookmarks);
-        if (!note.isEmpty())
-            emit reporter.mergeBookmarkNote(note);
+        outcome.outputFiles << outfile;
+        outcome.bookmarkNote = bookmarkNote(merge.bookmarks);
     }
-    emit reporter.mergeFinished(result.succeeded, result.firstError, result.errorOutput);
+    outcome.leftOutFiles = leftOutFiles;
+    outcome.errorLine = result.firstError;
+    outcome.errorDetails = result.errorOutput;
+    emit reporter.mergeOutcome(outcome);
     emit reporter.mergeThread();
     emit reporter.signalBtnIsEnable(true);
 }

@@ -3,6 +3,7 @@
 #include "pdf/pdf_tool.h"
 
 #include <QString>
+#include <QStringList>
 
 class JobReporter;
 
@@ -10,8 +11,8 @@ class JobReporter;
 // (pdf/merge_plan.h), the output name chosen (pdf/output_files.h).
 
 // The body of a merge worker: the merge into place, keeping the sources' bookmarks
-// (pdf/merge_outline_step.h); then the reports, in this order:
-// mergeBookmarkNote(line) (only when bookmarks were lost), mergeFinished(outcome),
-// mergeThread(), signalBtnIsEnable(true).
+// (pdf/merge_outline_step.h); then the reports, in this order: mergeOutcome(outcome),
+// mergeThread(), signalBtnIsEnable(true). leftOutFiles, the listed files the plan left
+// out, travel in the outcome.
 void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,
-                 JobReporter& reporter);
+                 JobReporter& reporter, const QStringList& leftOutFiles = {});

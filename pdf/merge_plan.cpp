@@ -102,14 +102,18 @@ MergePlan planMerge(const QVector<MergeRow>& rows)
         switch (mergeRowState(row)) {
         case MergeRowState::Protected:
             // The user was told about rows found protected when they were listed.
-            if (!row.protectedWhenListed)
+            if (!row.protectedWhenListed) {
                 addOnce(&plan.unreadable, row.path);
+                addOnce(&plan.leftOut, row.path);
+            }
             break;
         case MergeRowState::LeftOut:
             addOnce(&plan.failedEarlier, row.path);
+            addOnce(&plan.leftOut, row.path);
             break;
         case MergeRowState::NoPages:
             addOnce(&plan.withoutPages, row.path);
+            addOnce(&plan.leftOut, row.path);
             break;
         case MergeRowState::Mergeable: {
             const QString range = mergeRangeOf(row.rangeText);

@@ -79,6 +79,8 @@ struct MergePlan
     QStringList unreadable;
     QStringList withoutPages;
     QStringList failedEarlier;
+    // Every file of those three groups, each named once, in table order.
+    QStringList leftOut;
 
     // Something was left out that the user has not been told about when it was listed.
     bool leftOutAnything() const

@@ -138,19 +138,27 @@ struct MergeReports
     bool succeeded = false;
     QString firstError;
     QString bookmarkNote;
+    QStringList outputFiles;
+    // The worker's reports in the order sent.
+    QStringList order;
 };
 
 MergeReports runMerge(const PdfTool& tool, const MergeList& sources, const QString& outfile)
 {
     MergeReports reports;
     JobReporter reporter;
-    QObject::connect(&reporter, &JobReporter::mergeFinished,
-                     [&reports](bool succeeded, const QString& firstError, const QString&) {
-                         reports.succeeded = succeeded;
-                         reports.firstError = firstError;
-                     });
-    QObject::connect(&reporter, &JobReporter::mergeBookmarkNote,
-                     [&reports](const QString& line) { reports.bookmarkNote = line; });
+    QObject::connect(&reporter, &JobReporter::mergeOutcome, [&reports](const JobOutcome& outcome) {
+        reports.succeeded = outcome.succeeded;
+        reports.firstError = outcome.errorLine;
+        reports.bookmarkNote = outcome.bookmarkNote;
+        reports.outputFiles = outcome.outputFiles;
+        reports.order << QStringLiteral("mergeOutcome");
+    });
+    QObject::connect(&reporter, &JobReporter::mergeThread,
+                     [&reports] { reports.order << QStringLiteral("mergeThread"); });
+    QObject::connect(&reporter, &JobReporter::signalBtnIsEnable, [&reports](bool enable) {
+        reports.order << QStringLiteral("signalBtnIsEnable(%1)").arg(enable);
+    });
     runMergeJob(tool, sources, outfile, reporter);
     return reports;
 }
@@ -568,6 +576,10 @@ void MergeOutlineTest::mergedFileKeepsEveryFilesBookmarks()
     const MergeReports reports = runMerge(PdfTool(FixturePdf::realToolPath()), sources, outfile);
     QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
     QCOMPARE(reports.bookmarkNote, QString());
+    QCOMPARE(reports.outputFiles, QStringList{outfile});
+    QCOMPARE(reports.order,
+             (QStringList{QStringLiteral("mergeOutcome"), QStringLiteral("mergeThread"),
+                          QStringLiteral("signalBtnIsEnable(1)")}));
 
     QCOMPARE(
         outlineOf(outfile),
@@ -841,6 +853,10 @@ void MergeOutlineTest::sourceAtFaultFailsTheMergeOnce()
     QVERIFY(!reports.succeeded);
     QCOMPARE(reports.firstError, QString::fromUtf8(faultLine));
     QCOMPARE(reports.bookmarkNote, QString());
+    QCOMPARE(reports.outputFiles, QStringList());
+    QCOMPARE(reports.order,
+             (QStringList{QStringLiteral("mergeOutcome"), QStringLiteral("mergeThread"),
+                          QStringLiteral("signalBtnIsEnable(1)")}));
     int merges = 0;
     for (const QStringList& run : fake.loggedRuns())
         merges += run.contains("--empty") ? 1 : 0;

@@ -1,12 +1,14 @@
 // What a merge makes of the listed rows (merged, protected, without pages, left out after
 // a failure), what it tells about the files it left out, and which input a failed merge
 // names as the file at fault.
+#include "pdf/merge_list_row.h"
 #include "pdf/merge_plan.h"
 
 #include <QtTest>
 #include <limits>
 
 Q_DECLARE_METATYPE(MergeRowState)
+Q_DECLARE_METATYPE(ListedState)
 Q_DECLARE_METATYPE(QVector<MergeRow>)
 
 namespace {
@@ -51,6 +53,8 @@ private slots:
     void pageCountAnswer();
     void rowState_data();
     void rowState();
+    void listedRow_data();
+    void listedRow();
     void plan_data();
     void plan();
     void leftOutTextTellsEachGroup();
@@ -123,6 +127,62 @@ void MergePlanTest::rowState()
     QCOMPARE(mergeRowState(listed), state);
 }
 
+// A listed row as its check found it, what the list shows of it, and what a merge starting
+// now takes of it. "X": left out after a failed merge.
+void MergePlanTest::listedRow_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("leftOut");
+    QTest::addColumn<ListedState>("state");
+    QTest::addColumn<QString>("shownPages");
+    QTest::addColumn<int>("bound");
+
+    QTest::newRow("pages") << "12" << false << ListedState::Readable << "12" << 12;
+    QTest::newRow("leading zeros") << "007" << false << ListedState::Readable << "007" << 7;
+    QTest::newRow("a count beyond int") << "99999999999" << false << ListedState::Readable
+                                        << "99999999999" << std::numeric_limits<int>::max();
+    QTest::newRow("no pages") << "0" << false << ListedState::NoPages << "0" << 0;
+    QTest::newRow("locked") << "qpdf: a.pdf: invalid password" << false << ListedState::Locked
+                            << "0" << 0;
+    QTest::newRow("damaged") << "qpdf: a.pdf: not a PDF file" << false << ListedState::Damaged
+                             << "0" << 0;
+    QTest::newRow("left out") << "3" << true << ListedState::LeftOut << "3" << 3;
+    // A file that cannot be read is locked whatever else is true of it.
+    QTest::newRow("locked, left out")
+        << "qpdf: a.pdf: invalid password" << true << ListedState::Locked << "0" << 0;
+}
+
+void MergePlanTest::listedRow()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, leftOut);
+    QFETCH(ListedState, state);
+    QFETCH(QString, shownPages);
+    QFETCH(int, bound);
+    QueryResult query;
+    query.started = true;
+    query.text = answer + QLatin1Char('\n');
+    MergeListRow listed =
+        ::listedRow(QStringLiteral("/no/such/a.pdf"), FileCheck::fromQuery(query));
+    if (leftOut)
+        listed.leftOutReason = QStringLiteral("Loop detected");
+    QCOMPARE(listedState(listed), state);
+    QCOMPARE(listed.rangeText, QStringLiteral("All Pages"));
+    QCOMPARE(listed.sizeText, QStringLiteral("0 KB"));
+    QCOMPARE(shownPageCount(listed), shownPages);
+    QCOMPARE(pageBound(listed), bound);
+
+    const MergeRow merged = mergeRowOf(listed);
+    QCOMPARE(merged.path, listed.path);
+    QCOMPARE(merged.rangeText, listed.rangeText);
+    QCOMPARE(merged.leftOutReason, listed.leftOutReason);
+    QCOMPARE(merged.protectedWhenListed,
+             state == ListedState::Locked || state == ListedState::Damaged);
+    // Not known before the merge tests the file again.
+    QVERIFY(!merged.isProtected);
+    QCOMPARE(merged.pageCount, -1);
+}
+
 void MergePlanTest::plan_data()
 {
     QTest::addColumn<QVector<MergeRow>>("rows");
@@ -131,37 +191,42 @@ void MergePlanTest::plan_data()
     QTest::addColumn<QStringList>("unreadable");
     QTest::addColumn<QStringList>("withoutPages");
     QTest::addColumn<QStringList>("failedEarlier");
+    QTest::addColumn<QStringList>("leftOut");
 
     QTest::newRow("a file without pages between two")
         << QVector<MergeRow>{row("/a.pdf", "2"), row("/zero.pdf", "0"), row("/b.pdf", "1")}
         << QStringList{"/a.pdf|1-z", "/b.pdf|1-z"} << QVector<int>{0, 2} << QStringList{}
-        << QStringList{"/zero.pdf"} << QStringList{};
+        << QStringList{"/zero.pdf"} << QStringList{} << QStringList{"/zero.pdf"};
     QTest::newRow("every state, in table order")
         << QVector<MergeRow>{row("/listed locked.pdf", "L"), row("/x.pdf", "X"),
                              row("/a.pdf", "3", "2-3"),      row("/gone.pdf", "P"),
                              row("/zero.pdf", "0"),          row("/b.pdf", "4", "1,3")}
         << QStringList{"/a.pdf|2-3", "/b.pdf|1,3"} << QVector<int>{2, 5} << QStringList{"/gone.pdf"}
-        << QStringList{"/zero.pdf"} << QStringList{"/x.pdf"};
+        << QStringList{"/zero.pdf"} << QStringList{"/x.pdf"}
+        << QStringList{"/x.pdf", "/gone.pdf", "/zero.pdf"};
     QTest::newRow("a file listed twice is named once")
         << QVector<MergeRow>{row("/x.pdf", "X"),   row("/zero.pdf", "0"),  row("/a.pdf", "1"),
                              row("/x.pdf", "X"),   row("//zero.pdf", "0"), row("/gone.pdf", "P"),
                              row("/gone.pdf", "P")}
         << QStringList{"/a.pdf|1-z"} << QVector<int>{2} << QStringList{"/gone.pdf"}
-        << QStringList{"/zero.pdf"} << QStringList{"/x.pdf"};
+        << QStringList{"/zero.pdf"} << QStringList{"/x.pdf"}
+        << QStringList{"/x.pdf", "/zero.pdf", "/gone.pdf"};
     QTest::newRow("one row of a file left out, the other chosen again")
         << QVector<MergeRow>{row("/x.pdf", "X"), row("/x.pdf", "5", "2")} << QStringList{"/x.pdf|2"}
-        << QVector<int>{1} << QStringList{} << QStringList{} << QStringList{"/x.pdf"};
+        << QVector<int>{1} << QStringList{} << QStringList{} << QStringList{"/x.pdf"}
+        << QStringList{"/x.pdf"};
     QTest::newRow("only files without pages")
         << QVector<MergeRow>{row("/z1.pdf", "0"), row("/z2.pdf", "0")} << QStringList{}
-        << QVector<int>{} << QStringList{} << QStringList{"/z1.pdf", "/z2.pdf"} << QStringList{};
+        << QVector<int>{} << QStringList{} << QStringList{"/z1.pdf", "/z2.pdf"} << QStringList{}
+        << QStringList{"/z1.pdf", "/z2.pdf"};
     // The user was told about these when they were listed: nothing to tell now.
     QTest::newRow("only rows protected when listed")
         << QVector<MergeRow>{row("/l1.pdf", "L"), row("/l2.pdf", "L")} << QStringList{}
-        << QVector<int>{} << QStringList{} << QStringList{} << QStringList{};
+        << QVector<int>{} << QStringList{} << QStringList{} << QStringList{} << QStringList{};
     QTest::newRow("a row without a range is skipped silently")
         << QVector<MergeRow>{row("/a.pdf", "2", " "), row("/b.pdf", "2")}
         << QStringList{"/b.pdf|1-z"} << QVector<int>{1} << QStringList{} << QStringList{}
-        << QStringList{};
+        << QStringList{} << QStringList{};
 }
 
 void MergePlanTest::plan()
@@ -172,6 +237,7 @@ void MergePlanTest::plan()
     QFETCH(QStringList, unreadable);
     QFETCH(QStringList, withoutPages);
     QFETCH(QStringList, failedEarlier);
+    QFETCH(QStringList, leftOut);
 
     const MergePlan plan = planMerge(rows);
     QCOMPARE(describe(plan.sources), sources);
@@ -180,6 +246,7 @@ void MergePlanTest::plan()
     QCOMPARE(plan.unreadable, unreadable);
     QCOMPARE(plan.withoutPages, withoutPages);
     QCOMPARE(plan.failedEarlier, failedEarlier);
+    QCOMPARE(plan.leftOut, leftOut);
     QCOMPARE(plan.leftOutAnything(),
              !unreadable.isEmpty() || !withoutPages.isEmpty() || !failedEarlier.isEmpty());
 }

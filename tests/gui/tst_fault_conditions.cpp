@@ -5,6 +5,7 @@
 // valid UTF-8. The program must keep working, tell the user what is true and lose no file.
 #include "app/info.h"
 #include "app/main_window.h"
+#include "pages/merge_flow.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "pdf/background_jobs.h"
@@ -529,10 +530,7 @@ void FaultConditionsTest::sameFileListedTwice()
     addToMergeList({source});
     QCOMPARE(m_window->ui_merge_page->tabwidgetMerge->rowCount(), 2);
     // What a confirmed page-selection dialog leaves in the second row.
-    auto* secondRange =
-        qobject_cast<CellControl*>(m_window->ui_merge_page->tabwidgetMerge->cellWidget(1, 4));
-    QVERIFY(secondRange);
-    secondRange->lineEdit->setText(QStringLiteral("2-3"));
+    m_window->mergeFlow()->setRowRange(1, QStringLiteral("2-3"));
     const BadFiles::FolderRecord before = BadFiles::recordFolder(sourcesFolder());
 
     mergeAndWait();

@@ -5,6 +5,7 @@
 #include "app/info.h"
 #include "app/main_window.h"
 #include "app/skins.h"
+#include "pages/merge_flow.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "pdf/background_jobs.h"
@@ -171,8 +172,9 @@ void FileChecksWindowTest::rowsFollowTheChosenOrderWhateverOrderTheAnswersCome()
         const auto* index = qobject_cast<CellRowindex*>(table()->cellWidget(row, 0));
         QVERIFY(range && index);
         QCOMPARE(index->labRow->text(), QString::number(row + 1));
-        QCOMPARE(range->isProtected(), locked);
-        QCOMPARE(index->isLocked(), locked);
+        QCOMPARE(listedState(m_window->mergeFlow()->rows().at(row)),
+                 locked ? ListedState::Locked : ListedState::Readable);
+        QCOMPARE(index->btnLock->styleSheet().contains(QStringLiteral("lock.png")), locked);
         QCOMPARE(table()->item(row, 1)->foreground().color() == QColor(Qt::red), locked);
         QCOMPARE(table()->item(row, 3)->text(), locked ? QString("0") : QString::number(row + 1));
         QCOMPARE(range->m_maxPage, locked ? 0 : row + 1);
@@ -330,8 +332,8 @@ void FileChecksWindowTest::mergeChecksRowsInParallelAndKeepsListOrder()
     m_dialogs->messages.clear(); // the protected-file warning
     const QString out = m_dir->filePath(QStringLiteral("out"));
     m_window->edtPath->setText(out);
-    auto* range = qobject_cast<CellControl*>(table()->cellWidget(1, 4));
-    range->lineEdit->setText(QStringLiteral("2-3"));
+    // What a confirmed page-selection dialog leaves in the row.
+    m_window->mergeFlow()->setRowRange(1, QStringLiteral("2-3"));
 
     // The second check answers out of order; the merge run comes after all of them.
     m_fake->setRandomSleepMs(80);

@@ -4,6 +4,7 @@
 // and offer to merge the others without it. A file without pages is left out and named.
 #include "app/info.h"
 #include "app/main_window.h"
+#include "pages/merge_flow.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/merge_plan.h"
@@ -192,12 +193,14 @@ void MergeFailuresTest::verifyShownLeftOut(int row, const QString& reasonPiece)
         QVERIFY2(table()->item(row, column)->toolTip().contains(reasonPiece),
                  qPrintable(table()->item(row, column)->toolTip()));
     }
-    QVERIFY(rangeCell(row)->isLeftOut());
+    QCOMPARE(listedState(m_window->mergeFlow()->rows().at(row)), ListedState::LeftOut);
     QVERIFY(rangeCell(row)->lineEdit->toolTip().contains(reasonPiece));
     QVERIFY(rangeCell(row)->lineEdit->styleSheet().contains(QStringLiteral("color:red")));
     // Not protected: its pages can be chosen again, and no lock is shown.
     QVERIFY(rangeCell(row)->pushButton->isEnabled());
-    QVERIFY(!qobject_cast<CellRowindex*>(table()->cellWidget(row, IndexColumn))->isLocked());
+    QCOMPARE(
+        qobject_cast<CellRowindex*>(table()->cellWidget(row, IndexColumn))->btnLock->styleSheet(),
+        QStringLiteral("#btnLock{background-color: transparent;}"));
 }
 
 void MergeFailuresTest::verifyShownMerged(int row)
@@ -206,7 +209,7 @@ void MergeFailuresTest::verifyShownMerged(int row)
         QVERIFY(!table()->item(row, column)->data(Qt::ForegroundRole).isValid());
         QCOMPARE(table()->item(row, column)->toolTip(), QString());
     }
-    QVERIFY(!rangeCell(row)->isLeftOut());
+    QCOMPARE(listedState(m_window->mergeFlow()->rows().at(row)), ListedState::Readable);
     QVERIFY(!rangeCell(row)->lineEdit->styleSheet().contains(QStringLiteral("red")));
 }
 

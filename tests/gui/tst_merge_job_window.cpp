@@ -3,6 +3,7 @@
 // its end, with the real PDF tool.
 #include "app/info.h"
 #include "app/main_window.h"
+#include "pages/merge_flow.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/merge_plan.h"
@@ -171,10 +172,7 @@ void MergeJobWindowTest::merge(const std::function<void()>& atStart)
 void MergeJobWindowTest::setRange(int row, const QString& range)
 {
     // What a confirmed page-selection dialog leaves in the row.
-    auto* control =
-        qobject_cast<CellControl*>(window->ui_merge_page->tabwidgetMerge->cellWidget(row, 4));
-    QVERIFY(control);
-    control->lineEdit->setText(range);
+    window->mergeFlow()->setRowRange(row, range);
 }
 
 QPushButton* MergeJobWindowTest::button(const char* name) const

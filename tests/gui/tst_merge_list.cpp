@@ -4,6 +4,7 @@
 #include "app/info.h"
 #include "app/main_window.h"
 #include "app/skins.h"
+#include "pages/merge_flow.h"
 #include "pages/pdf_merge_page.h"
 #include "support/fake_dialogs.h"
 #include "support/fixture_pdf.h"
@@ -305,8 +306,8 @@ void MergeListTest::protectedFilesAreMarkedAndWarnedOncePerAdd()
     QCOMPARE(range->lineEdit->styleSheet(), QString("QLineEdit {color:red;}"));
     QVERIFY(range->lineEdit->isReadOnly());
     QCOMPARE(range->pushButton->styleSheet(), disabledEditSkin);
-    QVERIFY(range->isProtected());
-    QVERIFY(!rangeCell(0)->isProtected());
+    QCOMPARE(listedState(window->mergeFlow()->rows().at(1)), ListedState::Locked);
+    QCOMPARE(listedState(window->mergeFlow()->rows().at(0)), ListedState::Readable);
 
     add({protectedFile});
     QCOMPARE(dialogs->messages.size(), 2);

@@ -7,6 +7,7 @@
 #include "app/info.h"
 #include "app/main_window.h"
 #include "pages/dlgPassword.h"
+#include "pages/merge_flow.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "pdf/background_jobs.h"
@@ -28,6 +29,8 @@ namespace {
 const int jobTimeoutMs = 60000;
 const QString lockedPassword = QStringLiteral("open sesame");
 const QString wrongPasswordText = QStringLiteral("The password is not correct. Try again.");
+const QString lockSkin =
+    QStringLiteral("QPushButton#btnLock{border-image: url(:/images/lock.png);}");
 
 } // namespace
 
@@ -58,6 +61,12 @@ private:
     QTableWidget* table() const { return m_window->ui_merge_page->tabwidgetMerge; }
     CellRowindex* indexCell(int row) const;
     CellControl* rangeCell(int row) const;
+    // The state the merge flow keeps for the row, and whether its lock marker shows.
+    ListedState rowState(int row) const
+    {
+        return listedState(m_window->mergeFlow()->rows().at(row));
+    }
+    bool showsLock(int row) const { return indexCell(row)->btnLock->styleSheet() == lockSkin; }
     void verifyLocked(int row);
     void verifyReadable(int row, const QString& pageCount);
     // Answers every password dialog: types the queued passwords one after the other, and
@@ -139,24 +148,22 @@ CellControl* UnlockTest::rangeCell(int row) const
 
 void UnlockTest::verifyLocked(int row)
 {
-    QVERIFY(indexCell(row)->isLocked());
-    QVERIFY(indexCell(row)->needsPassword());
+    QVERIFY(showsLock(row));
+    QCOMPARE(rowState(row), ListedState::Locked);
     QCOMPARE(table()->item(row, PathColumn)->foreground().color(), QColor(Qt::red));
     QCOMPARE(table()->item(row, PagesColumn)->text(), QStringLiteral("0"));
-    QVERIFY(rangeCell(row)->isProtected());
     QVERIFY(!rangeCell(row)->pushButton->isEnabled());
 }
 
 void UnlockTest::verifyReadable(int row, const QString& pageCount)
 {
-    QVERIFY(!indexCell(row)->isLocked());
-    QVERIFY(!indexCell(row)->needsPassword());
+    QVERIFY(!showsLock(row));
+    QCOMPARE(rowState(row), ListedState::Readable);
     QCOMPARE(indexCell(row)->btnLock->styleSheet(),
              QStringLiteral("#btnLock{background-color: transparent;}"));
     for (int column : {PathColumn, SizeColumn, PagesColumn})
         QVERIFY(!table()->item(row, column)->data(Qt::ForegroundRole).isValid());
     QCOMPARE(table()->item(row, PagesColumn)->text(), pageCount);
-    QVERIFY(!rangeCell(row)->isProtected());
     QVERIFY(rangeCell(row)->pushButton->isEnabled());
     QCOMPARE(rangeCell(row)->m_maxPage, pageCount.toInt());
 }
@@ -222,7 +229,8 @@ void UnlockTest::lockedRowsOpenWithTheirPassword()
     verifyReadable(3, QStringLiteral("4"));
     QCOMPARE(m_window->pdfTool().passwords().find(lockedFile), lockedPassword);
 
-    rangeCell(3)->lineEdit->setText(QStringLiteral("2-3"));
+    // What a confirmed page-selection dialog leaves in the row.
+    m_window->mergeFlow()->setRowRange(3, QStringLiteral("2-3"));
     m_dialogs->messages.clear();
     m_window->btnMerge->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
@@ -267,13 +275,13 @@ void UnlockTest::onlyTheLockOfALockedFileAsks()
     file.close();
     add({damaged, marked("A", 2)});
 
-    QVERIFY(indexCell(0)->isLocked());
-    QVERIFY(!indexCell(0)->needsPassword());
+    QVERIFY(showsLock(0));
+    QCOMPARE(rowState(0), ListedState::Damaged);
     m_typing = QStringList{lockedPassword};
     indexCell(0)->btnLock->click();
     indexCell(1)->btnLock->click();
     QCOMPARE(m_fileLabels, QStringList());
-    QVERIFY(indexCell(0)->isLocked());
+    QVERIFY(showsLock(0));
 }
 
 void UnlockTest::passwordsAreForgottenWithTheirRows()

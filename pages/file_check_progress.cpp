@@ -1,4 +1,4 @@
-#include "app/file_check_progress.h"
+#include "pages/file_check_progress.h"
 
 #include "app/skins.h"
 #include "pdf/file_check_batch.h"

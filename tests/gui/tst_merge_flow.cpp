@@ -1,0 +1,442 @@
+// The merge page's workflow on its own, without the main window: a merge page form, the
+// real tool and the dialog seam. The rows' state is the flow's list: what Add lists,
+// which range a row has, where a move takes it, and how a merge ends, all read from the
+// list and seen in the table.
+#include "pages/merge_flow.h"
+#include "pages/pdf_merge_page.h"
+#include "pdf/background_jobs.h"
+#include "pdf/pdf_tool.h"
+#include "support/fake_dialogs.h"
+#include "support/fixture_pdf.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(ListedState)
+
+namespace {
+
+const int jobTimeoutMs = 120000;
+const QString protectedWarning = QStringLiteral("<p>protected</p>");
+const QString lockSkin =
+    QStringLiteral("QPushButton#btnLock{border-image: url(:/images/lock.png);}");
+
+} // namespace
+
+class MergeFlowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void addListsEveryFileWithItsState();
+    void theMergeReadsTheListNotTheCells();
+    void movesKeepEachRowWithItsCells_data();
+    void movesKeepEachRowWithItsCells();
+    void failedMergeLeavesItsFileOutAndMergesTheOthers();
+
+private:
+    QString workPath(const QString& name) const { return m_work->filePath(name); }
+    QString outputFolder() const { return workPath(QStringLiteral("out")); }
+    QString marked(const QString& label, int pages, const FixturePdf::Extras& extras = {});
+    QString locked(const QString& label, int pages);
+    QString damaged(const QString& label);
+    QTableWidget* table() const { return m_page->tabwidgetMerge; }
+    void add(const QStringList& paths);
+    // Clicks Merge and waits until the job has handed back the working controls.
+    void mergeAndWait(int messages);
+    QStringList listedPaths() const;
+    QStringList tablePaths() const;
+    QStringList outputFiles() const;
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<FakeDialogs> m_dialogs;
+    std::unique_ptr<QWidget> m_window;
+    PDFMergePage* m_page = nullptr;
+    std::unique_ptr<PdfTool> m_tool;
+    std::unique_ptr<MergeFlow> m_flow;
+    // Each busyChanged, in order.
+    QList<bool> m_busy;
+};
+
+void MergeFlowTest::initTestCase()
+{
+    Q_INIT_RESOURCE(rc_main_window_rc);
+}
+
+void MergeFlowTest::init()
+{
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_work->isValid());
+    QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("out")));
+    m_dialogs = std::make_unique<FakeDialogs>();
+    m_window = std::make_unique<QWidget>();
+    auto* area = new QWidget(m_window.get());
+    m_page = new PDFMergePage(m_window.get());
+    m_page->setupUi(area);
+    m_tool = std::make_unique<PdfTool>(FixturePdf::realToolPath());
+    MergeFlowContext context;
+    context.window = m_window.get();
+    context.page = m_page;
+    context.tool = m_tool.get();
+    context.protectedWarning = protectedWarning;
+    context.startFolder = m_work->path();
+    context.outputFolder = [this] { return outputFolder(); };
+    m_flow = std::make_unique<MergeFlow>(context);
+    m_busy.clear();
+    connect(m_flow.get(), &MergeFlow::busyChanged, this, [this](bool busy) { m_busy << busy; });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void MergeFlowTest::cleanup()
+{
+    BackgroundJobs::instance().waitForAll();
+    m_flow.reset();
+    m_window.reset();
+    m_tool.reset();
+    m_dialogs.reset();
+    m_work.reset();
+}
+
+QString MergeFlowTest::marked(const QString& label, int pages, const FixturePdf::Extras& extras)
+{
+    const QString path = workPath(label + QStringLiteral(".pdf"));
+    if (!FixturePdf::writeMarkedPdf(path, pages, label, extras))
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QString MergeFlowTest::locked(const QString& label, int pages)
+{
+    const QString path = workPath(QStringLiteral("locked ") + label + QStringLiteral(".pdf"));
+    if (!FixturePdf::writeUserPasswordCopy(marked(QStringLiteral("plain-") + label, pages), path))
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QString MergeFlowTest::damaged(const QString& label)
+{
+    const QString path = workPath(label + QStringLiteral(".pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("%PDF-1.4\nnothing more\n") < 0)
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void MergeFlowTest::add(const QStringList& paths)
+{
+    m_dialogs->fileAnswers.enqueue(paths);
+    // The window connects the buttons; here the flow is driven directly.
+    m_flow->add();
+    QVERIFY(QTest::qWaitFor([this] { return !m_flow->checkingFiles(); }, jobTimeoutMs));
+}
+
+void MergeFlowTest::mergeAndWait(int messages)
+{
+    m_flow->merge();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_flow->checkingFiles() && m_dialogs->messages.size() >= messages &&
+                                 BackgroundJobs::instance().runningCount() == 0 &&
+                                 !m_busy.isEmpty() && !m_busy.last(),
+                             jobTimeoutMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_dialogs->messages.size(), messages);
+}
+
+QStringList MergeFlowTest::listedPaths() const
+{
+    QStringList paths;
+    for (const MergeListRow& row : m_flow->rows())
+        paths << QFileInfo(row.path).fileName();
+    return paths;
+}
+
+QStringList MergeFlowTest::tablePaths() const
+{
+    QStringList paths;
+    for (int row = 0; row < table()->rowCount(); ++row)
+        paths << QFileInfo(table()->item(row, PathColumn)->text()).fileName();
+    return paths;
+}
+
+QStringList MergeFlowTest::outputFiles() const
+{
+    return QDir(outputFolder()).entryList(QDir::Files, QDir::Name);
+}
+
+void MergeFlowTest::addListsEveryFileWithItsState()
+{
+    const QStringList files{marked(QStringLiteral("A"), 2), locked(QStringLiteral("L"), 3),
+                            damaged(QStringLiteral("D")), marked(QStringLiteral("Z"), 0)};
+    int checksFinished = 0;
+    connect(m_flow.get(), &MergeFlow::fileChecksFinished, this, [&] { ++checksFinished; });
+    add(files);
+
+    QCOMPARE(checksFinished, 1);
+    QCOMPARE(m_busy, (QList<bool>{true, false}));
+    // The protected-file warning once for the Add, from the flow's context.
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("about"));
+    QCOMPARE(m_dialogs->messages[0].text, protectedWarning);
+
+    struct Expected
+    {
+        ListedState state;
+        QString pages;
+        bool red;
+        bool lock;
+    };
+    const Expected expected[] = {{ListedState::Readable, "2", false, false},
+                                 {ListedState::Locked, "0", true, true},
+                                 {ListedState::Damaged, "0", true, true},
+                                 {ListedState::NoPages, "0", false, false}};
+    QCOMPARE(m_flow->rowCount(), 4);
+    QCOMPARE(table()->rowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        const MergeListRow& listed = m_flow->rows().at(row);
+        QCOMPARE(listed.path, files[row]);
+        QCOMPARE(listedState(listed), expected[row].state);
+        QCOMPARE(listed.rangeText, QStringLiteral("All Pages"));
+        QCOMPARE(listed.sizeText, fileSizeText(files[row]));
+        // The table shows the list.
+        QCOMPARE(table()->item(row, PathColumn)->text(), files[row]);
+        QCOMPARE(table()->item(row, SizeColumn)->text(), listed.sizeText);
+        QCOMPARE(table()->item(row, PagesColumn)->text(), expected[row].pages);
+        QCOMPARE(table()->item(row, PathColumn)->foreground().color() == QColor(Qt::red),
+                 expected[row].red);
+        const auto* index = qobject_cast<CellRowindex*>(table()->cellWidget(row, IndexColumn));
+        const auto* range = qobject_cast<CellControl*>(table()->cellWidget(row, RangeColumn));
+        QVERIFY(index && range);
+        QCOMPARE(index->labRow->text(), QString::number(row + 1));
+        QCOMPARE(index->btnLock->styleSheet() == lockSkin, expected[row].lock);
+        QCOMPARE(range->lineEdit->text(), QStringLiteral("All Pages"));
+        QCOMPARE(range->pushButton->isEnabled(), !expected[row].red);
+        QCOMPARE(range->m_maxPage, pageBound(listed));
+    }
+    QCOMPARE(m_flow->listedPaths(), files);
+    QVERIFY(m_page->btnDel->isEnabled());
+    QVERIFY(m_page->btnUp->isEnabled());
+}
+
+void MergeFlowTest::theMergeReadsTheListNotTheCells()
+{
+    add({marked(QStringLiteral("A"), 3), marked(QStringLiteral("B"), 4),
+         marked(QStringLiteral("C"), 2)});
+    QVERIFY(m_dialogs->messages.isEmpty());
+
+    // A range given to the flow is what the row shows.
+    m_flow->setRowRange(0, QStringLiteral("2-3"));
+    auto* first = qobject_cast<CellControl*>(table()->cellWidget(0, RangeColumn));
+    QCOMPARE(first->lineEdit->text(), QStringLiteral("2-3"));
+    // A range chosen in the row's page-selection dialog reaches the list.
+    m_dialogs->onExec = [](QDialog* dialog) {
+        dialog->findChild<QRadioButton*>(QStringLiteral("radioBtnSpecified"))->click();
+        dialog->findChild<QLineEdit*>(QStringLiteral("editPages"))->setText(QStringLiteral("4, 1"));
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return dialog->result();
+    };
+    auto* second = qobject_cast<CellControl*>(table()->cellWidget(1, RangeColumn));
+    QTest::mouseClick(second->pushButton, Qt::LeftButton);
+    m_dialogs->onExec = nullptr;
+    // "4, 1" is refused (not rising): the row keeps its range, and says why.
+    QCOMPARE(m_flow->rows().at(1).rangeText, QStringLiteral("All Pages"));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    m_dialogs->messages.clear();
+    m_dialogs->onExec = [](QDialog* dialog) {
+        dialog->findChild<QRadioButton*>(QStringLiteral("radioBtnSpecified"))->click();
+        dialog->findChild<QLineEdit*>(QStringLiteral("editPages"))->setText(QStringLiteral("1, 4"));
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return dialog->result();
+    };
+    QTest::mouseClick(second->pushButton, Qt::LeftButton);
+    m_dialogs->onExec = nullptr;
+    QCOMPARE(m_flow->rows().at(1).rangeText, QStringLiteral("1,4"));
+    QCOMPARE(second->lineEdit->text(), QStringLiteral("1,4"));
+    // Text put into a cell by anything else is only shown: the merge takes the list's.
+    qobject_cast<CellControl*>(table()->cellWidget(2, RangeColumn))
+        ->lineEdit->setText(QStringLiteral("2"));
+    QCOMPARE(m_flow->rows().at(2).rangeText, QStringLiteral("All Pages"));
+
+    QProgressDialog* progress = nullptr;
+    connect(m_flow.get(), &MergeFlow::mergeProgressShown, this,
+            [&progress](QProgressDialog* shown) { progress = shown; });
+    m_busy.clear();
+    mergeAndWait(1);
+
+    QVERIFY(progress);
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Merge"));
+    QCOMPARE(m_busy, (QList<bool>{true, false}));
+    QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
+    QCOMPARE(m_dialogs->messages[0].title, QStringLiteral("Information"));
+    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
+    const JobOutcome& outcome = m_flow->lastOutcome();
+    QVERIFY(outcome.succeeded);
+    QCOMPARE(outcome.leftOutFiles, QStringList());
+    QCOMPARE(outcome.errorLine, QString());
+    QCOMPARE(outputFiles().size(), 1);
+    QCOMPARE(outcome.outputFiles, QStringList{QDir(outputFolder()).filePath(outputFiles()[0])});
+    const QStringList expected = FixturePdf::markers(QStringLiteral("A"), 2, 3) +
+                                 QStringList{FixturePdf::marker(QStringLiteral("B"), 1),
+                                             FixturePdf::marker(QStringLiteral("B"), 4)} +
+                                 FixturePdf::markers(QStringLiteral("C"), 1, 2);
+    QCOMPARE(FixturePdf::readPageMarkers(outcome.outputFiles[0]), expected);
+}
+
+void MergeFlowTest::movesKeepEachRowWithItsCells_data()
+{
+    // Steps: "up:<row>" and "down:<row>" make the row current and move it up or down;
+    // "move:<from>:<to>" moves a row directly.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<int>("current");
+
+    QTest::newRow("the last row up") << QStringList{"up:2"} << QStringList{"A", "C", "L"} << 1;
+    QTest::newRow("the locked row down")
+        << QStringList{"down:1"} << QStringList{"A", "C", "L"} << 2;
+    QTest::newRow("the first row down twice")
+        << QStringList{"down:0", "down:1"} << QStringList{"L", "C", "A"} << 2;
+    QTest::newRow("up then down restores")
+        << QStringList{"up:1", "down:0"} << QStringList{"A", "L", "C"} << 1;
+    QTest::newRow("a direct move") << QStringList{"move:0:1"} << QStringList{"L", "A", "C"} << 1;
+    QTest::newRow("up on the first row does nothing")
+        << QStringList{"up:0"} << QStringList{"A", "L", "C"} << 0;
+    QTest::newRow("a move of more than one place does nothing")
+        << QStringList{"move:0:2"} << QStringList{"A", "L", "C"} << -1;
+}
+
+void MergeFlowTest::movesKeepEachRowWithItsCells()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, order);
+    QFETCH(int, current);
+    const QMap<QString, QString> files{{"A", marked(QStringLiteral("A"), 3)},
+                                       {"L", locked(QStringLiteral("L"), 2)},
+                                       {"C", marked(QStringLiteral("C"), 5)}};
+    add({files["A"], files["L"], files["C"]});
+    m_flow->setRowRange(2, QStringLiteral("2-4"));
+    // Each row's range cell and lock marker, as the rows were listed.
+    QMap<QString, QWidget*> rangeCells;
+    QMap<QString, QWidget*> indexCells;
+    for (int row = 0; row < 3; ++row) {
+        const QString label = QStringList{"A", "L", "C"}.at(row);
+        rangeCells[label] = table()->cellWidget(row, RangeColumn);
+        indexCells[label] = table()->cellWidget(row, IndexColumn);
+    }
+    table()->selectionModel()->clear();
+
+    for (const QString& step : steps) {
+        const QStringList parts = step.split(QLatin1Char(':'));
+        if (parts[0] == QLatin1String("move")) {
+            m_flow->moveRow(parts[1].toInt(), parts[2].toInt());
+            continue;
+        }
+        table()->setCurrentCell(parts[1].toInt(), PathColumn);
+        if (parts[0] == QLatin1String("up"))
+            m_flow->moveCurrentRowUp();
+        else
+            m_flow->moveCurrentRowDown();
+    }
+    // Cells dropped by a move are deleted later; the rows' own cells must survive that.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QStringList expectedPaths;
+    for (const QString& label : order)
+        expectedPaths << QFileInfo(files[label]).fileName();
+    QCOMPARE(listedPaths(), expectedPaths);
+    QCOMPARE(tablePaths(), expectedPaths);
+    if (current >= 0)
+        QCOMPARE(table()->currentRow(), current);
+    for (int row = 0; row < order.size(); ++row) {
+        const QString& label = order[row];
+        const MergeListRow& listed = m_flow->rows().at(row);
+        QCOMPARE(table()->cellWidget(row, RangeColumn), rangeCells[label]);
+        QCOMPARE(table()->cellWidget(row, IndexColumn), indexCells[label]);
+        const auto* range = qobject_cast<CellControl*>(rangeCells[label]);
+        const auto* index = qobject_cast<CellRowindex*>(indexCells[label]);
+        QCOMPARE(index->labRow->text(), QString::number(row + 1));
+        QCOMPARE(range->lineEdit->text(), listed.rangeText);
+        QCOMPARE(listed.rangeText,
+                 label == "C" ? QStringLiteral("2-4") : QStringLiteral("All Pages"));
+        QCOMPARE(listedState(listed), label == "L" ? ListedState::Locked : ListedState::Readable);
+        QCOMPARE(index->btnLock->styleSheet() == lockSkin, label == "L");
+        QCOMPARE(table()->item(row, PagesColumn)->text(), shownPageCount(listed));
+    }
+    QCOMPARE(table()->findChildren<CellControl*>().size(), 3);
+}
+
+// The merge fails on a file whose page tree loops: the outcome says so and names it, its
+// rows are left out, and "Merge without it" merges the others once the failed job has
+// handed back the working controls; the second outcome names the file left out.
+void MergeFlowTest::failedMergeLeavesItsFileOutAndMergesTheOthers()
+{
+    FixturePdf::Extras loop;
+    loop.pageTreeLoop = true;
+    const QString broken = marked(QStringLiteral("X"), 2, loop);
+    add({marked(QStringLiteral("A"), 1), broken, marked(QStringLiteral("B"), 2)});
+    QVERIFY(m_dialogs->messages.isEmpty());
+
+    // The failed merge's outcome, as the flow holds it while it tells the user.
+    JobOutcome failed;
+    m_dialogs->onMessage = [&](const FakeDialogs::Message&) {
+        if (m_dialogs->messages.size() == 1)
+            failed = m_flow->lastOutcome();
+    };
+    m_dialogs->actionAnswers.enqueue(QStringLiteral("Merge without it"));
+    m_busy.clear();
+    mergeAndWait(2);
+
+    QVERIFY(!failed.succeeded);
+    QVERIFY2(failed.errorLine.startsWith(QStringLiteral("qpdf: ") + broken),
+             qPrintable(failed.errorLine));
+    QVERIFY(failed.errorDetails.contains(failed.errorLine));
+    QCOMPARE(failed.outputFiles, QStringList());
+    // The broken file's row is left out, shown so, and its pages can be chosen again.
+    const MergeListRow& brokenRow = m_flow->rows().at(1);
+    QCOMPARE(listedState(brokenRow), ListedState::LeftOut);
+    QVERIFY(brokenRow.leftOutReason.contains(QStringLiteral("Loop detected")));
+    const FakeDialogs::Message& warning = m_dialogs->messages[0];
+    QCOMPARE(warning.kind, QStringLiteral("warning"));
+    QCOMPARE(warning.text, QStringLiteral("Merge pdf failed.\n") +
+                               mergeFaultText(broken, brokenRow.leftOutReason));
+    QCOMPARE(warning.details, failed.errorDetails);
+    QCOMPARE(warning.actions, QStringList{QStringLiteral("Merge without it")});
+    QCOMPARE(table()->item(1, PathColumn)->foreground().color(), QColor(Qt::red));
+    QVERIFY(table()->item(1, PathColumn)->toolTip().contains(brokenRow.leftOutReason));
+
+    // The second merge, without it.
+    const JobOutcome& merged = m_flow->lastOutcome();
+    QVERIFY(merged.succeeded);
+    QCOMPARE(merged.leftOutFiles, QStringList{broken});
+    QCOMPARE(m_dialogs->messages[1].text,
+             QStringLiteral("Merge pdf successfully\nThis listed file was left out because an "
+                            "earlier merge failed on it:\n") +
+                 QDir::toNativeSeparators(broken));
+    QCOMPARE(FixturePdf::readPageMarkers(merged.outputFiles.value(0)),
+             FixturePdf::markers(QStringLiteral("A"), 1, 1) +
+                 FixturePdf::markers(QStringLiteral("B"), 1, 2));
+    // Busy from the first click to the second job's end, handed back after each job.
+    QCOMPARE(m_busy, (QList<bool>{true, false, true, false}));
+
+    // Choosing its pages again takes the row back.
+    m_flow->setRowRange(1, QStringLiteral("1-z"));
+    QCOMPARE(listedState(m_flow->rows().at(1)), ListedState::Readable);
+    QVERIFY(!table()->item(1, PathColumn)->data(Qt::ForegroundRole).isValid());
+    QCOMPARE(table()->item(1, PathColumn)->toolTip(), QString());
+}
+
+QTEST_MAIN(MergeFlowTest)
+#include "tst_merge_flow.moc"
