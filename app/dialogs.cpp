@@ -37,6 +37,23 @@ int Dialogs::warningWithDetails(QWidget* parent, const QString& title, const QSt
     return actionButtons.indexOf(box.clickedButton());
 }
 
+int Dialogs::question(QWidget* parent, const QString& title, const QString& text,
+                      const QStringList& buttons)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> added;
+    for (int i = 0; i < buttons.size(); ++i)
+        added << box.addButton(buttons.at(i), i == buttons.size() - 1 ? QMessageBox::RejectRole
+                                                                      : QMessageBox::AcceptRole);
+    if (!added.isEmpty()) {
+        box.setEscapeButton(added.last());
+        box.setDefaultButton(static_cast<QPushButton*>(added.last()));
+    }
+    box.exec();
+    const int clicked = added.indexOf(box.clickedButton());
+    return clicked < 0 ? int(buttons.size()) - 1 : clicked;
+}
+
 void Dialogs::about(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox::about(parent, title, text);

@@ -22,6 +22,11 @@ public:
     // Returns the index in actions of the button clicked, or -1 when it was closed.
     virtual int warningWithDetails(QWidget* parent, const QString& title, const QString& text,
                                    const QString& details, const QStringList& actions = {});
+    // A question box with one button for each of buttons, in order; the last one is also
+    // what Escape and the window's close button do. Returns the index in buttons of the
+    // answer.
+    virtual int question(QWidget* parent, const QString& title, const QString& text,
+                         const QStringList& buttons);
     virtual QStringList getOpenFileNames(QWidget* parent, const QString& caption,
                                          const QString& folder, const QString& filter);
     virtual QString getExistingDirectory(QWidget* parent, const QString& caption,

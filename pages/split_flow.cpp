@@ -8,6 +8,7 @@
 #include "pdf/file_check.h"
 #include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
+#include "pdf/output_files.h"
 #include "pdf/pdf_tool.h"
 #include "pdf/split_job.h"
 
@@ -133,7 +134,33 @@ void SplitFlow::split(const QString& outputFolder)
     } else {
         return;
     }
+    if (!decideExistingOutputs(&job))
+        return;
     startJob(job);
+}
+
+// Nothing at an output name is replaced without the user's answer: one question for all
+// of them. False when the user cancelled the split.
+bool SplitFlow::decideExistingOutputs(SplitJob* job)
+{
+    const int taken = existingOutputs(splitOutputPaths(*job)).size();
+    if (taken == 0)
+        return true;
+    const QString folder = QDir::toNativeSeparators(splitOutputFolder(job->outputPrefix));
+    const QString text =
+        taken == 1 ? tr("1 file of this split already exists in %1.").arg(folder)
+                   : tr("%1 files of this split already exist in %2.").arg(taken).arg(folder);
+    const QStringList buttons{tr("Replace"), tr("Keep both"), tr("Cancel")};
+    switch (Dialogs::current().question(m_dialogParent, tr("Files already exist"), text, buttons)) {
+    case 0:
+        job->existing = ExistingOutputs::Replace;
+        return true;
+    case 1:
+        job->existing = ExistingOutputs::KeepBoth;
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A text that is no page count (the file became unreadable) or a count of 0 ends the

@@ -82,6 +82,7 @@ private:
     void showToolStartFailure();
     // The source is counted again at each click: it may have changed since it was chosen.
     bool readPageCount(const QString& sourcePath, int* pageCount);
+    bool decideExistingOutputs(SplitJob* job);
     void startJob(const SplitJob& job);
     std::shared_ptr<JobReporter> newReporter();
     void tellFailures(const JobOutcome& outcome);

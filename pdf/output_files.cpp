@@ -56,6 +56,32 @@ QString mergeOutputPath(const QString& folder, const QDateTime& localTime, const
     }
 }
 
+QStringList existingOutputs(const QStringList& outputs, const FileExists& exists)
+{
+    QStringList taken;
+    for (const QString& output : outputs)
+        if (!taken.contains(output) && exists(output))
+            taken << output;
+    return taken;
+}
+
+QString keepBothPath(const QString& path, const FileExists& exists)
+{
+    if (!exists(path))
+        return path;
+    const QString ending = QStringLiteral(".pdf");
+    const bool hasEnding = path.endsWith(ending, Qt::CaseInsensitive) &&
+                           QFileInfo(path).fileName().size() > ending.size();
+    const QString stem = hasEnding ? path.left(path.size() - ending.size()) : path;
+    const QString suffix = hasEnding ? path.right(ending.size()) : QString();
+    for (int counter = 2;; ++counter) {
+        const QString candidate =
+            stem + QStringLiteral(" (") + QString::number(counter) + QLatin1Char(')') + suffix;
+        if (!exists(candidate))
+            return candidate;
+    }
+}
+
 QString mergePartPath(const QString& outfile, const FileExists& exists)
 {
     const QFileInfo output(outfile);

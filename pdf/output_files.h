@@ -21,6 +21,23 @@ bool fileExistsOnDisk(const QString& path);
 QString mergeOutputPath(const QString& folder, const QDateTime& localTime, const MergeList& inputs,
                         const FileExists& exists = fileExistsOnDisk);
 
+// What a job does with output names that are already taken by a file on disk.
+enum class ExistingOutputs {
+    // The new file takes the name; the old file is gone.
+    Replace,
+    // The old file stays; the new one gets a free name beside it (keepBothPath).
+    KeepBoth,
+};
+
+// The paths among outputs that are taken by a file on disk, each named once, in order.
+QStringList existingOutputs(const QStringList& outputs,
+                            const FileExists& exists = fileExistsOnDisk);
+
+// A free name for a new file beside an existing one: " (2)", " (3)", ... before the
+// ".pdf" ending (any letter case; at the end of a name without it), the first that no
+// file takes. path itself when it is free.
+QString keepBothPath(const QString& path, const FileExists& exists = fileExistsOnDisk);
+
 // The hidden name in the output's folder under which the tool writes the merged file
 // until it is complete: ".merge<time stamp>.pdf.part", or ".merge<time stamp>.pdf.<n>.part"
 // when that is taken. A run killed part-way leaves only such a file, never a half-written

@@ -98,12 +98,37 @@ QString splitOutputPath(const QString& outputPrefix, const QString& range)
     return outputPrefix + QLatin1Char('_') + range + QStringLiteral(".pdf");
 }
 
+QStringList splitOutputPaths(const SplitJob& job)
+{
+    QStringList paths;
+    for (const SplitChunk& chunk : splitPlan(job))
+        paths << splitOutputPath(job.outputPrefix, chunk.range);
+    return paths;
+}
+
 QString splitOutputFolder(const QString& outputPrefix)
 {
     return outputPrefix.left(outputPrefix.lastIndexOf(QLatin1Char('/')));
 }
 
 namespace {
+
+// Moves a complete file to its output name: in the place of a file standing there, or,
+// to keep that file, under the first free keep-both name (a rename that never replaces).
+bool moveIntoPlace(const QString& from, const QString& to, ExistingOutputs existing,
+                   QString* placed, QString* error)
+{
+    if (existing == ExistingOutputs::Replace) {
+        *placed = to;
+        return replaceFile(from, to, error);
+    }
+    *placed = keepBothPath(to);
+    QFile file(from);
+    if (file.rename(*placed))
+        return true;
+    *error = file.errorString();
+    return false;
+}
 
 // The first and last page of a file the tool named after the output pattern: the
 // zero-padded page range in place of "%d", one number for a single page ("07") or both
@@ -238,15 +263,16 @@ private:
                 continue;
             }
             const QString to = splitOutputPath(m_job.outputPrefix, range);
+            QString placed;
             QString error;
-            if (!replaceFile(from, to, &error)) {
+            if (!moveIntoPlace(from, to, m_job.existing, &placed, &error)) {
                 countNotWritten(
                     QCoreApplication::translate(
                         "SplitJob", "the file for pages %1 cannot be moved into place: %2")
                         .arg(range, error));
                 continue;
             }
-            m_outcome.outputFiles << to;
+            m_outcome.outputFiles << placed;
             if (m_next == lastChunk())
                 m_lastPlaced = true;
             else
@@ -320,7 +346,11 @@ void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTo
     JobOutcome outcome;
     for (int i = 0; i < plan.size(); ++i) {
         const SplitChunk& chunk = plan.at(i);
-        const QString outputPath = splitOutputPath(job.outputPrefix, chunk.range);
+        const QString plannedPath = splitOutputPath(job.outputPrefix, chunk.range);
+        // The tool writes over what stands at its output path: a file to keep is given a
+        // free name of its own just before the run.
+        const QString outputPath =
+            job.existing == ExistingOutputs::Replace ? plannedPath : keepBothPath(plannedPath);
         const JobResult result = tool.splitPDF(job.sourcePath, outputPath, chunk.range);
         if (result.succeeded) {
             outcome.outputFiles << outputPath;

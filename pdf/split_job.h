@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/output_files.h"
+
 #include <QString>
 #include <QVector>
 
@@ -22,6 +24,9 @@ struct SplitJob
     // Output folder, "/" and the source's base name without its ending.
     QString outputPrefix;
     QString sourcePath;
+    // What happens to a file that already stands at an output name. Nothing is replaced
+    // unless the user said so.
+    ExistingOutputs existing = ExistingOutputs::KeepBoth;
 };
 
 // One output file of a split: the page-range text handed to the tool and the progress
@@ -49,6 +54,9 @@ SplitPlan splitPlan(const SplitJob& job);
 QString splitBaseName(const QString& sourcePath);
 QString splitOutputPrefix(const QString& outputFolder, const QString& sourcePath);
 QString splitOutputPath(const QString& outputPrefix, const QString& range);
+// The output path of every chunk of the job, in chunk order, as planned (before any
+// keep-both renaming): what to look for before the job starts.
+QStringList splitOutputPaths(const SplitJob& job);
 // The folder part of an output prefix: everything before its last "/".
 QString splitOutputFolder(const QString& outputPrefix);
 
@@ -63,9 +71,10 @@ extern const char splitTemporaryFolderTemplate[];
 //
 // Every-N mode: one run of the tool writes all files into a private folder inside the
 // output folder; each file is moved to its output name as soon as it is complete (the
-// tool has begun the next one, or the run ended with success), replacing what stood
-// there, and the folder is removed at the end. A file the tool may not have finished is
-// never moved. The progress values of files not written are not sent.
-// Specified mode: one run per chunk, one after the other, each writing its output file;
-// a chunk's values are sent after its run, also when the run failed.
+// tool has begun the next one, or the run ended with success), and the folder is removed at the
+// end. A file the tool may not have finished is never moved. The progress values of files not
+// written are not sent. In both modes a file already at an output name is replaced only when
+// job.existing says Replace; otherwise the new file takes the keep-both name beside it. Specified
+// mode: one run per chunk, one after the other, each writing its output file; a chunk's values are
+// sent after its run, also when the run failed.
 void threadSplit(const SplitJob& job, const PdfTool& tool, JobReporter& reporter);

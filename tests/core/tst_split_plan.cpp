@@ -29,6 +29,8 @@ private slots:
     void chunksAndProgress();
     void outputNames_data();
     void outputNames();
+    void keepBothNames_data();
+    void keepBothNames();
 };
 
 void SplitPlanTest::chunksAndProgress_data()
@@ -156,4 +158,36 @@ void SplitPlanTest::outputNames()
 }
 
 QTEST_GUILESS_MAIN(SplitPlanTest)
+void SplitPlanTest::keepBothNames_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("keepBoth");
+
+    QTest::newRow("free name stays") << "/out/a_1.pdf" << QStringList{} << "/out/a_1.pdf";
+    QTest::newRow("taken once") << "/out/a_1.pdf" << QStringList{"/out/a_1.pdf"}
+                                << "/out/a_1 (2).pdf";
+    QTest::newRow("counter climbs")
+        << "/out/a_1.pdf" << QStringList{"/out/a_1.pdf", "/out/a_1 (2).pdf", "/out/a_1 (3).pdf"}
+        << "/out/a_1 (4).pdf";
+    QTest::newRow("ending in capitals")
+        << "/out/A.PDF" << QStringList{"/out/A.PDF"} << "/out/A (2).PDF";
+    QTest::newRow("no ending") << "/out/notes" << QStringList{"/out/notes"} << "/out/notes (2)";
+    QTest::newRow("only the ending") << "/out/.pdf" << QStringList{"/out/.pdf"} << "/out/.pdf (2)";
+}
+
+void SplitPlanTest::keepBothNames()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, keepBoth);
+    const FileExists exists = [&taken](const QString& candidate) {
+        return taken.contains(candidate);
+    };
+    QCOMPARE(keepBothPath(path, exists), keepBoth);
+    // The existing outputs are named once each, in order.
+    QCOMPARE(existingOutputs({path, "/out/free.pdf", path}, exists),
+             taken.contains(path) ? QStringList{path} : QStringList{});
+}
+
 #include "tst_split_plan.moc"

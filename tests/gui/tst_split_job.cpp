@@ -41,6 +41,8 @@ private slots:
 
     void splitWritesTheNamedFiles_data();
     void splitWritesTheNamedFiles();
+    void existingOutputsAreReplacedOnlyWhenAsked_data();
+    void existingOutputsAreReplacedOnlyWhenAsked();
     void failedRunsAreReportedOnce_data();
     void failedRunsAreReportedOnce();
     void toolFailingPartWayKeepsTheCompleteFiles();
@@ -416,6 +418,111 @@ void SplitJobTest::splitWritesTheNamedFiles()
                                      range.section('-', 1).toInt()));
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
+}
+
+void SplitJobTest::existingOutputsAreReplacedOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("everyN");
+    QTest::addColumn<QString>("answer");
+    // The user's own files, already standing in the output folder before the split.
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("question");
+    // "file name:first page-last page" for every file the split must write; the user's
+    // files not named here must be unchanged, byte for byte.
+    QTest::addColumn<QStringList>("written");
+
+    const QString two = QStringLiteral("2 files of this split already exist in %1.");
+    const QString one = QStringLiteral("1 file of this split already exists in %1.");
+    QTest::newRow("every-N, replace")
+        << true << "Replace" << QStringList{"report_1-2.pdf", "report_3-4.pdf"} << two
+        << QStringList{"report_1-2.pdf:1-2", "report_3-4.pdf:3-4", "report_5-5.pdf:5-5"};
+    QTest::newRow("every-N, keep both")
+        << true << "Keep both"
+        << QStringList{"report_1-2.pdf", "report_3-4.pdf", "report_3-4 (2).pdf"} << two
+        << QStringList{"report_1-2 (2).pdf:1-2", "report_3-4 (3).pdf:3-4", "report_5-5.pdf:5-5"};
+    QTest::newRow("every-N, cancel")
+        << true << "Cancel" << QStringList{"report_5-5.pdf"} << one << QStringList{};
+    QTest::newRow("every-N, box closed")
+        << true << QString() << QStringList{"report_5-5.pdf"} << one << QStringList{};
+    QTest::newRow("specified, replace") << false << "Replace" << QStringList{"report_2.pdf"} << one
+                                        << QStringList{"report_2.pdf:2-2", "report_4-5.pdf:4-5"};
+    QTest::newRow("specified, keep both")
+        << false << "Keep both" << QStringList{"report_2.pdf", "report_4-5.pdf"} << two
+        << QStringList{"report_2 (2).pdf:2-2", "report_4-5 (2).pdf:4-5"};
+    QTest::newRow("specified, cancel")
+        << false << "Cancel" << QStringList{"report_2.pdf", "report_4-5.pdf"} << two
+        << QStringList{};
+}
+
+// A split whose output names are taken asks once; only "Replace" puts new files in the
+// place of the user's, "Keep both" writes beside them and "Cancel" writes nothing.
+void SplitJobTest::existingOutputsAreReplacedOnlyWhenAsked()
+{
+    QFETCH(bool, everyN);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, question);
+    QFETCH(QStringList, written);
+
+    makeWindow(FixturePdf::realToolPath());
+    const QString outputFolder = makeOutputFolder();
+    QMap<QString, QByteArray> userFiles;
+    for (const QString& name : existing) {
+        const QByteArray bytes = "the user's own " + name.toUtf8();
+        QFile file(QDir(outputFolder).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        userFiles.insert(name, bytes);
+    }
+    chooseSource(writeSource(5));
+    if (everyN)
+        selectEveryN(2);
+    else
+        selectSpecified(QStringLiteral("2,4-5"));
+    if (!answer.isEmpty())
+        m_dialogs->actionAnswers.enqueue(answer);
+    QSignalSpy reports(m_window.get(), &MainWindow::splitThread);
+
+    m_window->slotSplit();
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    const FakeDialogs::Message asked = m_dialogs->messages.first();
+    QCOMPARE(asked.kind, QStringLiteral("question"));
+    QCOMPARE(asked.text, question.arg(QDir::toNativeSeparators(outputFolder)));
+    QCOMPARE(asked.actions, (QStringList{"Replace", "Keep both", "Cancel"}));
+    if (written.isEmpty()) {
+        QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+        QVERIFY(m_window->ui_split_page->progressBar->isHidden());
+        QVERIFY(workingControlsEnabled());
+    } else {
+        waitForSplitEnd(reports, everyN ? 4 : 3);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_dialogs->messages.size(), 1);
+    }
+
+    QStringList expectedNames;
+    for (const QString& file : written) {
+        const QString name = file.section(':', 0, 0);
+        const QString range = file.section(':', 1);
+        expectedNames << name;
+        userFiles.remove(name);
+        QString error;
+        QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder).filePath(name), &error),
+                 FixturePdf::markers(sourceLabel, range.section('-', 0, 0).toInt(),
+                                     range.section('-', 1).toInt()));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    for (auto file = userFiles.cbegin(); file != userFiles.cend(); ++file) {
+        expectedNames << file.key();
+        QFile kept(QDir(outputFolder).filePath(file.key()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), file.value());
+    }
+    expectedNames.sort();
+    QCOMPARE(QDir(outputFolder)
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDir::Name),
+             expectedNames);
 }
 
 void SplitJobTest::failedRunsAreReportedOnce_data()

@@ -43,6 +43,14 @@ int FakeDialogs::warningWithDetails(QWidget*, const QString& title, const QStrin
     return actions.indexOf(actionAnswers.dequeue());
 }
 
+int FakeDialogs::question(QWidget*, const QString& title, const QString& text,
+                          const QStringList& buttons)
+{
+    record({QStringLiteral("question"), title, text, QString(), buttons});
+    const int answer = actionAnswers.isEmpty() ? -1 : buttons.indexOf(actionAnswers.dequeue());
+    return answer < 0 ? int(buttons.size()) - 1 : answer;
+}
+
 QStringList FakeDialogs::getOpenFileNames(QWidget*, const QString& caption, const QString& folder,
                                           const QString& filter)
 {

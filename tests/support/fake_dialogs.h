@@ -16,10 +16,11 @@ class FakeDialogs : public Dialogs
 public:
     struct Message
     {
-        QString kind; // "information", "warning" or "about"
+        QString kind; // "information", "warning", "about" or "question"
         QString title;
         QString text;
-        // Only for warningWithDetails: the details and the action buttons offered.
+        // Only for warningWithDetails: the details and the action buttons offered; for a
+        // question its buttons.
         QString details;
         QStringList actions;
     };
@@ -33,6 +34,9 @@ public:
     // Recorded as a "warning"; answered from actionAnswers.
     int warningWithDetails(QWidget* parent, const QString& title, const QString& text,
                            const QString& details, const QStringList& actions) override;
+    // Recorded as a "question"; answered from actionAnswers, else with its last button.
+    int question(QWidget* parent, const QString& title, const QString& text,
+                 const QStringList& buttons) override;
     QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filter) override;
     QString getExistingDirectory(QWidget* parent, const QString& caption,
