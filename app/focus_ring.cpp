@@ -50,8 +50,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::FocusIn: {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
-            inWindow(watched))
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && inWindow(watched))
             m_keyboardInUse = true;
         break;
     }

@@ -19,8 +19,9 @@ QList<QWidget*> pageOrder(QWidget* page, const QList<QWidget*>& listed)
 {
     QList<QWidget*> order = listed;
     const auto isPartOfListed = [&listed](const QWidget* child) {
-        return std::any_of(listed.begin(), listed.end(),
-                           [child](const QWidget* w) { return w == child || w->isAncestorOf(child); });
+        return std::any_of(listed.begin(), listed.end(), [child](const QWidget* w) {
+            return w == child || w->isAncestorOf(child);
+        });
     };
     for (QWidget* child : page->findChildren<QWidget*>()) {
         if (child->focusPolicy() & Qt::TabFocus && !child->focusProxy() &&
@@ -59,11 +60,11 @@ QList<QWidget*> WindowKeys::tabOrder(const MainWindow& window)
     // Cell widgets of the list take no focus: the whole list is one stop.
     order += pageOrder(window.merge_page, {merge.tabwidgetMerge, merge.btnAdd, merge.btnDel,
                                            merge.btnUp, merge.btnDown});
-    order += pageOrder(window.split_page,
-                       {split.leditPdfPath, split.btnPdfPathScan, split.radioButton,
-                        split.spinBox, split.radioButton_2, split.leditPages});
-    order += QList<QWidget*>{window.edtPath, window.btnScan,  window.btnOpen, window.btnMerge,
-                             window.btnSplit, window.btnAbout, window.btnMin, window.btnClose};
+    order +=
+        pageOrder(window.split_page, {split.leditPdfPath, split.btnPdfPathScan, split.radioButton,
+                                      split.spinBox, split.radioButton_2, split.leditPages});
+    order += QList<QWidget*>{window.edtPath,  window.btnScan,  window.btnOpen, window.btnMerge,
+                             window.btnSplit, window.btnAbout, window.btnMin,  window.btnClose};
     return order;
 }
 

@@ -106,7 +106,8 @@ bool MergeListKeys::keyPressed(int key, Qt::KeyboardModifiers modifiers)
 // for the password.
 bool MergeListKeys::openPages(int row) const
 {
-    auto* control = qobject_cast<CellControl*>(m_page->tabwidgetMerge->cellWidget(row, RangeColumn));
+    auto* control =
+        qobject_cast<CellControl*>(m_page->tabwidgetMerge->cellWidget(row, RangeColumn));
     if (control && control->pushButton->isEnabled()) {
         control->pushButton->click();
         return true;
@@ -157,15 +158,15 @@ void describeRowForReaders(QTableWidget* table, int row, const MergeListRow& lis
     setItemRole(number, Qt::AccessibleTextRole,
                 withState(QCoreApplication::translate("MergeList", "Item %1").arg(row + 1), state));
     setItemRole(number, Qt::AccessibleDescriptionRole,
-                locked ? QCoreApplication::translate("MergeList",
-                                                     "Press Space to type the password")
-                       : QString());
+                locked
+                    ? QCoreApplication::translate("MergeList", "Press Space to type the password")
+                    : QString());
 
     QTableWidgetItem* range = readerItem(table, row, RangeColumn);
-    setItemRole(range, Qt::AccessibleTextRole,
-                withState(QCoreApplication::translate("MergeList", "Pages: %1")
-                              .arg(listed.rangeText),
-                          state));
+    setItemRole(
+        range, Qt::AccessibleTextRole,
+        withState(QCoreApplication::translate("MergeList", "Pages: %1").arg(listed.rangeText),
+                  state));
     setItemRole(range, Qt::AccessibleDescriptionRole,
                 locked || listedState(listed) == ListedState::Damaged
                     ? QString()

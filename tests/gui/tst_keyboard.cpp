@@ -216,9 +216,8 @@ void KeyboardTest::wholeMergeAndSplitByKeys()
     QCOMPARE(m_window->mergeFlow()->rows().at(0).rangeText, QStringLiteral("2-3"));
     // F2 opens the same dialog; Escape leaves the range as it was.
     m_dialogs->onExec = [&](QDialog* dialog) {
-        return runByKeys(dialog, [](QDialog* shown) {
-            QTest::keyClick(shown->focusWidget(), Qt::Key_Escape);
-        });
+        return runByKeys(
+            dialog, [](QDialog* shown) { QTest::keyClick(shown->focusWidget(), Qt::Key_Escape); });
     };
     press(Qt::Key_F2);
     QCOMPARE(m_window->mergeFlow()->rows().at(0).rangeText, QStringLiteral("2-3"));
@@ -265,8 +264,8 @@ void KeyboardTest::wholeMergeAndSplitByKeys()
     const QString source = marked(QStringLiteral("source"), 3);
     m_dialogs->fileAnswers.enqueue({source});
     press(Qt::Key_O, Qt::ControlModifier);
-    QVERIFY(QTest::qWaitFor(
-        [&] { return m_window->ui_split_page->leditPdfPath->text() == source; }, jobTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_window->ui_split_page->leditPdfPath->text() == source; },
+                            jobTimeoutMs));
     // Tab to the mode; "A file for every" 1 page is checked; Tab to its number.
     press(Qt::Key_Tab);
     QCOMPARE(focusedName(), QStringLiteral("leditPdfPath"));
@@ -311,12 +310,11 @@ void KeyboardTest::tabOrderFollowsThePage_data()
         << true << 2
         << tabs + QStringList{"tabwidgetMerge", "btnAdd", "btnDel", "btnUp", "btnDown"} + bar +
                QStringList{"btnMerge"} + corner;
-    QTest::newRow("split page")
-        << false << 0
-        << tabs +
-               QStringList{"leditPdfPath", "btnPdfPathScan", "radioButton", "spinBox",
-                           "leditPages"} +
-               bar + QStringList{"btnSplit"} + corner;
+    QTest::newRow("split page") << false << 0
+                                << tabs +
+                                       QStringList{"leditPdfPath", "btnPdfPathScan", "radioButton",
+                                                   "spinBox", "leditPages"} +
+                                       bar + QStringList{"btnSplit"} + corner;
 }
 
 void KeyboardTest::tabOrderFollowsThePage()
@@ -341,7 +339,8 @@ void KeyboardTest::tabOrderFollowsThePage()
     }
     QCOMPARE(back, stops);
     // The ring is drawn around every stop the keys reach.
-    QCOMPARE(m_window->keys()->focusRing()->target(), static_cast<QWidget*>(m_window->btnPDFMerger));
+    QCOMPARE(m_window->keys()->focusRing()->target(),
+             static_cast<QWidget*>(m_window->btnPDFMerger));
 }
 
 void KeyboardTest::everyStopAndCellHasAName()
@@ -372,7 +371,8 @@ void KeyboardTest::everyStopAndCellHasAName()
     QCOMPARE(progress->text(QAccessible::Name), QStringLiteral("Split progress"));
 
     // Every cell of the list, the state in words.
-    QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(table())->tableInterface();
+    QAccessibleTableInterface* cells =
+        QAccessible::queryAccessibleInterface(table())->tableInterface();
     QVERIFY(cells);
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < MergeListColumnCount; ++column)
@@ -433,17 +433,28 @@ void KeyboardTest::shortcutsAreToldInTips_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("keys");
-    QTest::newRow("Add") << "btnAdd" << "Ctrl+O";
-    QTest::newRow("source") << "btnPdfPathScan" << "Ctrl+O";
-    QTest::newRow("Merge") << "btnMerge" << "Ctrl+Return";
-    QTest::newRow("Split") << "btnSplit" << "Ctrl+Return";
-    QTest::newRow("merge tab") << "btnPDFMerger" << "Ctrl+1";
-    QTest::newRow("split tab") << "btnPDFSplitter" << "Ctrl+2";
-    QTest::newRow("About") << "btnAbout" << "F1";
-    QTest::newRow("Close") << "btnClose" << "Ctrl+Q";
-    QTest::newRow("Delete") << "btnDel" << "Del";
-    QTest::newRow("Up") << "btnUp" << "Alt+Up";
-    QTest::newRow("Down") << "btnDown" << "Alt+Down";
+    QTest::newRow("Add") << "btnAdd"
+                         << "Ctrl+O";
+    QTest::newRow("source") << "btnPdfPathScan"
+                            << "Ctrl+O";
+    QTest::newRow("Merge") << "btnMerge"
+                           << "Ctrl+Return";
+    QTest::newRow("Split") << "btnSplit"
+                           << "Ctrl+Return";
+    QTest::newRow("merge tab") << "btnPDFMerger"
+                               << "Ctrl+1";
+    QTest::newRow("split tab") << "btnPDFSplitter"
+                               << "Ctrl+2";
+    QTest::newRow("About") << "btnAbout"
+                           << "F1";
+    QTest::newRow("Close") << "btnClose"
+                           << "Ctrl+Q";
+    QTest::newRow("Delete") << "btnDel"
+                            << "Del";
+    QTest::newRow("Up") << "btnUp"
+                        << "Alt+Up";
+    QTest::newRow("Down") << "btnDown"
+                          << "Alt+Down";
 }
 
 void KeyboardTest::shortcutsAreToldInTips()
