@@ -4,6 +4,7 @@
 #include "app/info.h"
 #include "app/product.h"
 #include "app/skins.h"
+#include "app/window_keys.h"
 #include "pages/file_drop_target.h"
 #include "pages/merge_flow.h"
 #include "pages/pdf_merge_page.h"
@@ -90,6 +91,7 @@ MainWindow::MainWindow(QWidget* parent)
             Qt::QueuedConnection);
     connect(btnScan, &QPushButton::clicked, this, &MainWindow::slotBtnScan);
     connect(btnAbout, &QPushButton::clicked, this, &MainWindow::slotBtnAbout);
+    m_keys = new WindowKeys(this);
 }
 
 MainWindow::~MainWindow()

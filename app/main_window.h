@@ -15,6 +15,7 @@ class PDFMergePage;
 class PDFSplitPage;
 class QProgressDialog;
 class SplitFlow;
+class WindowKeys;
 
 // The program's only top-level window: the page tabs, the merge and split pages, the
 // output-folder bar, the action buttons and the busy state of the working controls. The
@@ -36,6 +37,8 @@ public:
     int listedRowCount() const;
     // The merge page's workflow, which keeps the merge list's rows.
     MergeFlow* mergeFlow() const { return m_mergeFlow; }
+    // The Tab order, the shortcuts and the focus ring.
+    WindowKeys* keys() const { return m_keys; }
     // Folders that could not be created at construction, one sentence each.
     const QStringList& folderProblems() const { return m_folderProblems; }
     // Tells the user, once, about folders that could not be created.
@@ -157,4 +160,5 @@ private:
     MergeFlow* m_mergeFlow = nullptr;
     // The split page's workflow: source, checks, job, progress and outcome.
     SplitFlow* m_splitFlow = nullptr;
+    WindowKeys* m_keys = nullptr;
 };

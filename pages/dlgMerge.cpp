@@ -12,6 +12,10 @@ CDlgMerge::CDlgMerge(QWidget* parent) : QDialog(parent)
     connect(ui.btnOK, &QPushButton::clicked, this, &CDlgMerge::slotOK);
     connect(ui.radioBtnAll, &QRadioButton::clicked, this, &CDlgMerge::slotBtnAll);
     connect(ui.radioBtnSpecified, &QRadioButton::clicked, this, &CDlgMerge::slotBtnSpecified);
+    connect(ui.radioBtnSpecified, &QRadioButton::toggled, this, &CDlgMerge::specifiedToggled);
+    // Enter confirms from any field; the dialog opens on its first choice.
+    ui.btnOK->setDefault(true);
+    ui.radioBtnAll->setFocus();
 }
 
 void CDlgMerge::setEditPage(const QString& pages)
@@ -19,6 +23,8 @@ void CDlgMerge::setEditPage(const QString& pages)
     ui.radioBtnSpecified->setChecked(true);
     ui.editPages->setReadOnly(false);
     ui.editPages->setText(pages);
+    // Opened for a typed range: the range is the field to change.
+    ui.editPages->setFocus();
 }
 
 void CDlgMerge::slotBtnAll()
@@ -29,6 +35,12 @@ void CDlgMerge::slotBtnAll()
 void CDlgMerge::slotBtnSpecified()
 {
     ui.editPages->setReadOnly(false);
+}
+
+// A keyboard user picks "Specified pages" with the arrow keys, which does not click it.
+void CDlgMerge::specifiedToggled(bool checked)
+{
+    ui.editPages->setReadOnly(!checked);
 }
 
 void CDlgMerge::slotCancel()

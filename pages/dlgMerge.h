@@ -28,6 +28,8 @@ public slots:
     void slotOK();
 
 private:
+    void specifiedToggled(bool checked);
+
     int m_maxPage = 0;
     QString m_pages;
 };

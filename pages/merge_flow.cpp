@@ -3,6 +3,7 @@
 #include "pages/merge_flow.h"
 
 #include "app/skins.h"
+#include "pages/merge_list_access.h"
 #include "pages/password_prompt.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/file_check_batch.h"
@@ -48,11 +49,15 @@ void selectOnly(QTableWidget* table, int row, int column)
                                                  QItemSelectionModel::Rows);
 }
 
-// Cell widgets are laid out anew when the table is shown again.
+// Cell widgets are laid out anew when the table is shown again. Hiding the list takes the
+// keyboard focus from it; a keyboard user who moved or deleted rows keeps working in it.
 void relayOut(QTableWidget* table)
 {
+    const bool focused = table->hasFocus();
     table->hide();
     table->show();
+    if (focused)
+        table->setFocus(Qt::OtherFocusReason);
 }
 
 // Clearing a role that was never set leaves the item as a new one is: no foreground of
@@ -163,6 +168,9 @@ void MergeFlow::showRowNumber(int row)
 {
     if (CellRowindex* rowIndex = rowIndexCell(table(), row))
         rowIndex->labRow->setText(QString::number(row + 1));
+    // The number is in the words a screen reader reads for the row.
+    if (row < m_rows.size())
+        describeRowForReaders(table(), row, m_rows.at(row));
 }
 
 int MergeFlow::rowOfCell(const QWidget* cell, int column) const

@@ -52,6 +52,8 @@ CellRowindex::CellRowindex(QWidget* parent) : QWidget(parent)
     labRow->setObjectName(QStringLiteral("labRow"));
     labRow->setGeometry(28, 2, 40, 25);
     labRow->setMinimumSize(25, 25);
+    // The list is one stop of the keyboard; its keys stand in for this marker.
+    btnLock->setFocusPolicy(Qt::NoFocus);
 }
 
 void CellRowindex::setStyle(bool isLock, const QString& labValue)
@@ -105,6 +107,9 @@ CellControl::CellControl(QWidget* parent) : QWidget(parent)
     pushButton->setAccessibleName(tr("Choose pages"));
     pushButton->setStyleSheet(editButtonSkin());
     connect(pushButton, &QPushButton::clicked, this, &CellControl::on_pushButton_clicked);
+    // The list is one stop of the keyboard; its keys stand in for these widgets.
+    lineEdit->setFocusPolicy(Qt::NoFocus);
+    pushButton->setFocusPolicy(Qt::NoFocus);
 }
 
 void CellControl::showRange(const QString& rangeText, bool protectedFile, const QString& leftOutTip)

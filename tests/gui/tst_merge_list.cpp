@@ -234,7 +234,10 @@ void MergeListTest::readableFilesAreNumberedWithTheirPageCounts()
         for (int column : {2, 3})
             QCOMPARE(table()->item(row, column)->textAlignment(),
                      int(Qt::AlignVCenter | Qt::AlignCenter));
-        QVERIFY(!table()->item(row, 0) && !table()->item(row, 4));
+        // The cells that show widgets hold no text of their own: only the words a screen
+        // reader reads for them.
+        for (int column : {0, 4})
+            QVERIFY(!table()->item(row, column) || table()->item(row, column)->text().isEmpty());
         QCOMPARE(indexCell(row)->btnLock->styleSheet(), noLockSkin);
         QVERIFY(rangeCell(row)->lineEdit->isReadOnly());
         QVERIFY(rangeCell(row)->lineEdit->styleSheet().startsWith("#lineEdit{border-style"));
@@ -549,7 +552,10 @@ void MergeListTest::rowsMoveWithTheirOwnCells()
     QCOMPARE(rowSummaries(), expected);
     for (int row = 0; row < table()->rowCount(); ++row) {
         QCOMPARE(table()->item(row, 3)->textAlignment(), int(Qt::AlignVCenter | Qt::AlignCenter));
-        QVERIFY(!table()->item(row, 0) && !table()->item(row, 4));
+        // The cells that show widgets hold no text of their own: only the words a screen
+        // reader reads for them.
+        for (int column : {0, 4})
+            QVERIFY(!table()->item(row, column) || table()->item(row, column)->text().isEmpty());
     }
     QCOMPARE(window->listedRowCount(), 4);
     QCOMPARE(table()->currentRow(), current);

@@ -1,11 +1,12 @@
 // Renders the main screens to PNG files, for the README and for checking the look by eye:
 // the merge page with readable and protected rows, the split page during a job, the
-// page-selection dialog and the busy state during a merge.
+// page-selection dialog, the busy state during a merge, and the keyboard focus ring on a
+// button, the list and a field.
 //
 // Usage: render_pictures <output folder> [merge]. Runs on any Qt platform (offscreen or
-// Xvfb). With "merge" only the merge page is rendered. On a screen scaled beyond 100 %
-// (QT_SCALE_FACTOR=2) the pictures have the screen's pixels and their names end in "@2x".
-// The real tool lists the files; a stand-in tool that answers slowly keeps the split and
+// Xvfb). With "merge" only the merge page and its focus rings are rendered. On a screen scaled
+// beyond 100 % (QT_SCALE_FACTOR=2) the pictures have the screen's pixels and their names end in
+// "@2x". The real tool lists the files; a stand-in tool that answers slowly keeps the split and
 // merge jobs running long enough to be pictured mid-way.
 #include "app/fonts.h"
 #include "app/info.h"
@@ -88,6 +89,24 @@ void fillMergeList(MainWindow& window, FakeDialogs& dialogs, const QDir& files)
     dialogs.onExec = nullptr;
 }
 
+// The focus ring as a keyboard user sees it: focus moved to the control by the Tab key.
+bool saveFocus(MainWindow& window, QWidget* control, const QString& folder, const QString& name)
+{
+    QApplication::setActiveWindow(&window);
+    waitFor([&] { return window.isActiveWindow(); }, 2000);
+    control->setFocus(Qt::TabFocusReason);
+    return save(&window, folder, name);
+}
+
+bool saveFocusPictures(MainWindow& window, const QString& folder)
+{
+    window.ui_merge_page->tabwidgetMerge->setCurrentCell(1, 1);
+    bool saved = saveFocus(window, window.btnMerge, folder, "focus-button.png");
+    saved &= saveFocus(window, window.ui_merge_page->tabwidgetMerge, folder, "focus-list.png");
+    saved &= saveFocus(window, window.edtPath, folder, "focus-field.png");
+    return saved;
+}
+
 bool makeFixtures(const QDir& files)
 {
     return FixturePdf::writeMarkedPdf(files.filePath("Annual report 2026.pdf"), 12, "report") &&
@@ -133,6 +152,7 @@ int main(int argc, char** argv)
         window.show();
         fillMergeList(window, dialogs, files);
         saved &= save(&window, output, "merge.png");
+        saved &= saveFocusPictures(window, output);
         if (mergeOnly) {
             BackgroundJobs::instance().waitForAll();
             home.removeRecursively();

@@ -1,0 +1,94 @@
+#include "app/focus_ring.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+
+const char* const FocusRing::outerColour = "#4a1a00";
+const char* const FocusRing::innerColour = "#ffc233";
+
+namespace {
+// Widths in pixels: each line of the ring, and the gap the ring keeps around the control
+// (none: the inner line lies just outside the control's edge).
+constexpr int ringLine = 2;
+} // namespace
+
+FocusRing::FocusRing(QWidget* window) : QFrame(window)
+{
+    setObjectName(QStringLiteral("focusRing"));
+    setFocusPolicy(Qt::NoFocus);
+    // Clicks and drops reach the controls under the ring.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_inner = new QFrame(this);
+    m_inner->setObjectName(QStringLiteral("focusRingInner"));
+    m_inner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setStyleSheet(QStringLiteral("#focusRing{border: %1px solid %2; border-radius: 4px;"
+                                 " background: transparent;}"
+                                 "#focusRingInner{border: %1px solid %3; border-radius: 2px;"
+                                 " background: transparent;}")
+                      .arg(ringLine)
+                      .arg(QLatin1String(outerColour), QLatin1String(innerColour)));
+    hide();
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { follow(now); });
+}
+
+bool FocusRing::inWindow(const QObject* object) const
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    return widget && widget->window() == parentWidget();
+}
+
+bool FocusRing::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (!m_keyboardInUse && inWindow(watched)) {
+            m_keyboardInUse = true;
+            follow(QApplication::focusWidget());
+        }
+        break;
+    case QEvent::FocusIn: {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && inWindow(watched))
+            m_keyboardInUse = true;
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        if (m_keyboardInUse && inWindow(watched)) {
+            m_keyboardInUse = false;
+            hide();
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (watched == m_target)
+            place();
+        break;
+    default:
+        break;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void FocusRing::follow(QWidget* focused)
+{
+    m_target = focused && focused != parentWidget() && inWindow(focused) ? focused : nullptr;
+    place();
+}
+
+void FocusRing::place()
+{
+    if (!m_keyboardInUse || !m_target || !m_target->isVisible()) {
+        hide();
+        return;
+    }
+    const int width = 2 * ringLine;
+    const QRect around(m_target->mapTo(parentWidget(), QPoint(0, 0)), m_target->size());
+    setGeometry(around.adjusted(-width, -width, width, width));
+    m_inner->setGeometry(rect().adjusted(ringLine, ringLine, -ringLine, -ringLine));
+    raise();
+    show();
+}

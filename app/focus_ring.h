@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+
+// The keyboard focus of a skinned window, drawn as a ring around the control that has it:
+// a dark outer line and an amber inner line (style sheet rules), so that one of the two
+// stands out on every ground of the skin (white and grey panels, light and dark blue).
+//
+// The ring shows while the keyboard is in use (a key was pressed, or focus moved by Tab)
+// and hides at a mouse press, so a pointer user does not see it on every click.
+class FocusRing : public QFrame
+{
+    Q_OBJECT
+public:
+    // Outer and inner colours of the ring.
+    static const char* const outerColour;
+    static const char* const innerColour;
+
+    explicit FocusRing(QWidget* window);
+
+    // The control the ring is drawn around; null while it is hidden.
+    QWidget* target() const { return isVisible() ? m_target.data() : nullptr; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow(QWidget* focused);
+    void place();
+    bool inWindow(const QObject* object) const;
+
+    QFrame* m_inner = nullptr;
+    QPointer<QWidget> m_target;
+    bool m_keyboardInUse = false;
+};
