@@ -289,7 +289,9 @@ void SplitWorkerTest::existingOutputNames()
     if (failAfter >= 0)
         m_fake->setSplitFailAfter(failAfter);
 
-    const SplitJob job{true, 2, QString(), 5, prefix(), source()};
+    // The user answered Replace to the question about the names already taken.
+    SplitJob job{true, 2, QString(), 5, prefix(), source()};
+    job.existing = ExistingOutputs::Replace;
     recordedReports(job, PdfTool(FakeToolControl::path()));
 
     QCOMPARE(readFile(splitOutputPath(prefix(), "1-2")), standInPages("1-2"));
