@@ -33,14 +33,14 @@ QString protectedFileWarning()
                "<html><head/><body>"
                "<p align=\"center\"><span style=\" font-size:14pt; font-weight:792; "
                "color:#892027;\">Your PDF is Protected!</span></p>"
-               "<p>We detect some of your PDF files are protected by Password or DRM,</p>"
-               "<p>the protection stops the program from dealing with the PDF.</p>"
-               "<p>We've marked the protected files as red.</p>"
-               "<p><span style=\" font-weight:600;\">Solution:</span></p>"
-               "<p>If your PDF is locked with a Password, click its lock in the list</p>"
-               "<p>(or choose it again as the source of a split) and type the password.</p>") +
-           QStringLiteral("<p>If your pdf is encrypted by DRM, please use %1 to</p>"
-                          "<p>strip the DRM at first:</p>")
+               "<p>We detect some of your PDF files are protected by Password or DRM: the "
+               "protection stops the program from dealing with the PDF. We've marked the "
+               "protected files as red.</p>"
+               "<p><span style=\" font-weight:600;\">Solution:</span> If your PDF is locked with "
+               "a Password, click its lock in the list (or choose it again as the source of a "
+               "split) and type the password.</p>") +
+           QStringLiteral("<p>If your PDF is encrypted by DRM, please use %1 to strip the DRM "
+                          "first:</p>")
                .arg(QLatin1String(product::drmToolName)) +
            link.arg(QLatin1String(product::drmToolPage)) + QStringLiteral("</body></html>");
 }

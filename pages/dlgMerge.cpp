@@ -4,6 +4,8 @@
 #include "pdf/common.h"
 #include "pdf/merge_plan.h"
 
+#include <QKeyEvent>
+
 CDlgMerge::CDlgMerge(QWidget* parent) : QDialog(parent)
 {
     ui.setupUi(this);
@@ -16,6 +18,41 @@ CDlgMerge::CDlgMerge(QWidget* parent) : QDialog(parent)
     // Enter confirms from any field; the dialog opens on its first choice.
     ui.btnOK->setDefault(true);
     ui.radioBtnAll->setFocus();
+    ui.editPages->installEventFilter(this);
+}
+
+void CDlgMerge::setMaxPage(int maxPage)
+{
+    m_maxPage = maxPage;
+    showTitle();
+}
+
+void CDlgMerge::setFileName(const QString& fileName)
+{
+    m_fileName = fileName;
+    showTitle();
+}
+
+void CDlgMerge::showTitle()
+{
+    if (m_fileName.isEmpty())
+        return;
+    setWindowTitle(m_maxPage == 1
+                       ? tr("Merge Method: %1, 1 page").arg(m_fileName)
+                       : tr("Merge Method: %1, %2 pages").arg(m_fileName).arg(m_maxPage));
+}
+
+bool CDlgMerge::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui.editPages && !ui.radioBtnSpecified->isChecked()) {
+        const bool clicked = event->type() == QEvent::MouseButtonPress;
+        const bool typed = event->type() == QEvent::KeyPress &&
+                           !static_cast<QKeyEvent*>(event)->text().trimmed().isEmpty();
+        // Checked before the field sees the event, so the typed character goes in.
+        if (clicked || typed)
+            ui.radioBtnSpecified->setChecked(true);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgMerge::setEditPage(const QString& pages)
@@ -58,19 +95,12 @@ void CDlgMerge::slotOK()
     const QString typed = ui.editPages->text();
     if (typed.isEmpty())
         return;
+    // The typed text stays in the field to be mended.
+    const QString problem = pageRangeProblem(typed, m_maxPage, m_fileName);
+    if (!problem.isEmpty()) {
+        Dialogs::current().warning(this, tr("Warning"), problem);
+        return;
+    }
     m_pages = removeBlanks(typed);
-    // The shape is checked first, so a text that is both malformed and too large is
-    // reported as malformed only.
-    if (!checkInput(m_pages)) {
-        Dialogs::current().warning(this, tr("Warning"), tr("Invalid input"));
-        return;
-    }
-    if (!checkOutofrange(m_maxPage, m_pages)) {
-        Dialogs::current().about(this, tr("Warning"),
-                                 tr("Page index out of max page range: ") +
-                                     QString::number(m_maxPage));
-        ui.editPages->clear();
-        return;
-    }
     accept();
 }

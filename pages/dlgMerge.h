@@ -13,7 +13,9 @@ class CDlgMerge : public QDialog
 public:
     explicit CDlgMerge(QWidget* parent = nullptr);
 
-    void setMaxPage(int maxPage) { m_maxPage = maxPage; }
+    void setMaxPage(int maxPage);
+    // The file the pages are chosen from, named in the title with its page count.
+    void setFileName(const QString& fileName);
     // Opens the dialog on a range the row already holds.
     void setEditPage(const QString& pages);
     // "1-z" for all pages, or the typed expression without blanks.
@@ -27,9 +29,15 @@ public slots:
     void slotCancel();
     void slotOK();
 
+protected:
+    // Typing or clicking into the pages field chooses "Specified pages".
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void specifiedToggled(bool checked);
+    void showTitle();
 
     int m_maxPage = 0;
+    QString m_fileName;
     QString m_pages;
 };

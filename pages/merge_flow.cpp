@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QBrush>
 #include <QColor>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSet>
@@ -75,7 +76,7 @@ CellRowindex::LockMarker lockMarkerOf(ListedState state)
     case ListedState::Locked:
         return CellRowindex::LockMarker::Password;
     case ListedState::Damaged:
-        return CellRowindex::LockMarker::Protected;
+        return CellRowindex::LockMarker::Damaged;
     case ListedState::Readable:
     case ListedState::LeftOut:
     case ListedState::NoPages:
@@ -142,6 +143,9 @@ void MergeFlow::showRow(int row)
     const bool red = unreadable || !listed.leftOutReason.isEmpty();
     const QString leftOutTip =
         listed.leftOutReason.isEmpty() ? QString() : leftOutRowTip(listed.leftOutReason);
+    // A damaged file's text cells say why it cannot be read.
+    const QString tip =
+        state == ListedState::Damaged ? damagedFileTip(listed.unreadableReason) : leftOutTip;
     const QVariant redText = QVariant::fromValue(QBrush(QColor(QStringLiteral("red"))));
     QTableWidget* list = table();
     const QString texts[] = {listed.path, listed.sizeText, shownPageCount(listed)};
@@ -152,15 +156,15 @@ void MergeFlow::showRow(int row)
             continue;
         setItemRole(item, Qt::DisplayRole, texts[i]);
         setItemRole(item, Qt::ForegroundRole, red ? redText : QVariant());
-        setItemRole(item, Qt::ToolTipRole,
-                    leftOutTip.isEmpty() ? QVariant() : QVariant(leftOutTip));
+        setItemRole(item, Qt::ToolTipRole, tip.isEmpty() ? QVariant() : QVariant(tip));
     }
     if (CellControl* control = rangeCell(list, row)) {
         control->setMaxPage(pageBound(listed));
+        control->setFileName(QFileInfo(listed.path).fileName());
         control->showRange(listed.rangeText, unreadable, leftOutTip);
     }
     if (CellRowindex* rowIndex = rowIndexCell(list, row))
-        rowIndex->showLock(lockMarkerOf(state));
+        rowIndex->showLock(lockMarkerOf(state), listed.unreadableReason);
     showRowNumber(row);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/unreadable_files.h"
 #include "pdf/file_check.h"
 #include "pdf/job_outcome.h"
 #include "pdf/merge_list_row.h"
@@ -35,7 +36,7 @@ struct MergeFlowContext
     // The adapter, with the passwords of the files unlocked in this session; shared with
     // the rest of the window, which outlives the flow.
     PdfTool* tool = nullptr;
-    // Shown once per Add when a protected file is listed.
+    // The help about locked files, shown at the end of an Add that listed one.
     QString protectedWarning;
     // Where Add's file dialog opens.
     QString startFolder;
@@ -145,6 +146,9 @@ private:
     void finishAdd();
     // Appends the rows at the end of the list, with one insertion for all of them.
     void appendRows(const QVector<CheckedFile>& files);
+    // Adds the files of rows first.. that cannot be read to *files.
+    void collectUnreadable(int first, UnreadableFiles* files) const;
+    void tellUnreadable(const UnreadableFiles& files);
     void fillRow(int row);
 
     // Passwords and the rows' states.
@@ -184,8 +188,6 @@ private:
     ReporterSource m_reporterSource;
     // The list: one record per row, in table order.
     QVector<MergeListRow> m_rows;
-    // True while the protected-file warning may still be shown in the current Add.
-    bool m_warnOfProtected = true;
     // The file checks under way, owned by the flow; null when none run.
     FileCheckBatch* m_fileChecks = nullptr;
     // The Add under way.
@@ -198,6 +200,8 @@ private:
         bool checksEnded = false;
         int notAdded = 0;
         bool toolFailed = false;
+        // Files listed that cannot be read, named in one message at the end.
+        UnreadableFiles unreadable;
     } m_add;
     // Appends the checked rows of an Add a slice at a time, so the window keeps turning.
     QTimer* m_rowAppender = nullptr;

@@ -163,22 +163,12 @@ void MergeFlow::appendCheckedSlice()
 {
     QElapsedTimer slice;
     slice.start();
-    bool warningDue = false;
-    while (!m_add.checked.isEmpty() && !warningDue && slice.elapsed() < rowAppendSliceMs) {
-        // The protected-file warning comes once per Add, when its first protected file
-        // has been listed.
-        int count = 0;
-        const int most = std::min(rowsPerAppend, m_add.checked.size());
-        while (count < most && !warningDue)
-            warningDue = m_add.checked.at(count++).check.isProtected() && m_warnOfProtected;
+    while (!m_add.checked.isEmpty() && slice.elapsed() < rowAppendSliceMs) {
+        const int count = std::min(rowsPerAppend, m_add.checked.size());
+        const int first = m_rows.size();
         appendRows(m_add.checked.mid(0, count));
         m_add.checked.remove(0, count);
-    }
-    if (warningDue) {
-        m_warnOfProtected = false;
-        // An event loop of its own: further slices, even the end of the Add, may run
-        // while it is open.
-        Dialogs::current().about(m_context.window, tr("Warning"), m_context.protectedWarning);
+        collectUnreadable(first, &m_add.unreadable);
     }
     if (!m_add.checked.isEmpty()) {
         if (!m_rowAppender->isActive())
@@ -198,6 +188,7 @@ void MergeFlow::finishAdd()
         updateListButtons();
     if (add.toolFailed)
         showToolStartFailure();
+    tellUnreadable(add.unreadable);
     if (!add.undecodable.isEmpty())
         Dialogs::current().warning(m_context.window, tr("Warning"),
                                    undecodableNameText(add.undecodable));
@@ -210,7 +201,6 @@ void MergeFlow::finishAdd()
             add.notAdded == 1
                 ? tr("Adding was cancelled: 1 file was not added.")
                 : tr("Adding was cancelled: %1 files were not added.").arg(add.notAdded));
-    m_warnOfProtected = true;
     emit fileChecksFinished();
 }
 
@@ -223,12 +213,33 @@ bool MergeFlow::appendRow(const QString& filePath)
         showToolStartFailure();
         return false;
     }
+    const int first = m_rows.size();
     appendRows({{filePath, check}});
-    if (check.isProtected() && m_warnOfProtected) {
-        Dialogs::current().about(m_context.window, tr("Warning"), m_context.protectedWarning);
-        m_warnOfProtected = false;
-    }
+    UnreadableFiles unreadable;
+    collectUnreadable(first, &unreadable);
+    tellUnreadable(unreadable);
     return true;
+}
+
+void MergeFlow::collectUnreadable(int first, UnreadableFiles* files) const
+{
+    for (int row = first; row < m_rows.size(); ++row) {
+        const MergeListRow& listed = m_rows.at(row);
+        // A file listed twice is named once.
+        if (listed.access == MergeListRow::Access::Locked && !files->locked.contains(listed.path))
+            files->locked << listed.path;
+        else if (listed.access == MergeListRow::Access::Damaged &&
+                 !files->namesDamaged(listed.path))
+            files->damaged.append({listed.path, listed.unreadableReason});
+    }
+}
+
+void MergeFlow::tellUnreadable(const UnreadableFiles& files)
+{
+    if (files.isEmpty())
+        return;
+    Dialogs::current().about(m_context.window, tr("Warning"),
+                             unreadableFilesText(files, m_context.protectedWarning));
 }
 
 void MergeFlow::appendRows(const QVector<CheckedFile>& files)

@@ -1,5 +1,7 @@
 #include "pages/merge_list_access.h"
 
+#include "pages/unreadable_files.h"
+
 #include "pages/merge_flow.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/merge_list_row.h"
@@ -138,7 +140,7 @@ QString rowStateWords(const MergeListRow& row)
     case ListedState::Locked:
         return QCoreApplication::translate("MergeList", "locked");
     case ListedState::Damaged:
-        return QCoreApplication::translate("MergeList", "damaged");
+        return damagedFileTip(row.unreadableReason);
     case ListedState::LeftOut:
         return QCoreApplication::translate("MergeList", "left out: %1").arg(row.leftOutReason);
     case ListedState::Readable:
@@ -163,10 +165,10 @@ void describeRowForReaders(QTableWidget* table, int row, const MergeListRow& lis
                     : QString());
 
     QTableWidgetItem* range = readerItem(table, row, RangeColumn);
-    setItemRole(
-        range, Qt::AccessibleTextRole,
-        withState(QCoreApplication::translate("MergeList", "Pages: %1").arg(listed.rangeText),
-                  state));
+    setItemRole(range, Qt::AccessibleTextRole,
+                withState(QCoreApplication::translate("MergeList", "Pages: %1")
+                              .arg(shownRangeText(listed.rangeText)),
+                          state));
     setItemRole(range, Qt::AccessibleDescriptionRole,
                 locked || listedState(listed) == ListedState::Damaged
                     ? QString()

@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "pages/dlgMerge.h"
+#include "pages/unreadable_files.h"
 #include "pdf/merge_plan.h"
 
 #include <QIcon>
@@ -16,6 +17,7 @@ const char* const rangeStyle =
 const char* const redRangeStyle = "QLineEdit {color:red;}";
 const char* const noLockSkin = "#btnLock{background-color: transparent;}";
 const char* const lockSkin = "QPushButton#btnLock{border-image: url(:/images/lock.png);}";
+const char* const damagedSkin = "QPushButton#btnLock{border-image: url(:/images/damaged.png);}";
 
 QString editButtonSkin()
 {
@@ -63,7 +65,7 @@ void CellRowindex::setStyle(bool isLock, const QString& labValue)
     labRow->setText(labValue);
 }
 
-void CellRowindex::showLock(LockMarker marker)
+void CellRowindex::showLock(LockMarker marker, const QString& damageReason)
 {
     QString name;
     QString tip;
@@ -73,12 +75,19 @@ void CellRowindex::showLock(LockMarker marker)
     case LockMarker::Protected:
         name = tr("Protected");
         break;
+    case LockMarker::Damaged:
+        name = damagedFileTip(damageReason);
+        tip = name;
+        break;
     case LockMarker::Password:
         name = tr("Locked with a password: type the password");
         tip = tr("Click to type the password");
         break;
     }
-    setStyleSheetOnce(btnLock, QLatin1String(marker == LockMarker::None ? noLockSkin : lockSkin));
+    const char* skin = marker == LockMarker::None      ? noLockSkin
+                       : marker == LockMarker::Damaged ? damagedSkin
+                                                       : lockSkin;
+    setStyleSheetOnce(btnLock, QLatin1String(skin));
     // Each change is told to accessibility tools and the like; only changes are made.
     if (btnLock->accessibleName() != name)
         btnLock->setAccessibleName(name);
@@ -115,8 +124,9 @@ CellControl::CellControl(QWidget* parent) : QWidget(parent)
 void CellControl::showRange(const QString& rangeText, bool protectedFile, const QString& leftOutTip)
 {
     // Only changes are made: a list of many rows is shown often.
-    if (lineEdit->text() != rangeText)
-        lineEdit->setText(rangeText);
+    const QString shown = shownRangeText(rangeText);
+    if (lineEdit->text() != shown)
+        lineEdit->setText(shown);
     const bool red = protectedFile || !leftOutTip.isEmpty();
     setStyleSheetOnce(lineEdit, QLatin1String(red ? redRangeStyle : rangeStyle));
     if (lineEdit->toolTip() != leftOutTip)
@@ -134,12 +144,13 @@ void CellControl::on_pushButton_clicked()
     icon.addFile(QStringLiteral(":/images/edit-pages.png"), QSize(), QIcon::Normal, QIcon::On);
     dialog->setWindowIcon(icon);
     dialog->setMaxPage(m_maxPage);
+    dialog->setFileName(m_fileName);
     const QString current = lineEdit->text();
     if (current != allPagesText() && current != wholeFileRange())
         dialog->setEditPage(current);
     if (Dialogs::current().exec(dialog.get()) == QDialog::Accepted) {
         const QString pages = dialog->getPages();
-        lineEdit->setText(pages);
+        lineEdit->setText(shownRangeText(pages));
         emit pagesChosen(pages);
     }
 }

@@ -40,6 +40,9 @@ public:
         None,
         // The file cannot be read: the lock image, nothing to click.
         Protected,
+        // The file is damaged or not a PDF: its own image, nothing to click; the tip gives
+        // the tool's reason.
+        Damaged,
         // Locked with a password: the lock image, and a click opens the password dialog.
         Password,
     };
@@ -48,7 +51,7 @@ public:
 
     // Shows the lock marker when isLock (it stays as it was otherwise) and the number.
     void setStyle(bool isLock, const QString& labValue);
-    void showLock(LockMarker marker);
+    void showLock(LockMarker marker, const QString& damageReason = QString());
 
     QPushButton* btnLock = nullptr;
     QLabel* labRow = nullptr;
@@ -65,7 +68,10 @@ public:
 
     // The file's page count as shown: the upper bound the page-selection dialog checks.
     void setMaxPage(int maxPage) { m_maxPage = maxPage; }
-    // The range text allPagesText(), wholeFileRange() or a checked expression. A protected
+    // The row's file name, named by the page-selection dialog.
+    void setFileName(const QString& fileName) { m_fileName = fileName; }
+    // The range text allPagesText(), wholeFileRange() or a checked expression; the whole
+    // file shows as allPagesText() either way (the tool's notation stays inside). A protected
     // file's range is red and cannot be chosen; a row left out of merges has red text
     // that tells why in its tip (leftOutTip), and its pages can be chosen again.
     void showRange(const QString& rangeText, bool protectedFile, const QString& leftOutTip);
@@ -81,6 +87,9 @@ signals:
 
 public slots:
     void on_pushButton_clicked();
+
+private:
+    QString m_fileName;
 };
 
 // Paints table items without the focus frame of the current cell.

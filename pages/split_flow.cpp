@@ -11,6 +11,7 @@
 #include "pdf/output_files.h"
 #include "pdf/pdf_tool.h"
 #include "pdf/split_job.h"
+#include "pdf/tool_error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,17 +54,42 @@ void SplitFlow::chooseSource(const QString& path)
         return;
     }
     QString pageCount = check.pageCountText;
-    if (!check.isReadable() &&
-        (!check.isLocked() || !m_askForPassword || !m_askForPassword(path, &pageCount))) {
-        Dialogs::current().information(m_dialogParent, tr("Warning"),
-                                       m_protectedWarning ? m_protectedWarning() : QString());
-        clearSource();
+    if (check.isLocked() && !(m_askForPassword && m_askForPassword(path, &pageCount))) {
+        refuseSource(m_askForPassword ? tr("%1 is locked with a password and was not opened.")
+                                            .arg(QFileInfo(path).fileName())
+                                      : (m_protectedWarning ? m_protectedWarning() : QString()));
+        return;
+    }
+    if (!check.isReadable() && !check.isLocked()) {
+        const QString line = check.errorLine.isEmpty() ? check.pageCountText : check.errorLine;
+        refuseSource(unreadableSourceText(path, toolReasonAbout(path, line)));
         return;
     }
     m_page->labPageCount->setText(QStringLiteral("Pages(") + pageCount + QStringLiteral(")"));
     m_page->leditPdfPath->setText(path);
     m_page->labPageCount->show();
     emit sourceChanged();
+}
+
+// A source that was not taken leaves the one chosen before in place; the message says
+// what happened and what the page still holds.
+void SplitFlow::refuseSource(const QString& why)
+{
+    const QString earlier = m_page->leditPdfPath->text();
+    const QString text = earlier.isEmpty()
+                             ? why
+                             : why + QStringLiteral("\n") +
+                                   tr("The source is still %1.").arg(QFileInfo(earlier).fileName());
+    Dialogs::current().information(m_dialogParent, tr("Warning"), text);
+}
+
+QString SplitFlow::unreadableSourceText(const QString& path, const QString& reason)
+{
+    const QString name = QFileInfo(path).fileName();
+    return reason.isEmpty()
+               ? tr("%1 cannot be split: it is damaged or is not a PDF file.").arg(name)
+               : tr("%1 cannot be split: it is damaged or is not a PDF file (%2).")
+                     .arg(name, reason);
 }
 
 // The label keeps its visibility: it shows nothing until another file is chosen.
@@ -179,34 +205,26 @@ bool SplitFlow::readPageCount(const QString& sourcePath, int* pageCount)
 
 bool SplitFlow::checkEveryN(int pagesPerFile, int pageCount)
 {
-    if (pagesPerFile <= 0) {
-        Dialogs::current().warning(m_dialogParent, tr("Warning"),
-                                   QString::number(pagesPerFile) +
-                                       tr(": the number of pages per file must be 1 or more"));
-        return false;
-    }
-    if (pagesPerFile > pageCount) {
-        Dialogs::current().about(m_dialogParent, tr("Warning"),
-                                 tr("Page index out of max range: ") + QString::number(pageCount));
-        return false;
-    }
-    return true;
+    return acceptOrTell(everyNPagesProblem(pagesPerFile, pageCount, sourceFileName()));
 }
 
+// The typed text stays in the field to be mended.
 bool SplitFlow::checkSpecifiedPages(const QString& pages, int pageCount)
 {
-    if (!checkInput(pages)) {
-        Dialogs::current().warning(m_dialogParent, tr("Warning"), tr("Invalid input"));
-        return false;
-    }
-    if (!checkOutofrange(pageCount, pages)) {
-        Dialogs::current().about(m_dialogParent, tr("Warning"),
-                                 tr("Page index out of max page range: ") +
-                                     QString::number(pageCount));
-        m_page->leditPages->clear();
-        return false;
-    }
-    return true;
+    return acceptOrTell(pageRangeProblem(pages, pageCount, sourceFileName()));
+}
+
+bool SplitFlow::acceptOrTell(const QString& problem)
+{
+    if (problem.isEmpty())
+        return true;
+    Dialogs::current().warning(m_dialogParent, tr("Warning"), problem);
+    return false;
+}
+
+QString SplitFlow::sourceFileName() const
+{
+    return QFileInfo(m_page->leditPdfPath->text()).fileName();
 }
 
 void SplitFlow::startJob(const SplitJob& job)

@@ -79,6 +79,11 @@ signals:
 
 private:
     void clearSource();
+    void refuseSource(const QString& why);
+    static QString unreadableSourceText(const QString& path, const QString& reason);
+    // True for no problem; otherwise tells it and answers false.
+    bool acceptOrTell(const QString& problem);
+    QString sourceFileName() const;
     void showToolStartFailure();
     // The source is counted again at each click: it may have changed since it was chosen.
     bool readPageCount(const QString& sourcePath, int* pageCount);

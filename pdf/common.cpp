@@ -1,6 +1,8 @@
 #include "pdf/common.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -93,6 +95,44 @@ int pageOfRangeEnd(const QString& end, int pageCount)
     return withoutLeadingZeros(end).toInt();
 }
 
+// The first place where the numbers of a blank-free, well-shaped expression stop rising,
+// as it stands in the text ("10-5", "7,3"); empty when they rise throughout.
+QString firstFall(const QString& blankFree)
+{
+    QString previous;
+    int previousEnd = 0;
+    int start = 0;
+    while (start < blankFree.size()) {
+        int end = start;
+        while (end < blankFree.size() && isAsciiDigit(blankFree.at(end)))
+            ++end;
+        const QString number = blankFree.mid(start, end - start);
+        if (!previous.isEmpty() && compareNumbers(previous, number) >= 0)
+            return blankFree.mid(previousEnd - previous.size(),
+                                 end - previousEnd + previous.size());
+        previous = number;
+        previousEnd = end;
+        start = end + 1;
+    }
+    return {};
+}
+
+// The first number of the expression beyond pageCount, without leading zeros.
+QString firstBeyond(const QStringList& numbers, long long pageCount)
+{
+    const QString limit = QString::number(pageCount);
+    for (const QString& number : numbers)
+        if (compareNumbers(number, limit) > 0)
+            return withoutLeadingZeros(number);
+    return {};
+}
+
+QString pageCountWords(long long pageCount)
+{
+    return pageCount == 1 ? QCoreApplication::translate("PageRanges", "1 page")
+                          : QCoreApplication::translate("PageRanges", "%1 pages").arg(pageCount);
+}
+
 } // namespace
 
 QString removeBlanks(const QString& arg)
@@ -158,4 +198,40 @@ QVector<int> expandPageRange(const QString& text, int pageCount)
             pages << page;
     }
     return pages;
+}
+
+QString pageRangeProblem(const QString& text, long long pageCount, const QString& fileName)
+{
+    const QString blankFree = removeBlanks(text);
+    // Every number is at least 0, so each one lies beyond a negative page count.
+    pageCount = std::max(pageCount, 0LL);
+    if (!hasValidShape(blankFree))
+        return QCoreApplication::translate(
+            "PageRanges", "Use page numbers, commas and dashes, for example 1,3-5,7.");
+    const QStringList numbers = numberSequence(blankFree);
+    for (const QString& number : numbers)
+        if (isZero(number))
+            return QCoreApplication::translate("PageRanges",
+                                               "There is no page 0: pages start at 1.");
+    const QString fall = firstFall(blankFree);
+    if (!fall.isEmpty())
+        return QCoreApplication::translate("PageRanges", "Pages must rise: %1.").arg(fall);
+    const QString beyond = firstBeyond(numbers, pageCount);
+    if (!beyond.isEmpty())
+        return QCoreApplication::translate("PageRanges", "Page %1 is past the end: %2 has %3.")
+            .arg(beyond, fileName, pageCountWords(pageCount));
+    return {};
+}
+
+QString everyNPagesProblem(int pagesPerFile, long long pageCount, const QString& fileName)
+{
+    if (pagesPerFile < 1)
+        return QCoreApplication::translate("PageRanges",
+                                           "A file needs at least 1 page: choose 1 or more.");
+    if (pagesPerFile > pageCount)
+        return QCoreApplication::translate("PageRanges",
+                                           "A file for every %1 pages cannot be made: %2 has %3.")
+            .arg(pagesPerFile)
+            .arg(fileName, pageCountWords(pageCount));
+    return {};
 }

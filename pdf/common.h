@@ -29,3 +29,13 @@ bool checkOutofrange(long long maxPage, const QString& pages);
 // the tool refuses), a range falls, or a number is 0 or beyond pageCount; and when
 // pageCount is below 1.
 QVector<int> expandPageRange(const QString& text, int pageCount);
+
+// What is wrong with a page-range text typed for a file of pageCount pages, in the words the
+// page dialog and the split page show; empty when the text passes checkInput and
+// checkOutofrange. fileName names the file in the text about a page past its end. Problems
+// are told in the order the checks find them: the shape first, then the order, then the end.
+QString pageRangeProblem(const QString& text, long long pageCount, const QString& fileName);
+
+// Why a split into files of pagesPerFile pages cannot be made of a file of pageCount pages;
+// empty when it can.
+QString everyNPagesProblem(int pagesPerFile, long long pageCount, const QString& fileName);

@@ -20,6 +20,8 @@ FileCheck FileCheck::fromQuery(const QueryResult& query)
         return check;
     }
     check.pageCountText = PdfTool::pageCountText(query.text);
+    if (!PdfTool::isPageCount(check.pageCountText))
+        check.errorLine = query.errorLine;
     switch (PdfTool::accessOf(query.text)) {
     case FileAccess::Readable:
         check.state = State::Readable;

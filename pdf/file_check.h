@@ -27,6 +27,9 @@ struct FileCheck
     QString pageCountText;
     // Why the tool could not be started, as the system describes it.
     QString startError;
+    // The tool's line that says why it gave no page count (its last error line); empty
+    // for a readable file.
+    QString errorLine;
 
     bool isReadable() const { return state == State::Readable; }
     bool isLocked() const { return state == State::Locked; }

@@ -1,5 +1,7 @@
 #include "pdf/merge_list_row.h"
 
+#include "pdf/tool_error.h"
+
 #include <QFile>
 
 ListedState listedState(const MergeListRow& row)
@@ -24,10 +26,17 @@ MergeListRow listedRow(const QString& path, const FileCheck& check)
     row.sizeText = fileSizeText(path);
     if (check.isReadable())
         setReadable(&row, check.pageCountText);
+    else if (check.isLocked())
+        row.access = MergeListRow::Access::Locked;
     else
-        row.access =
-            check.isLocked() ? MergeListRow::Access::Locked : MergeListRow::Access::Damaged;
+        markDamaged(&row, check.errorLine.isEmpty() ? check.pageCountText : check.errorLine);
     return row;
+}
+
+void markDamaged(MergeListRow* row, const QString& toolErrorLine)
+{
+    row->access = MergeListRow::Access::Damaged;
+    row->unreadableReason = toolReasonAbout(row->path, toolErrorLine);
 }
 
 void setReadable(MergeListRow* row, const QString& pageCountText)

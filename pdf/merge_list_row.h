@@ -32,6 +32,8 @@ struct MergeListRow
     // Why an earlier merge failed on this file; empty unless the row is left out of merges
     // until its pages are chosen again.
     QString leftOutReason;
+    // The tool's reason why a damaged file cannot be read, without its name and the path.
+    QString unreadableReason;
 };
 
 // The one state a row is in, as the list shows it. A row that cannot be read is locked or
@@ -48,6 +50,9 @@ ListedState listedState(const MergeListRow& row);
 
 // The row of a file whose check found it readable, locked or damaged.
 MergeListRow listedRow(const QString& path, const FileCheck& check);
+
+// The file cannot be read, for the reason in the tool's error line.
+void markDamaged(MergeListRow* row, const QString& toolErrorLine);
 
 // The file opened (with its password): readable with that page count text.
 void setReadable(MergeListRow* row, const QString& pageCountText);

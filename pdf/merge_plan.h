@@ -22,6 +22,12 @@ inline QString wholeFileRange()
 {
     return QStringLiteral("1-z");
 }
+// A row's range as the user sees it: the whole file in words, whichever way it was chosen;
+// the tool's notation stays inside the program.
+inline QString shownRangeText(const QString& rangeText)
+{
+    return rangeText == wholeFileRange() ? allPagesText() : rangeText;
+}
 
 // One row of the merge list as the merge job sees it.
 struct MergeRow

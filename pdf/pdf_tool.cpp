@@ -206,6 +206,10 @@ QueryResult PdfTool::queryRun(const ToolCommand& command) const
     // An undecodable error line is passed over silently: it is only a reason, not data.
     if (decodeUtf8(errorLine, &decoded))
         result.text += decoded;
+    const QString errorStream =
+        toolErrorText(errorLine + process.takeAll(ToolProcess::StandardError),
+                      process.errorTailBeyondHead(), process.errorBytesDropped() > 0);
+    result.errorLine = toolErrorLine(errorStream);
     return result;
 }
 

@@ -39,6 +39,9 @@ struct QueryResult
     // First line of standard output, then first line of standard error, each with its
     // line end; a part that could not be read or decoded is left out.
     QString text;
+    // The line of standard error that says why the run failed (toolErrorLine): after any
+    // number of warnings, the tool's reason comes last. Empty when there is none.
+    QString errorLine;
     // False when the tool could not be started at all (missing, not executable).
     bool started = true;
     // Why the start failed, as the system describes it; empty when it started.

@@ -42,3 +42,15 @@ QString toolErrorText(const QByteArray& head, const QByteArray& tail, bool cut)
     return QString::fromUtf8(head.left(headEnd)) + cutMark + QLatin1Char('\n') +
            QString::fromUtf8(tail.mid(tailStart));
 }
+
+QString toolReasonAbout(const QString& path, const QString& errorLine)
+{
+    QString reason = errorLine.trimmed();
+    const QString toolPrefix = QStringLiteral("qpdf: ");
+    if (reason.startsWith(toolPrefix))
+        reason.remove(0, toolPrefix.size());
+    const QString pathPrefix = path + QStringLiteral(": ");
+    if (!path.isEmpty() && reason.startsWith(pathPrefix))
+        reason.remove(0, pathPrefix.size());
+    return reason;
+}

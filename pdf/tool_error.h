@@ -19,3 +19,8 @@ QString toolErrorLine(const QString& errorStream);
 // lines, whole lines only, with a line "[...]" in place of what is missing; otherwise the
 // whole stream. Invalid UTF-8 is replaced.
 QString toolErrorText(const QByteArray& head, const QByteArray& tail, bool cut);
+
+// The tool's reason in an error line about the file at path, without the tool's name and
+// the file's path in front ("qpdf: /in/a.pdf: not a PDF file" gives "not a PDF file"): the
+// file is named beside it wherever it is shown. Other lines come back trimmed.
+QString toolReasonAbout(const QString& path, const QString& errorLine);

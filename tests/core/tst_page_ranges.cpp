@@ -22,6 +22,10 @@ private slots:
     void checks_data();
     void checks();
     void removeBlanksKeepsOtherWhiteSpace();
+    void problemsInWords_data();
+    void problemsInWords();
+    void everyNPagesInWords_data();
+    void everyNPagesInWords();
     void expansion_data();
     void expansion();
 };
@@ -108,6 +112,70 @@ void PageRangeTest::checks()
         QCOMPARE(checkOutofrange(pageCount, blankFree), withinRange);
         QCOMPARE(checkOutofrange(pageCount, typed), withinRange);
     }
+    // The words shown for a refused text come with exactly the refusals of the checks.
+    const long long bound = pageCount == noPageCheck ? largestPageCount : pageCount;
+    const bool accepted = inputValid && checkOutofrange(bound, typed);
+    QCOMPARE(pageRangeProblem(typed, bound, QStringLiteral("a.pdf")).isEmpty(), accepted);
+}
+
+void PageRangeTest::problemsInWords_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<long long>("pageCount");
+    QTest::addColumn<QString>("problem");
+
+    const QString shape =
+        QStringLiteral("Use page numbers, commas and dashes, for example 1,3-5,7.");
+    QTest::newRow("accepted") << " 1, 3-5 ,7" << 63LL << QString();
+    QTest::newRow("letters") << "1-a" << 63LL << shape;
+    QTest::newRow("dash at the end") << "3-" << 63LL << shape;
+    QTest::newRow("the tool's z is not for typing") << "1-z" << 63LL << shape;
+    QTest::newRow("empty") << "" << 63LL << shape;
+    QTest::newRow("falling range") << "10-5" << 63LL << "Pages must rise: 10-5.";
+    QTest::newRow("falling across items, blanks gone")
+        << "1, 7 ,3" << 63LL << "Pages must rise: 7,3.";
+    QTest::newRow("a range ending on itself") << "4-4" << 63LL << "Pages must rise: 4-4.";
+    QTest::newRow("falling, leading zeros as typed")
+        << "2,010-09" << 63LL << "Pages must rise: 010-09.";
+    QTest::newRow("page 0") << "0-3" << 63LL << "There is no page 0: pages start at 1.";
+    QTest::newRow("past the end") << "1,3-70" << 63LL
+                                  << "Page 70 is past the end: a.pdf has 63 pages.";
+    QTest::newRow("past the end of one page")
+        << "2" << 1LL << "Page 2 is past the end: a.pdf has 1 page.";
+    QTest::newRow("past the end by a huge number")
+        << "1-" + twentyNines << 63LL
+        << "Page " + twentyNines + " is past the end: a.pdf has 63 pages.";
+    QTest::newRow("shape told before the end") << "70,x" << 63LL << shape;
+    QTest::newRow("order told before the end") << "70-69" << 63LL << "Pages must rise: 70-69.";
+}
+
+void PageRangeTest::problemsInWords()
+{
+    QFETCH(QString, typed);
+    QFETCH(long long, pageCount);
+    QFETCH(QString, problem);
+    QCOMPARE(pageRangeProblem(typed, pageCount, QStringLiteral("a.pdf")), problem);
+}
+
+void PageRangeTest::everyNPagesInWords_data()
+{
+    QTest::addColumn<int>("pagesPerFile");
+    QTest::addColumn<long long>("pageCount");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("fits") << 300 << 300LL << QString();
+    QTest::newRow("one page each") << 1 << 6LL << QString();
+    QTest::newRow("more than the file has")
+        << 300 << 6LL << "A file for every 300 pages cannot be made: a.pdf has 6 pages.";
+    QTest::newRow("zero") << 0 << 6LL << "A file needs at least 1 page: choose 1 or more.";
+}
+
+void PageRangeTest::everyNPagesInWords()
+{
+    QFETCH(int, pagesPerFile);
+    QFETCH(long long, pageCount);
+    QFETCH(QString, problem);
+    QCOMPARE(everyNPagesProblem(pagesPerFile, pageCount, QStringLiteral("a.pdf")), problem);
 }
 
 void PageRangeTest::removeBlanksKeepsOtherWhiteSpace()

@@ -224,7 +224,8 @@ void DropTest::protectedWarningOncePerDrop()
     QCOMPARE(listedNames(), (QStringList{"locked.pdf", "open.pdf", "locked2.pdf"}));
     QCOMPARE(m_dialogs->messages.size(), 2);
     QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("about"));
-    QCOMPARE(m_dialogs->messages[0].text, m_window->protectedWarning());
+    QVERIFY(m_dialogs->messages[0].text.contains(
+        QStringLiteral("Locked with a password: <b>locked.pdf</b>, <b>locked2.pdf</b>.")));
     QCOMPARE(m_dialogs->messages[1].kind, QStringLiteral("warning"));
     QVERIFY(m_dialogs->messages[1].text.contains(QChar::ReplacementCharacter));
 
@@ -233,7 +234,8 @@ void DropTest::protectedWarningOncePerDrop()
     dragAndDrop(m_window->merge_page, again.get());
     QVERIFY(waitForFileChecks(*m_window));
     QCOMPARE(m_dialogs->messages.size(), 3);
-    QCOMPARE(m_dialogs->messages[2].text, m_window->protectedWarning());
+    QVERIFY(m_dialogs->messages[2].text.contains(
+        QStringLiteral("Locked with a password: <b>locked.pdf</b>.")));
 }
 
 void DropTest::mergePageRefusesDropsWhileBusy()

@@ -215,12 +215,32 @@ void FaultFilesTest::listedInTheMergeList()
     QCOMPARE(range->lineEdit->text(), QStringLiteral("All Pages"));
     const bool red = table->item(0, 1)->foreground().color() == QColor(QStringLiteral("red"));
     if (pages == unreadable) {
-        // Listed as protected, and the user is told so once.
+        // Listed red, and the user is told once: a locked file with the help about
+        // passwords, any other with the tool's reason and no word of passwords.
         QCOMPARE(table->item(0, 3)->text(), QStringLiteral("0"));
         QVERIFY(red);
         QVERIFY(!range->pushButton->isEnabled());
         QCOMPARE(m_dialogs->messages.size(), 1);
-        verifyMessage(0, QStringLiteral("about"), m_window->protectedWarning());
+        const FakeDialogs::Message& message = m_dialogs->messages.first();
+        QCOMPARE(message.kind, QStringLiteral("about"));
+        QCOMPARE(message.title, QStringLiteral("Warning"));
+        const auto* index = qobject_cast<CellRowindex*>(table->cellWidget(0, 0));
+        QVERIFY(index);
+        const bool locked = kind == QLatin1String("user password");
+        QCOMPARE(index->btnLock->styleSheet().contains(QStringLiteral("lock.png")), locked);
+        QCOMPARE(index->btnLock->styleSheet().contains(QStringLiteral("damaged.png")), !locked);
+        if (locked) {
+            QVERIFY(message.text.contains(
+                QStringLiteral("Locked with a password: <b>locked.pdf</b>.")));
+        } else {
+            const QString reason = QStringLiteral("<b>%1</b>: unable to find trailer").arg(name);
+            QVERIFY2(message.text.contains(reason), qPrintable(message.text));
+            QVERIFY(message.text.contains(QStringLiteral("damaged or is not a PDF file")));
+            QVERIFY(!message.text.contains(QStringLiteral("assword")));
+            QVERIFY(!message.text.contains(QStringLiteral("DRM")));
+            QVERIFY(table->item(0, 1)->toolTip().startsWith(
+                QStringLiteral("Damaged or not a PDF file: unable to find trailer")));
+        }
     } else {
         QCOMPARE(table->item(0, 3)->text(), QString::number(pages));
         QCOMPARE(range->m_maxPage, pages);
@@ -250,9 +270,19 @@ void FaultFilesTest::chosenAndSplit()
     m_window->btnSplit->click();
 
     if (pages == unreadable) {
-        // Refused as protected; the split that follows has no source to work on.
+        // Refused, with words about this file; the split that follows has no source.
         QCOMPARE(m_dialogs->messages.size(), 2);
-        verifyMessage(0, QStringLiteral("information"), m_window->protectedWarning());
+        if (kind == QLatin1String("user password")) {
+            verifyMessage(0, QStringLiteral("information"),
+                          QStringLiteral("locked.pdf is locked with a password and was not "
+                                         "opened."));
+        } else {
+            const QString text = m_dialogs->messages.first().text;
+            QVERIFY2(text.startsWith(name + QStringLiteral(" cannot be split: it is damaged or "
+                                                           "is not a PDF file (unable to find "
+                                                           "trailer")),
+                     qPrintable(text));
+        }
         verifyMessage(1, QStringLiteral("information"), QStringLiteral("Source PDF File is empty"));
         QVERIFY(m_window->ui_split_page->leditPdfPath->text().isEmpty());
         QCOMPARE(BackgroundJobs::instance().runningCount(), 0);

@@ -179,11 +179,12 @@ void FileChecksWindowTest::rowsFollowTheChosenOrderWhateverOrderTheAnswersCome()
         QCOMPARE(table()->item(row, 3)->text(), locked ? QString("0") : QString::number(row + 1));
         QCOMPARE(range->m_maxPage, locked ? 0 : row + 1);
     }
-    // The protected-file warning once for the whole Add.
+    // One warning for the whole Add, after the help about passwords.
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("about"));
     QCOMPARE(m_dialogs->messages[0].title, QStringLiteral("Warning"));
-    QCOMPARE(m_dialogs->messages[0].text, m_window->protectedWarning());
+    QVERIFY(m_dialogs->messages[0].text.contains(QStringLiteral("click its lock in the list")));
+    QVERIFY(m_dialogs->messages[0].text.contains(QStringLiteral("Locked with a password: <b>")));
     QCOMPARE(m_window->listedRowCount(), files.size());
 }
 

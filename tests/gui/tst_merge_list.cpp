@@ -295,8 +295,13 @@ void MergeListTest::protectedFilesAreMarkedAndWarnedOncePerAdd()
     QCOMPARE(dialogs->messages.size(), 1);
     QCOMPARE(dialogs->messages[0].kind, QString("about"));
     QCOMPARE(dialogs->messages[0].title, QString("Warning"));
-    QCOMPARE(dialogs->messages[0].text, window->protectedWarning());
-    QCOMPARE(rowsWhenWarned, 2); // once the first protected file is listed
+    // One message at the end of the Add names every locked file after the help.
+    const QString text = dialogs->messages[0].text;
+    QVERIFY(text.contains("click its lock in the list"));
+    QVERIFY(text.contains("Locked with a password: <b>locked.pdf</b>, <b>locked2.pdf</b>."));
+    QVERIFY(!text.contains("file1.pdf") && !text.contains("file2.pdf"));
+    QVERIFY(!text.contains("damaged"));
+    QCOMPARE(rowsWhenWarned, 4);
     QCOMPARE(rowSummaries(), QStringList({"file1.pdf | 1 | - | All Pages | 1 | edit | -",
                                           "locked.pdf | 2 | lock | All Pages | 0 | no-edit | red",
                                           "locked2.pdf | 3 | lock | All Pages | 0 | no-edit | red",
@@ -314,7 +319,7 @@ void MergeListTest::protectedFilesAreMarkedAndWarnedOncePerAdd()
 
     add({protectedFile});
     QCOMPARE(dialogs->messages.size(), 2);
-    QCOMPARE(dialogs->messages[1].text, window->protectedWarning());
+    QVERIFY(dialogs->messages[1].text.contains("Locked with a password: <b>locked.pdf</b>."));
     add({readable[2]});
     QCOMPARE(dialogs->messages.size(), 2);
     QCOMPARE(window->listedRowCount(), 6);
@@ -475,8 +480,8 @@ void MergeListTest::deleteRemovesTheSelectedRows()
 }
 
 // Each case starts from four rows: file1, locked (protected, with the lock marker),
-// file3 with the confirmed range "2-4", and file4 with "1-z". Steps: "current:<row>"
-// makes a row current, "select:<row>" adds a row to the selection, "up", "down".
+// file3 with the confirmed range "2-4", and file4 with "1-z" (shown as "All Pages"). Steps:
+// "current:<row>" makes a row current, "select:<row>" adds a row to the selection, "up", "down".
 void MergeListTest::rowsMoveWithTheirOwnCells_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -524,7 +529,8 @@ void MergeListTest::rowsMoveWithTheirOwnCells()
     QCOMPARE(before, QStringList({"file1.pdf | 1 | - | All Pages | 1 | edit | -",
                                   "locked.pdf | 2 | lock | All Pages | 0 | no-edit | red",
                                   "file3.pdf | 3 | - | 2-4 | 5 | edit | -",
-                                  "file4.pdf | 4 | - | 1-z | 2 | edit | -"}));
+                                  "file4.pdf | 4 | - | All Pages | 2 | edit | -"}));
+    QCOMPARE(window->mergeFlow()->rows().at(3).rangeText, QString("1-z"));
     table()->selectionModel()->clear();
 
     for (const QString& step : steps) {

@@ -26,6 +26,7 @@ private slots:
     void outcomes_data();
     void outcomes();
     void switchingToAllPagesKeepsTheTypedText();
+    void titleNamesTheFileAndItsPages();
     void dialogIsGoneAfterTheClick();
 
 private:
@@ -62,17 +63,18 @@ void PageSelectionTest::formMatchesItsLayout()
     QCOMPARE(dialog.ui.gboxMerge->geometry(), QRect(20, 10, 541, 201));
     QCOMPARE(dialog.ui.gboxMerge->title(), QString("Merge Method"));
     QCOMPARE(dialog.ui.radioBtnAll->parentWidget(), dialog.ui.gboxMerge);
-    QCOMPARE(dialog.ui.radioBtnAll->geometry(), QRect(40, 33, 391, 21));
+    QCOMPARE(dialog.ui.radioBtnAll->geometry(), QRect(40, 33, 481, 21));
     QCOMPARE(dialog.ui.radioBtnAll->text(),
-             QString("All pages(Merge the entire PDF with other files in the list)"));
+             QString("All pages (Merge the entire PDF with other files in the list)"));
     QCOMPARE(dialog.ui.radioBtnSpecified->parentWidget(), dialog.ui.gboxMerge);
     QCOMPARE(dialog.ui.radioBtnSpecified->geometry(), QRect(40, 62, 481, 51));
     QCOMPARE(dialog.ui.radioBtnSpecified->text(),
-             QString("Specified pages(Extract specified pages from different PDF files and "
+             QString("Specified pages (Extract specified pages from different PDF files and "
                      "merge\nthem into one PDF)"));
     QCOMPARE(dialog.ui.editPages->geometry(), QRect(56, 121, 451, 20));
     QCOMPARE(dialog.ui.labelExample->geometry(), QRect(57, 146, 341, 31));
-    QVERIFY(dialog.ui.labelExample->text().contains("color:#aa0000;\">1,3-5,7</span>"));
+    QVERIFY(dialog.ui.labelExample->text().contains(
+        "e.g.: <span style=\" color:#aa0000;\">1,3-5,7</span> (This indicates"));
     QCOMPARE(dialog.ui.btnOK->geometry(), QRect(380, 230, 75, 23));
     QCOMPARE(dialog.ui.btnOK->text(), QString("OK"));
     QCOMPARE(dialog.ui.btnCancel->geometry(), QRect(470, 230, 75, 23));
@@ -147,19 +149,24 @@ void PageSelectionTest::outcomes_data()
     QTest::addColumn<QString>("fieldLeft");    // field text while the dialog stays open
 
     const QStringList noMessage;
-    const QString invalid = "warning|Invalid input";
-    const QString tooLarge = "about|Page index out of max page range: 5";
+    const QString invalid = "warning|Use page numbers, commas and dashes, for example 1,3-5,7.";
+    const QString falling = "warning|Pages must rise: 3-1.";
+    const QString tooLarge = "warning|Page 6 is past the end: report.pdf has 5 pages.";
     const QString closed; // field not looked at: the dialog has ended
 
-    QTest::newRow("all pages") << "All Pages" << 5 << QStringList{"ok"} << true << "1-z"
+    // The whole file is "1-z" to the tool; the row shows it in words.
+    QTest::newRow("all pages") << "All Pages" << 5 << QStringList{"ok"} << true << "All Pages"
                                << noMessage << closed;
     QTest::newRow("all pages over a typed range")
-        << "2-4" << 5 << QStringList{"all", "ok"} << true << "1-z" << noMessage << closed;
+        << "2-4" << 5 << QStringList{"all", "ok"} << true << "All Pages" << noMessage << closed;
     QTest::newRow("typed, then all pages")
-        << "All Pages" << 5 << QStringList{"specified", "type:2-3", "all", "ok"} << true << "1-z"
+        << "All Pages" << 5 << QStringList{"specified", "type:2-3", "all", "ok"} << true
+        << "All Pages" << noMessage << closed;
+    QTest::newRow("typing chooses specified pages")
+        << "All Pages" << 5 << QStringList{"type:2", "ok"} << true << "2" << noMessage << closed;
+    QTest::newRow("a click into the field chooses specified pages")
+        << "All Pages" << 5 << QStringList{"click field", "type:2-3", "ok"} << true << "2-3"
         << noMessage << closed;
-    QTest::newRow("read-only field ignores typing")
-        << "All Pages" << 5 << QStringList{"type:2", "ok"} << true << "1-z" << noMessage << closed;
     QTest::newRow("range up to the page count")
         << "All Pages" << 5 << QStringList{"specified", "type:1,3-5", "ok"} << true << "1,3-5"
         << noMessage << closed;
@@ -174,20 +181,23 @@ void PageSelectionTest::outcomes_data()
     QTest::newRow("blanks only") << "All Pages" << 5 << QStringList{"specified", "type:   ", "ok"}
                                  << false << "All Pages" << QStringList{invalid} << "   ";
     QTest::newRow("falling order") << "2-4" << 5 << QStringList{"type:3-1", "ok"} << false << "2-4"
-                                   << QStringList{invalid} << "3-1";
+                                   << QStringList{falling} << "3-1";
+    QTest::newRow("page 0") << "2-4" << 5 << QStringList{"type:0-2", "ok"} << false << "2-4"
+                            << QStringList{"warning|There is no page 0: pages start at 1."}
+                            << "0-2";
     QTest::newRow("malformed and too large")
         << "All Pages" << 5 << QStringList{"specified", "type:9,x", "ok"} << false << "All Pages"
         << QStringList{invalid} << "9,x";
     QTest::newRow("above the page count")
         << "All Pages" << 5 << QStringList{"specified", "type:1,6", "ok"} << false << "All Pages"
-        << QStringList{tooLarge} << "";
+        << QStringList{tooLarge} << "1,6";
     QTest::newRow("any page of a file counted 0")
         << "All Pages" << 0 << QStringList{"specified", "type:1", "ok"} << false << "All Pages"
-        << QStringList{"about|Page index out of max page range: 0"} << "";
+        << QStringList{"warning|Page 1 is past the end: report.pdf has 0 pages."} << "1";
     QTest::newRow("cancel keeps a typed range")
         << "2-4" << 5 << QStringList{"type:1", "cancel"} << false << "2-4" << noMessage << closed;
     QTest::newRow("cancel after refusals")
-        << "2-4" << 5 << QStringList{"type:7", "ok", "type:x", "ok", "cancel"} << false << "2-4"
+        << "2-4" << 5 << QStringList{"type:6", "ok", "type:x", "ok", "cancel"} << false << "2-4"
         << QStringList{tooLarge, invalid} << closed;
 }
 
@@ -202,6 +212,7 @@ void PageSelectionTest::outcomes()
     QFETCH(QString, fieldLeft);
 
     cell->setMaxPage(maxPage);
+    cell->setFileName(QStringLiteral("report.pdf"));
     cell->lineEdit->setText(rowText);
     bool stillOpen = false;
     QString fieldWhileOpen;
@@ -215,6 +226,8 @@ void PageSelectionTest::outcomes()
                 QTest::mouseClick(dialog->ui.radioBtnAll, Qt::LeftButton);
             else if (step == "specified")
                 QTest::mouseClick(dialog->ui.radioBtnSpecified, Qt::LeftButton);
+            else if (step == "click field")
+                QTest::mouseClick(dialog->ui.editPages, Qt::LeftButton);
             else if (step.startsWith("type:")) {
                 dialog->ui.editPages->selectAll();
                 QTest::keyClicks(dialog->ui.editPages, step.mid(5));
@@ -256,6 +269,22 @@ void PageSelectionTest::switchingToAllPagesKeepsTheTypedText()
     QCOMPARE(dialog.ui.editPages->text(), QString("1-2"));
     QTest::mouseClick(dialog.ui.radioBtnSpecified, Qt::LeftButton);
     QCOMPARE(dialog.ui.editPages->text(), QString("1-2"));
+}
+
+void PageSelectionTest::titleNamesTheFileAndItsPages()
+{
+    QStringList titles;
+    dialogs->onExec = [&](QDialog* shown) {
+        titles << shown->windowTitle();
+        return int(QDialog::Rejected);
+    };
+    cell->setFileName(QStringLiteral("manual.pdf"));
+    cell->setMaxPage(63);
+    QTest::mouseClick(cell->pushButton, Qt::LeftButton);
+    cell->setMaxPage(1);
+    QTest::mouseClick(cell->pushButton, Qt::LeftButton);
+    QCOMPARE(titles, (QStringList{"Merge Method: manual.pdf, 63 pages",
+                                  "Merge Method: manual.pdf, 1 page"}));
 }
 
 void PageSelectionTest::dialogIsGoneAfterTheClick()

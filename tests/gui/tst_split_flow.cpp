@@ -101,21 +101,30 @@ void SplitFlowTest::sourceChoice_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("promptOpens");
-    // Whether the chosen file becomes the source (otherwise the earlier one is cleared),
-    // the label then, and whether the password prompt was asked.
+    // Whether the chosen file becomes the source (otherwise the earlier one stays), the
+    // label then, whether the password prompt was asked, and the message shown.
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("prompted");
+    QTest::addColumn<QString>("message");
 
-    QTest::newRow("readable") << "readable" << false << true << "Pages(3)" << false;
+    const QString stillEarlier = QStringLiteral("\nThe source is still earlier.pdf.");
+    QTest::newRow("readable") << "readable" << false << true << "Pages(3)" << false << QString();
     QTest::newRow("locked, the password opens it")
-        << "locked" << true << true << "Pages(2)" << true;
-    QTest::newRow("locked, the user gives up") << "locked" << false << false << QString() << true;
-    QTest::newRow("not a PDF inside") << "damaged" << false << false << QString() << false;
+        << "locked" << true << true << "Pages(2)" << true << QString();
+    QTest::newRow("locked, the user gives up")
+        << "locked" << false << false << "Pages(4)" << true
+        << "locked.pdf is locked with a password and was not opened." + stillEarlier;
+    QTest::newRow("not a PDF inside")
+        << "damaged" << false << false << "Pages(4)" << false
+        << "damaged.pdf cannot be split: it is damaged or is not a PDF file (unable to find "
+           "trailer dictionary while recovering damaged file)." +
+               stillEarlier;
 }
 
-// The open button takes the first file chosen; a file that cannot be used clears the
-// earlier source and shows the window's warning; a locked one asks for its password.
+// The open button takes the first file chosen; a locked one asks for its password; a file
+// that cannot be used leaves the earlier source in place and says what happened, in words
+// about that file (a damaged file with the tool's reason, no word of passwords).
 void SplitFlowTest::sourceChoice()
 {
     QFETCH(QString, kind);
@@ -145,17 +154,18 @@ void SplitFlowTest::sourceChoice()
     QCOMPARE(m_dialogs->fileDialogCalls.size(), 2);
     QCOMPARE(m_dialogs->fileDialogCalls.last().folder, startFolder);
     QCOMPARE(m_dialogs->fileDialogCalls.last().filter, QStringLiteral("PDF(*.pdf)"));
-    QCOMPARE(m_page->leditPdfPath->text(), taken ? chosen : QString());
+    QCOMPARE(m_page->leditPdfPath->text(), taken ? chosen : earlier);
     QCOMPARE(m_page->labPageCount->text(), label);
     QVERIFY(!m_page->labPageCount->isHidden());
     QCOMPARE(m_prompted, prompted ? QStringList{chosen} : QStringList());
-    QCOMPARE(changes.count(), 2);
-    if (taken) {
+    QCOMPARE(changes.count(), taken ? 2 : 1);
+    QFETCH(QString, message);
+    if (message.isEmpty()) {
         QVERIFY(m_dialogs->messages.isEmpty());
     } else {
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("information"));
-        QCOMPARE(m_dialogs->messages.first().text, protectedText);
+        QCOMPARE(m_dialogs->messages.first().text, message);
     }
 }
 
@@ -169,15 +179,16 @@ void SplitFlowTest::refusedInputsStartNothing_data()
     QTest::addColumn<QString>("pagesLeft");
 
     QTest::newRow("more pages per file than the source has")
-        << true << 6 << QString() << "about"
-        << "Page index out of max range: 5" << QString();
+        << true << 6 << QString() << "warning"
+        << "A file for every 6 pages cannot be made: report.pdf has 5 pages." << QString();
     QTest::newRow("falling range") << false << 1 << "5-3"
                                    << "warning"
-                                   << "Invalid input"
+                                   << "Pages must rise: 5-3."
                                    << "5-3";
     QTest::newRow("range past the last page") << false << 1 << "1-9"
-                                              << "about"
-                                              << "Page index out of max page range: 5" << QString();
+                                              << "warning"
+                                              << "Page 9 is past the end: report.pdf has 5 pages."
+                                              << "1-9";
 }
 
 void SplitFlowTest::refusedInputsStartNothing()

@@ -32,7 +32,7 @@ private slots:
 
     void choosingASourceShowsItsPageCount();
     void cancelledChoiceKeepsTheEarlierSource();
-    void protectedSourceClearsPathAndLabel();
+    void lockedSourceNotOpenedKeepsTheEarlierSource();
     void sourceIsCheckedWithOneQuery();
     void unstartableToolIsReported();
 
@@ -171,7 +171,7 @@ void SplitJobTest::cancelledChoiceKeepsTheEarlierSource()
     QVERIFY(m_dialogs->messages.isEmpty());
 }
 
-void SplitJobTest::protectedSourceClearsPathAndLabel()
+void SplitJobTest::lockedSourceNotOpenedKeepsTheEarlierSource()
 {
     makeWindow(FixturePdf::realToolPath());
     const QString readable = writeSource(3);
@@ -180,13 +180,17 @@ void SplitJobTest::protectedSourceClearsPathAndLabel()
     chooseSource(readable);
     chooseSource(locked);
 
-    QVERIFY(m_window->ui_split_page->leditPdfPath->text().isEmpty());
-    QVERIFY(m_window->ui_split_page->labPageCount->text().isEmpty());
+    QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), readable);
+    QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(3)"));
     QVERIFY(!m_window->ui_split_page->labPageCount->isHidden());
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("information"));
     QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Warning"));
-    QCOMPARE(m_dialogs->messages.first().text, m_window->protectedWarning());
+    // The page has no list: the message speaks of the file and of the source that stays.
+    QCOMPARE(m_dialogs->messages.first().text,
+             QStringLiteral("locked.pdf is locked with a password and was not opened.\n"
+                            "The source is still %1.")
+                 .arg(QFileInfo(readable).fileName()));
 }
 
 void SplitJobTest::sourceIsCheckedWithOneQuery()
@@ -244,25 +248,27 @@ void SplitJobTest::refusals_data()
                                           << QString() << QString() << QString();
     QTest::newRow("N = 0") << "4" << true << true << 0 << QString() << "warning"
                            << "Warning"
-                           << "0: the number of pages per file must be 1 or more" << QString();
-    QTest::newRow("N = P + 1") << "4" << true << true << 5 << QString() << "about"
+                           << "A file needs at least 1 page: choose 1 or more." << QString();
+    QTest::newRow("N = P + 1") << "4" << true << true << 5 << QString() << "warning"
                                << "Warning"
-                               << "Page index out of max range: 4" << QString();
+                               << "A file for every 5 pages cannot be made: report.pdf has 4 pages."
+                               << QString();
     QTest::newRow("falling range") << "4" << true << false << 1 << "4-2"
                                    << "warning"
                                    << "Warning"
-                                   << "Invalid input"
+                                   << "Pages must rise: 4-2."
                                    << "4-2";
     QTest::newRow("not an expression") << "4" << true << false << 1 << "1;2"
                                        << "warning"
                                        << "Warning"
-                                       << "Invalid input"
+                                       << "Use page numbers, commas and dashes, for example "
+                                          "1,3-5,7."
                                        << "1;2";
-    QTest::newRow("range above the page count")
-        << "4" << true << false << 1 << "1, 3-9"
-        << "about"
-        << "Warning"
-        << "Page index out of max page range: 4" << QString();
+    QTest::newRow("range above the page count") << "4" << true << false << 1 << "1, 3-9"
+                                                << "warning"
+                                                << "Warning"
+                                                << "Page 9 is past the end: report.pdf has 4 pages."
+                                                << "1, 3-9";
 }
 
 void SplitJobTest::refusals()

@@ -67,6 +67,10 @@ private:
         return listedState(m_window->mergeFlow()->rows().at(row));
     }
     bool showsLock(int row) const { return indexCell(row)->btnLock->styleSheet() == lockSkin; }
+    bool showsDamaged(int row) const
+    {
+        return indexCell(row)->btnLock->styleSheet().contains(QLatin1String("damaged.png"));
+    }
     void verifyLocked(int row);
     void verifyReadable(int row, const QString& pageCount);
     // Answers every password dialog: types the queued passwords one after the other, and
@@ -211,9 +215,14 @@ void UnlockTest::lockedRowsOpenWithTheirPassword()
     // One warning for the Add; it tells how to open locked files.
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("about"));
-    QCOMPARE(m_dialogs->messages[0].text, m_window->protectedWarning());
-    QVERIFY(m_window->protectedWarning().contains(QLatin1String("click its lock")));
-    QVERIFY(m_window->protectedWarning().contains(QLatin1String("DRM")));
+    const QString warning = m_dialogs->messages[0].text;
+    QVERIFY(warning.contains(QLatin1String("click its lock")));
+    QVERIFY(warning.contains(QLatin1String("DRM")));
+    // The locked file is named once however often it is listed; the one with an owner
+    // password only reads like any other file.
+    QVERIFY(warning.contains(QStringLiteral("Locked with a password: <b>%1</b>.")
+                                 .arg(QFileInfo(lockedFile).fileName())));
+    QVERIFY(!warning.contains(QLatin1String("owner-only.pdf")));
     verifyLocked(1);
     verifyLocked(3);
     // An owner password alone asks for nothing.
@@ -275,13 +284,14 @@ void UnlockTest::onlyTheLockOfALockedFileAsks()
     file.close();
     add({damaged, marked("A", 2)});
 
-    QVERIFY(showsLock(0));
+    // A damaged file has a marker of its own, which no password opens.
+    QVERIFY(showsDamaged(0) && !showsLock(0));
     QCOMPARE(rowState(0), ListedState::Damaged);
     m_typing = QStringList{lockedPassword};
     indexCell(0)->btnLock->click();
     indexCell(1)->btnLock->click();
     QCOMPARE(m_fileLabels, QStringList());
-    QVERIFY(showsLock(0));
+    QVERIFY(showsDamaged(0));
 }
 
 void UnlockTest::passwordsAreForgottenWithTheirRows()
@@ -393,9 +403,11 @@ void UnlockTest::cancelledSplitSourceIsRefusedAsProtected()
     QCOMPARE(m_fileLabels.size(), 1);
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
-    QCOMPARE(m_dialogs->messages[0].text, m_window->protectedWarning());
-    QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), QString());
-    QCOMPARE(m_window->ui_split_page->labPageCount->text(), QString());
+    QCOMPARE(m_dialogs->messages[0].text,
+             QStringLiteral("%1 is locked with a password and was not opened.\n"
+                            "The source is still %2.")
+                 .arg(QFileInfo(lockedFile).fileName(), QFileInfo(readable).fileName()));
+    QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), readable);
     QCOMPARE(m_window->pdfTool().passwords().count(), 0);
 }
 

@@ -102,6 +102,7 @@ void pageImages(std::vector<SkinImage>& list)
     list.push_back({"spinboxDownPress.png", spinArrow, false,
                     [](QPainter& p) { images::spinBoxArrow(p, false, true); }});
     list.push_back({"lock.png", listButton, true, images::lockMarker});
+    list.push_back({"damaged.png", listButton, true, images::damagedMarker});
     list.push_back({"edit-pages.png", {22, 22}, true, images::editPagesIcon});
 }
 

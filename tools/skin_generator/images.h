@@ -34,6 +34,7 @@ void arrowButton(QPainter& painter, bool up, State state);
 void editButton(QPainter& painter, State state);
 void editPagesIcon(QPainter& painter);
 void lockMarker(QPainter& painter);
+void damagedMarker(QPainter& painter);
 void openSourceButton(QPainter& painter, State state);
 
 } // namespace images

@@ -253,6 +253,33 @@ void lockMarker(QPainter& painter)
     painter.fillRect(QRectF(11.3, 15.5, 1.4, 3.5), QColor(0x5e, 0x40, 0x00));
 }
 
+// A sheet torn across with a red mark: a file that cannot be read at all, which no
+// password opens (the lock is for those).
+void damagedMarker(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath sheet;
+    sheet.moveTo(4.5, 2.5);
+    sheet.lineTo(14.5, 2.5);
+    sheet.lineTo(19.5, 7.5);
+    sheet.lineTo(19.5, 21.5);
+    sheet.lineTo(4.5, 21.5);
+    sheet.closeSubpath();
+    painter.fillPath(sheet, QColor(0xf6, 0xf6, 0xf4));
+    painter.strokePath(sheet, QPen(QColor(0x6e, 0x76, 0x80), 1));
+    QPainterPath tear;
+    tear.moveTo(4, 12);
+    tear.lineTo(8, 10);
+    tear.lineTo(11, 13.5);
+    tear.lineTo(15, 10.5);
+    tear.lineTo(20, 13);
+    painter.strokePath(tear, QPen(QColor(0x6e, 0x76, 0x80), 1.4));
+    const QPointF centre(16.5, 17.5);
+    painter.fillPath(disc(centre, 5.5), QColor(0xc6, 0x28, 0x28));
+    painter.fillRect(QRectF(15.7, 13.8, 1.6, 4.6), Qt::white);
+    painter.fillRect(QRectF(15.7, 19.4, 1.6, 1.6), Qt::white);
+}
+
 void openSourceButton(QPainter& painter, State state)
 {
     painter.setRenderHint(QPainter::Antialiasing);
