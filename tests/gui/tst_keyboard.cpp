@@ -384,7 +384,8 @@ void KeyboardTest::everyStopAndCellHasAName()
     QCOMPARE(cells->cellAt(1, IndexColumn)->text(QAccessible::Name),
              QStringLiteral("Item 2, locked"));
     QCOMPARE(cells->cellAt(2, RangeColumn)->text(QAccessible::Name),
-             QStringLiteral("Pages: All Pages, damaged"));
+             QStringLiteral("Pages: All Pages, Damaged or not a PDF file: unable to find trailer "
+                            "dictionary while recovering damaged file"));
     // The row buttons name their file.
     auto* control = qobject_cast<CellControl*>(table()->cellWidget(0, RangeColumn));
     QCOMPARE(control->pushButton->accessibleName(), QStringLiteral("Choose pages of plain.pdf"));

@@ -188,22 +188,30 @@ void MergeFlowTest::addListsEveryFileWithItsState()
 
     QCOMPARE(checksFinished, 1);
     QCOMPARE(m_busy, (QList<bool>{true, false}));
-    // The protected-file warning once for the Add, from the flow's context.
+    // One warning for the Add: the context's help about locked files, the locked file
+    // named after it, then the damaged one with the tool's reason.
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("about"));
-    QCOMPARE(m_dialogs->messages[0].text, protectedWarning);
+    const QString text = m_dialogs->messages[0].text;
+    const int help = text.indexOf(protectedWarning);
+    const int lockedName =
+        text.indexOf(QStringLiteral("Locked with a password: <b>locked L.pdf</b>."));
+    const int damagedName = text.indexOf(QStringLiteral("<b>D.pdf</b>: unable to find trailer"));
+    QVERIFY2(help >= 0 && help < lockedName && lockedName < damagedName, qPrintable(text));
+    QVERIFY(!text.mid(damagedName).contains(QStringLiteral("assword")));
 
     struct Expected
     {
         ListedState state;
         QString pages;
         bool red;
-        bool lock;
+        // The marker's image: none, the lock, or the damaged file's own.
+        QString marker;
     };
-    const Expected expected[] = {{ListedState::Readable, "2", false, false},
-                                 {ListedState::Locked, "0", true, true},
-                                 {ListedState::Damaged, "0", true, true},
-                                 {ListedState::NoPages, "0", false, false}};
+    const Expected expected[] = {{ListedState::Readable, "2", false, QString()},
+                                 {ListedState::Locked, "0", true, "lock.png"},
+                                 {ListedState::Damaged, "0", true, "damaged.png"},
+                                 {ListedState::NoPages, "0", false, QString()}};
     QCOMPARE(m_flow->rowCount(), 4);
     QCOMPARE(table()->rowCount(), 4);
     for (int row = 0; row < 4; ++row) {
@@ -222,7 +230,9 @@ void MergeFlowTest::addListsEveryFileWithItsState()
         const auto* range = qobject_cast<CellControl*>(table()->cellWidget(row, RangeColumn));
         QVERIFY(index && range);
         QCOMPARE(index->labRow->text(), QString::number(row + 1));
-        QCOMPARE(index->btnLock->styleSheet() == lockSkin, expected[row].lock);
+        QCOMPARE(index->btnLock->styleSheet() == lockSkin, expected[row].marker == "lock.png");
+        QCOMPARE(index->btnLock->styleSheet().contains("damaged.png"),
+                 expected[row].marker == "damaged.png");
         QCOMPARE(range->lineEdit->text(), QStringLiteral("All Pages"));
         QCOMPARE(range->pushButton->isEnabled(), !expected[row].red);
         QCOMPARE(range->m_maxPage, pageBound(listed));

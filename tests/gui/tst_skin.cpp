@@ -88,6 +88,7 @@ const SkinImage skinImages[] = {
     {"spinboxDown.png", 14, 13, false},
     {"spinboxDownPress.png", 14, 13, false},
     {"lock.png", 24, 24, true},
+    {"damaged.png", 24, 24, true},
 };
 
 // The header of a PNG file: signature, then the IHDR chunk (length, type, width, height,
