@@ -27,6 +27,8 @@ struct BookmarkOutcome
     // Sources (paths, in list order, each once) whose own bookmarks could not be read;
     // their top-level entries stand without them.
     QStringList unreadable;
+    // Why each of them could not be read, in the same order.
+    QStringList reasons;
     // Why the step as a whole failed; empty when kept.
     QString failure;
 };

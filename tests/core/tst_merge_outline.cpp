@@ -282,7 +282,11 @@ private slots:
     void initTestCase();
 
     // Planning, without the tool.
+    void targetsInEveryFormTheToolShows_data();
     void targetsInEveryFormTheToolShows();
+    void unreadableAnswersAreRefused_data();
+    void unreadableAnswersAreRefused();
+    void oversizedBookmarkStopsTheReading();
     void droppedEntriesLeaveTheirChildren();
     void updateLinksAndCounts();
     void mergedDocumentIsReadInItsUsualShapeOnly_data();
@@ -329,17 +333,25 @@ QString MergeOutlineTest::fixture(const QString& name, int pages, const QString&
 }
 
 // The tool's answer as it comes for typeset documents: a named destination reached by a
-// GoTo action has no page position, only a "/D" array that starts with the page object.
+// GoTo action has no page position, only a "/D" array that starts with the page object,
+// whose position the page list gives. The answer is read in pieces of every size, so
+// that a piece may end anywhere, inside a string or an escape too.
+void MergeOutlineTest::targetsInEveryFormTheToolShows_data()
+{
+    QTest::addColumn<int>("pieceSize");
+    for (int size : {1, 2, 3, 7, 64, 1 << 20})
+        QTest::addRow("pieces of %d bytes", size) << size;
+}
+
 void MergeOutlineTest::targetsInEveryFormTheToolShows()
 {
+    QFETCH(int, pieceSize);
     const QByteArray answer = R"({
       "version": 2,
-      "pages": [{"object": "163 0 R", "pageposfrom1": 1}, {"object": "7 0 R", "pageposfrom1": 2},
-                {"object": "12 0 R", "pageposfrom1": 3}],
       "outlines": [
-        {"title": "Named", "open": true, "destpageposfrom1": null, "object": "40 0 R",
+        {"title": "Named \"q\" \\", "open": true, "destpageposfrom1": null, "object": "40 0 R",
          "dest": {"/D": ["12 0 R", "/XYZ", 106.9, 468.9, null]}, "kids": [
-           {"title": "Array", "open": true, "destpageposfrom1": 2, "object": "41 0 R",
+           {"title": "Array [x] {y}", "open": true, "destpageposfrom1": 2, "object": "41 0 R",
             "dest": ["7 0 R", "/Fit"], "kids": []}]},
         {"title": "Unknown page", "open": false, "destpageposfrom1": null, "object": "42 0 R",
          "dest": ["99 0 R", "/Fit"], "kids": []},
@@ -347,22 +359,94 @@ void MergeOutlineTest::targetsInEveryFormTheToolShows()
          "dest": null, "kids": []},
         {"title": "Odd view", "open": true, "destpageposfrom1": null, "object": "44 0 R",
          "dest": ["163 0 R", "/XYZ", "9 0 R", 3, null], "kids": []}
-      ]})";
+      ],
+      "acroform": {"fields": [{"object": "5 0 R", "value": "u:x"}], "hasacroform": true}
+    })";
+    const QByteArray pageList = "page 1: 163 0 R\n  content:\n    3 0 R\npage 2: 7 0 R\n"
+                                "  content:\n    8 0 R\npage 3: 12 0 R\n  content:\n    13 0 R\n";
+    outline::SourceOutlineReader reader;
+    for (int from = 0; from < answer.size(); from += pieceSize)
+        QVERIFY2(reader.feed(answer.mid(from, pieceSize)), qPrintable(reader.error()));
     outline::SourceOutline source;
-    QString error;
-    QVERIFY2(outline::parseSourceOutline(answer, &source, &error), qPrintable(error));
-    QCOMPARE(source.pageCount, 3);
+    QVERIFY2(reader.finish(&source), qPrintable(reader.error()));
+    QVERIFY(source.hasFormFields);
+    QCOMPARE(outline::unresolvedPageObjects(source.bookmarks),
+             (QSet<QString>{"12 0 R", "99 0 R", "163 0 R"}));
+    outline::PageListReader pages({"12 0 R", "99 0 R", "163 0 R"});
+    for (int from = 0; from < pageList.size(); from += pieceSize)
+        pages.feed(pageList.mid(from, pieceSize));
+    QCOMPARE(pages.pageCount(), 3);
+    // Only the wanted page objects are kept.
+    QCOMPARE(pages.positions(), (QHash<QString, int>{{"12 0 R", 3}, {"163 0 R", 1}}));
+    outline::resolvePages(&source.bookmarks, pages.positions(), pages.pageCount());
     QStringList lines;
     describeBookmarks(source.bookmarks, 0, &lines);
-    QCOMPARE(lines,
-             (QStringList{"Named @3", "  Array @2", "Unknown page @0", "Link @0", "Odd view @1"}));
+    QCOMPARE(lines, (QStringList{"Named \"q\" \\ @3", "  Array [x] {y} @2", "Unknown page @0",
+                                 "Link @0", "Odd view @1"}));
     QCOMPARE(source.bookmarks[0].view, (QJsonArray{"/XYZ", 106.9, 468.9, QJsonValue()}));
     QCOMPARE(source.bookmarks[0].kids[0].view, QJsonArray{"/Fit"});
     // A view with anything but numbers after its name is not passed on.
     QCOMPARE(source.bookmarks[3].view, QJsonArray{});
+}
 
-    QVERIFY(!outline::parseSourceOutline("{\"pages\": []}", &source, &error));
-    QVERIFY(!outline::parseSourceOutline("qpdf: out of memory", &source, &error));
+void MergeOutlineTest::unreadableAnswersAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<bool>("hasFormFields");
+    QTest::newRow("no outline key") << QByteArray("{\"acroform\": {\"fields\": []}}") << false
+                                    << false;
+    QTest::newRow("not JSON") << QByteArray("qpdf: out of memory") << false << false;
+    QTest::newRow("cut short") << QByteArray("{\"outlines\": [{\"title\": \"a\"") << false
+                               << false;
+    QTest::newRow("brackets crossed") << QByteArray("{\"outlines\": [}]}") << false << false;
+    QTest::newRow("an entry not JSON")
+        << QByteArray("{\"outlines\": [{\"title\": \"a\" \"kids\": []}]}") << false << false;
+    QTest::newRow("no bookmarks, no fields")
+        << QByteArray("{\"outlines\": [], \"acroform\": {\"fields\": [], \"hasacroform\": false}}")
+        << true << false;
+    // A key named "fields" elsewhere is not the form's.
+    QTest::newRow("fields outside the form")
+        << QByteArray("{\"outlines\": [{\"title\": \"fields\", \"kids\": [], \"fields\": [{}]}], "
+                      "\"acroform\": {\"fields\": []}}")
+        << true << false;
+}
+
+void MergeOutlineTest::unreadableAnswersAreRefused()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, readable);
+    QFETCH(bool, hasFormFields);
+    outline::SourceOutline source;
+    QString error;
+    QCOMPARE(outline::parseSourceOutline(answer, &source, &error), readable);
+    QCOMPARE(error.isEmpty(), readable);
+    QCOMPARE(source.hasFormFields, hasFormFields);
+}
+
+// A top-level bookmark larger than the bound stops the reading (a looping outline would
+// otherwise be held whole); smaller ones around it are read.
+void MergeOutlineTest::oversizedBookmarkStopsTheReading()
+{
+    const QByteArray small = "{\"title\": \"small\", \"kids\": []}";
+    QByteArray large = "{\"title\": \"large\", \"kids\": [";
+    for (int kid = 0; kid < 100; ++kid)
+        large += QByteArray(kid ? "," : "") + small;
+    large += "]}";
+    const int limit = 1000;
+    QVERIFY(small.size() < limit && large.size() > limit);
+    outline::SourceOutlineReader reader(limit);
+    QVERIFY(reader.feed("{\"outlines\": [" + small + ","));
+    QVERIFY(!reader.feed(large + "]}"));
+    QVERIFY(!reader.error().isEmpty());
+    outline::SourceOutline source;
+    QVERIFY(!reader.finish(&source));
+
+    outline::SourceOutlineReader enough(limit * 10);
+    QVERIFY(enough.feed("{\"outlines\": [" + small + "," + large + "]}"));
+    QVERIFY2(enough.finish(&source), qPrintable(enough.error()));
+    QCOMPARE(source.bookmarks.size(), 2);
+    QCOMPARE(source.bookmarks[1].kids.size(), 100);
 }
 
 void MergeOutlineTest::droppedEntriesLeaveTheirChildren()
@@ -542,16 +626,23 @@ void MergeOutlineTest::largeMergedDocumentIsReadInPieces()
 
 void MergeOutlineTest::fixtureOutlineReadsBack()
 {
-    const CapturedOutput answer =
-        PdfTool(FixturePdf::realToolPath())
-            .boundedQuery(
-                outlineQueryCommand(FixturePdf::realToolPath(), FilePasswords(), m_outlined),
-                QueryLimits());
+    const PdfTool tool(FixturePdf::realToolPath());
+    const CapturedOutput answer = tool.boundedQuery(
+        outlineQueryCommand(tool.toolPath(), FilePasswords(), m_outlined), QueryLimits());
     QVERIFY2(answer.succeeded, qPrintable(answer.error));
     outline::SourceOutline source;
     QString error;
     QVERIFY2(outline::parseSourceOutline(answer.output, &source, &error), qPrintable(error));
-    QCOMPARE(source.pageCount, 6);
+    QVERIFY(!source.hasFormFields);
+    const QSet<QString> wanted = outline::unresolvedPageObjects(source.bookmarks);
+    QVERIFY(!wanted.isEmpty());
+    const CapturedOutput list = tool.boundedQuery(
+        pageListCommand(tool.toolPath(), FilePasswords(), m_outlined), QueryLimits());
+    QVERIFY2(list.succeeded, qPrintable(list.error));
+    outline::PageListReader pages(wanted);
+    pages.feed(list.output);
+    QCOMPARE(pages.pageCount(), 6);
+    outline::resolvePages(&source.bookmarks, pages.positions(), pages.pageCount());
     QStringList lines;
     describeBookmarks(source.bookmarks, 0, &lines);
     QCOMPARE(lines, threeLevelOutlineRead);
