@@ -196,13 +196,12 @@ private:
     QString pdfVersionOf(const QString& path) const
     {
         const QString header = outline::headerPdfVersion(path);
-        if (header.isEmpty() || outline::laterPdfVersion(header, QStringLiteral("1.7")) !=
-                                    header)
+        if (header.isEmpty() || outline::laterPdfVersion(header, QStringLiteral("1.7")) != header)
             return header;
-        const CapturedOutput trailer = m_tool.boundedQuery(
-            showObjectCommand(m_tool.toolPath(), m_tool.passwords(), path,
-                              QStringLiteral("trailer")),
-            queryLimits());
+        const CapturedOutput trailer =
+            m_tool.boundedQuery(showObjectCommand(m_tool.toolPath(), m_tool.passwords(), path,
+                                                  QStringLiteral("trailer")),
+                                queryLimits());
         const QString root = outline::rootObjectOf(trailer.output);
         if (!trailer.succeeded || root.isEmpty())
             return header;
@@ -415,8 +414,8 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     queries.finish();
     if (formsNeedDecoding(queries, documentRead, merged)) {
         mergeRun = mergeToJson(tool, sources, attempt, StreamDecoding::Generalized);
-        documentRead = mergeRun.succeeded &&
-                       readMergedDocument(attempt.jsonPath(), &merged, &failure);
+        documentRead =
+            mergeRun.succeeded && readMergedDocument(attempt.jsonPath(), &merged, &failure);
         if (!documentRead) {
             attempt.clear();
             return plainMerge(tool, sources, outfile, work,
@@ -426,9 +425,9 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
 
     BookmarkedMerge merge;
     QVector<outline::PlacedSource> placed;
-    const bool outlineReady =
-        documentRead && placeSources(queries, sources, merged, &placed, &failure) &&
-        writeOutlineUpdate(placed, merged, attempt.updatePath(), &failure);
+    const bool outlineReady = documentRead &&
+                              placeSources(queries, sources, merged, &placed, &failure) &&
+                              writeOutlineUpdate(placed, merged, attempt.updatePath(), &failure);
     merge.bookmarks.unreadable = queries.unreadable();
     merge.bookmarks.reasons = queries.failures();
     const QString version = queries.latestPdfVersion();

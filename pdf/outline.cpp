@@ -4,10 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <vector>
@@ -209,7 +209,8 @@ struct SourceOutlineReader::Scanner
         switch (c) {
         case '"':
             inString = true;
-            stringIsKey = !levels.empty() && levels.back().type == '{' && levels.back().expectingKey;
+            stringIsKey =
+                !levels.empty() && levels.back().type == '{' && levels.back().expectingKey;
             keyText.clear();
             return true;
         case ':':
@@ -423,8 +424,7 @@ void PageListReader::readLine(const QByteArray& line)
         m_positions.insert(object, position);
 }
 
-void resolvePages(QVector<Bookmark>* bookmarks, const QHash<QString, int>& positions,
-                  int pageCount)
+void resolvePages(QVector<Bookmark>* bookmarks, const QHash<QString, int>& positions, int pageCount)
 {
     for (Bookmark& bookmark : *bookmarks) {
         if (!bookmark.pageObject.isEmpty())

@@ -146,8 +146,7 @@ ToolCommand pageListCommand(const QString& program, const FilePasswords& passwor
 ToolCommand showObjectCommand(const QString& program, const FilePasswords& passwords,
                               const QString& file, const QString& object)
 {
-    ToolArguments arguments =
-        plainArguments({program, QStringLiteral("--show-object=") + object});
+    ToolArguments arguments = plainArguments({program, QStringLiteral("--show-object=") + object});
     arguments += inputFileArguments(passwords, file);
     return toolCommand(arguments);
 }
