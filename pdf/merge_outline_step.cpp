@@ -3,6 +3,7 @@
 #include "pdf/common.h"
 #include "pdf/merge_plan.h"
 #include "pdf/outline.h"
+#include "pdf/outline_queries.h"
 #include "pdf/output_files.h"
 #include "pdf/tool_commands.h"
 
@@ -145,70 +146,18 @@ private:
 
     void ask(const QString& path, SourceAnswer* answer) const
     {
-        answer->pageCount = checkedPageCount(path);
-        answer->readable = readOutline(path, answer);
-        if (answer->pageCount < 0 && rangeNeedsCount(path))
-            answer->pageCount = countPages(path);
-        answer->pdfVersion = pdfVersionOf(path);
-    }
-
-    // The outline, and the positions of the page objects that its bookmarks name.
-    bool readOutline(const QString& path, SourceAnswer* answer) const
-    {
-        outline::SourceOutlineReader reader;
-        const CapturedOutput run = m_tool.streamedQuery(
-            outlineQueryCommand(m_tool.toolPath(), m_tool.passwords(), path), queryLimits(),
-            [&reader](const QByteArray& piece) { return reader.feed(piece); }, QString());
-        if (!run.succeeded || !reader.finish(&answer->outline)) {
-            answer->failure = run.succeeded ? reader.error() : run.error;
-            return false;
-        }
-        const QSet<QString> wanted = outline::unresolvedPageObjects(answer->outline.bookmarks);
-        if (wanted.isEmpty())
-            return true;
-        outline::PageListReader pages(wanted);
-        const CapturedOutput list = m_tool.streamedQuery(
-            pageListCommand(m_tool.toolPath(), m_tool.passwords(), path), queryLimits(),
-            [&pages](const QByteArray& piece) {
-                pages.feed(piece);
-                return true;
-            },
-            QString());
-        if (!list.succeeded) {
-            answer->failure = list.error;
-            return false;
-        }
-        answer->pageCount = pages.pageCount();
-        outline::resolvePages(&answer->outline.bookmarks, pages.positions(), pages.pageCount());
-        return true;
-    }
-
-    int countPages(const QString& path) const
-    {
-        const CapturedOutput count = m_tool.boundedQuery(
-            pageCountCommand(m_tool.toolPath(), m_tool.passwords(), path), queryLimits());
-        const QString text = PdfTool::pageCountText(QString::fromUtf8(count.output));
-        return count.succeeded && PdfTool::isPageCount(text) ? text.toInt() : -1;
-    }
-
-    // The version from the file's header; only a header of 1.7 or later can stand beside
-    // an extension level in the catalog, which takes two short runs to read.
-    QString pdfVersionOf(const QString& path) const
-    {
-        const QString header = outline::headerPdfVersion(path);
-        if (header.isEmpty() || outline::laterPdfVersion(header, QStringLiteral("1.7")) != header)
-            return header;
-        const CapturedOutput trailer =
-            m_tool.boundedQuery(showObjectCommand(m_tool.toolPath(), m_tool.passwords(), path,
-                                                  QStringLiteral("trailer")),
-                                queryLimits());
-        const QString root = outline::rootObjectOf(trailer.output);
-        if (!trailer.succeeded || root.isEmpty())
-            return header;
-        const CapturedOutput catalog = m_tool.boundedQuery(
-            showObjectCommand(m_tool.toolPath(), m_tool.passwords(), path, root), queryLimits());
-        const int level = catalog.succeeded ? outline::extensionLevelOf(catalog.output) : 0;
-        return level > 0 ? header + QLatin1Char('.') + QString::number(level) : header;
+        const int checked = checkedPageCount(path);
+        const OutlineAnswer read =
+            readSourceOutline(m_tool, path, queryLimits(), checked < 0 && rangeNeedsCount(path));
+        answer->readable = read.readable;
+        answer->failure = read.failure;
+        answer->outline = read.outline;
+        answer->pageCount = checked >= 0 ? checked : read.pageCount;
+        // Without its outline a source still takes its place; where its range runs to
+        // its last page, that page's number is needed all the same.
+        if (answer->pageCount < 0 && !m_stop && rangeNeedsCount(path))
+            answer->pageCount = queryPageCount(m_tool, path, queryLimits());
+        answer->pdfVersion = sourcePdfVersion(m_tool, path, queryLimits());
     }
 
     // The count the merge's check found, when every entry of the file carries the same.
