@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/page_view_window.h"
 #include "ui_dlgMerge.h"
 
 #include <QDialog>
@@ -20,6 +21,9 @@ public:
     void setEditPage(const QString& pages);
     // "1-z" for all pages, or the typed expression without blanks.
     QString getPages() const { return m_pages; }
+    // The file whose pages "Show pages…" shows (its page count is the dialog's); without
+    // one the button is off.
+    void setPageSource(const PageViewSource& source);
 
     Ui_dlgMerge ui;
 
@@ -36,8 +40,10 @@ protected:
 private:
     void specifiedToggled(bool checked);
     void showTitle();
+    void showPages();
 
     int m_maxPage = 0;
     QString m_fileName;
     QString m_pages;
+    PageViewSource m_pageSource;
 };

@@ -145,6 +145,8 @@ void CellControl::on_pushButton_clicked()
     dialog->setWindowIcon(icon);
     dialog->setMaxPage(m_maxPage);
     dialog->setFileName(m_fileName);
+    if (pageSource)
+        dialog->setPageSource(pageSource());
     const QString current = lineEdit->text();
     if (current != allPagesText() && current != wholeFileRange())
         dialog->setEditPage(current);
