@@ -1,6 +1,7 @@
 #include "pdf/output_files.h"
 
 #include "pdf/file_names.h"
+#include "pdf/file_replace.h"
 #include "pdf/tool_commands.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,21 @@ QString keepBothPath(const QString& path, const FileExists& exists)
         if (!exists(candidate))
             return candidate;
     }
+}
+
+bool placeOutputFile(const QString& from, const QString& to, ExistingOutputs existing,
+                     QString* placed, QString* error)
+{
+    if (existing == ExistingOutputs::Replace) {
+        *placed = to;
+        return replaceFile(from, to, error);
+    }
+    *placed = keepBothPath(to);
+    QFile file(from);
+    if (file.rename(*placed))
+        return true;
+    *error = file.errorString();
+    return false;
 }
 
 QString mergePartPath(const QString& outfile, const FileExists& exists)
