@@ -381,7 +381,7 @@ void PageSelectionTest::showPages()
     QTest::mouseClick(cell->pushButton, Qt::LeftButton);
     QVERIFY(checked);
     QCOMPARE(windows, 1);
-    QCOMPARE(cell->lineEdit->text(), specified ? field : QString("1-z"));
+    QCOMPARE(cell->lineEdit->text(), specified ? field : QString("All Pages"));
     QVERIFY(dialogs->messages.isEmpty());
 }
 
