@@ -25,6 +25,8 @@ SplitFlow::SplitFlow(PDFSplitPage* page, const PdfTool& tool, QWidget* dialogPar
     : QObject(parent), m_page(page), m_tool(tool), m_dialogParent(dialogParent)
 {
     m_outlinePool.setMaxThreadCount(1);
+    // Its thread ends once the read is done, and with it what the thread held open.
+    m_outlinePool.setExpiryTimeout(0);
     showBookmarkRow();
 }
 
