@@ -1,6 +1,7 @@
 #include "pdf/output_files.h"
 
 #include "pdf/file_names.h"
+#include "pdf/file_replace.h"
 #include "pdf/tool_commands.h"
 
 #include <QCoreApplication>
@@ -99,11 +100,11 @@ JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QStr
     JobResult result = tool.jobRun(run(partPath), partPath);
     if (!result.succeeded)
         return result;
-    // QFile::rename never replaces a file: should something have taken the name since
-    // the job chose it, the merge fails rather than destroy it.
-    QFile part(partPath);
-    if (!part.rename(outfile)) {
-        const QString reason = part.errorString();
+    // Should something have taken the name since the job chose it (a file, or a link
+    // that would lead the merged document elsewhere), the merge fails rather than replace
+    // it or write through it.
+    QString reason;
+    if (!moveWithoutReplacing(partPath, outfile, &reason)) {
         QFile::remove(partPath);
         result.succeeded = false;
         result.firstError =

@@ -123,11 +123,7 @@ bool moveIntoPlace(const QString& from, const QString& to, ExistingOutputs exist
         return replaceFile(from, to, error);
     }
     *placed = keepBothPath(to);
-    QFile file(from);
-    if (file.rename(*placed))
-        return true;
-    *error = file.errorString();
-    return false;
+    return moveWithoutReplacing(from, *placed, error);
 }
 
 // The first and last page of a file the tool named after the output pattern: the
