@@ -83,6 +83,17 @@ QString keepBothPath(const QString& path, const FileExists& exists)
     }
 }
 
+bool placeOutputFile(const QString& from, const QString& to, ExistingOutputs existing,
+                     QString* placed, QString* error)
+{
+    if (existing == ExistingOutputs::Replace) {
+        *placed = to;
+        return replaceFile(from, to, error);
+    }
+    *placed = keepBothPath(to);
+    return moveWithoutReplacing(from, *placed, error);
+}
+
 QString mergePartPath(const QString& outfile, const FileExists& exists)
 {
     const QFileInfo output(outfile);

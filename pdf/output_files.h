@@ -38,6 +38,13 @@ QStringList existingOutputs(const QStringList& outputs,
 // file takes. path itself when it is free.
 QString keepBothPath(const QString& path, const FileExists& exists = fileExistsOnDisk);
 
+// Moves a complete file from a private folder to its output name (a rename: both on one
+// file system): in the place of a file standing there when existing says Replace;
+// otherwise under the first free keep-both name, by a rename that never replaces. *placed
+// is the name it got; false, with the system's reason, when the move failed.
+bool placeOutputFile(const QString& from, const QString& to, ExistingOutputs existing,
+                     QString* placed, QString* error);
+
 // The hidden name in the output's folder under which the tool writes the merged file
 // until it is complete: ".merge<time stamp>.pdf.part", or ".merge<time stamp>.pdf.<n>.part"
 // when that is taken. A run killed part-way leaves only such a file, never a half-written

@@ -1,6 +1,5 @@
 #include "pdf/split_job.h"
 
-#include "pdf/file_replace.h"
 #include "pdf/job_outcome.h"
 #include "pdf/job_reporter.h"
 #include "pdf/pdf_tool.h"
@@ -112,19 +111,6 @@ QString splitOutputFolder(const QString& outputPrefix)
 }
 
 namespace {
-
-// Moves a complete file to its output name: in the place of a file standing there, or,
-// to keep that file, under the first free keep-both name (a rename that never replaces).
-bool moveIntoPlace(const QString& from, const QString& to, ExistingOutputs existing,
-                   QString* placed, QString* error)
-{
-    if (existing == ExistingOutputs::Replace) {
-        *placed = to;
-        return replaceFile(from, to, error);
-    }
-    *placed = keepBothPath(to);
-    return moveWithoutReplacing(from, *placed, error);
-}
 
 // The first and last page of a file the tool named after the output pattern: the
 // zero-padded page range in place of "%d", one number for a single page ("07") or both
@@ -261,7 +247,7 @@ private:
             const QString to = splitOutputPath(m_job.outputPrefix, range);
             QString placed;
             QString error;
-            if (!moveIntoPlace(from, to, m_job.existing, &placed, &error)) {
+            if (!placeOutputFile(from, to, m_job.existing, &placed, &error)) {
                 countNotWritten(
                     QCoreApplication::translate(
                         "SplitJob", "the file for pages %1 cannot be moved into place: %2")

@@ -1,0 +1,359 @@
+#include "pdf/bookmark_split.h"
+
+#include "pdf/job_outcome.h"
+#include "pdf/job_reporter.h"
+#include "pdf/part_names.h"
+#include "pdf/pdf_tool.h"
+#include "pdf/split_job.h"
+#include "pdf/split_outline.h"
+#include "pdf/tool_commands.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+
+#include <vector>
+
+namespace {
+
+const int complete = 100;
+
+// A bookmark in the outline's reading order, with its depth (1 for top-level entries)
+// and the position of its parent in that order (-1 for a top-level entry).
+struct FlatBookmark
+{
+    const outline::Bookmark* bookmark;
+    int depth;
+    int parent;
+};
+
+void flatten(const QVector<outline::Bookmark>& bookmarks, int depth, int parent,
+             std::vector<FlatBookmark>* into)
+{
+    for (const outline::Bookmark& bookmark : bookmarks) {
+        const int index = int(into->size());
+        into->push_back({&bookmark, depth, parent});
+        flatten(bookmark.kids, depth + 1, index, into);
+    }
+}
+
+bool hasAncestorAmong(const std::vector<FlatBookmark>& flat, int index, const QVector<int>& among)
+{
+    for (int parent = flat[size_t(index)].parent; parent >= 0; parent = flat[size_t(parent)].parent)
+        if (among.contains(parent))
+            return true;
+    return false;
+}
+
+// The bookmarks under a part's first bookmarks, pointed at the part's pages: one whose
+// page lies outside them is left out, and its kept children take its place.
+void placeInPart(const QVector<outline::Bookmark>& bookmarks, int firstPage, int lastPage,
+                 QVector<outline::PlannedEntry>* into)
+{
+    for (const outline::Bookmark& bookmark : bookmarks) {
+        QVector<outline::PlannedEntry> kids;
+        placeInPart(bookmark.kids, firstPage, lastPage, &kids);
+        if (bookmark.page < firstPage || bookmark.page > lastPage) {
+            *into += kids;
+            continue;
+        }
+        into->append(
+            {bookmark.title, bookmark.page - firstPage + 1, bookmark.view, bookmark.open, kids});
+    }
+}
+
+} // namespace
+
+QString BookmarkPart::range() const
+{
+    if (firstPage == lastPage)
+        return QString::number(firstPage);
+    return QString::number(firstPage) + QLatin1Char('-') + QString::number(lastPage);
+}
+
+BookmarkSplitPlan planBookmarkSplit(const QVector<outline::Bookmark>& bookmarks, int pageCount,
+                                    int level)
+{
+    BookmarkSplitPlan plan;
+    std::vector<FlatBookmark> flat;
+    flatten(bookmarks, 1, -1, &flat);
+    // The bookmarks that start parts, by page, each page's in outline order.
+    QMap<int, QVector<int>> starts;
+    for (int index = 0; index < int(flat.size()); ++index) {
+        const FlatBookmark& item = flat[size_t(index)];
+        if (item.depth > level)
+            continue;
+        if (item.bookmark->page < 1 || item.bookmark->page > pageCount)
+            plan.skipped << item.bookmark->title;
+        else
+            starts[item.bookmark->page] << index;
+    }
+    if (starts.isEmpty())
+        return plan;
+    if (starts.firstKey() > 1) {
+        BookmarkPart front;
+        front.firstPage = 1;
+        front.lastPage = starts.firstKey() - 1;
+        plan.parts << front;
+    }
+    for (auto start = starts.cbegin(); start != starts.cend(); ++start) {
+        const auto next = std::next(start);
+        BookmarkPart part;
+        part.firstPage = start.key();
+        part.lastPage = next == starts.cend() ? pageCount : next.key() - 1;
+        const QVector<int>& here = start.value();
+        int titled = here.first();
+        for (int index : here)
+            if (flat[size_t(index)].depth > flat[size_t(titled)].depth)
+                titled = index;
+        part.title = flat[size_t(titled)].bookmark->title;
+        // Never null: a null title marks the front matter.
+        if (part.title.isNull())
+            part.title = QLatin1String("");
+        // A bookmark under another one of the same page comes with it.
+        for (int index : here) {
+            if (hasAncestorAmong(flat, index, here))
+                continue;
+            placeInPart({*flat[size_t(index)].bookmark}, part.firstPage, part.lastPage,
+                        &part.bookmarks);
+        }
+        plan.parts << part;
+    }
+    return plan;
+}
+
+QString partTitle(const BookmarkPart& part)
+{
+    if (part.isFrontMatter())
+        return QCoreApplication::translate("SplitJob", "Front matter");
+    return part.title;
+}
+
+BookmarkSplitJob bookmarkSplitJob(const SplitOutline& outline, int level, const QString& sourcePath,
+                                  const QString& outputFolder)
+{
+    const BookmarkSplitPlan plan = planBookmarkSplit(outline.bookmarks, outline.pageCount, level);
+    BookmarkSplitJob job;
+    job.sourcePath = sourcePath;
+    job.pdfVersion = outline.pdfVersion;
+    job.parts = plan.parts;
+    job.skipped = plan.skipped;
+    QStringList titles;
+    for (const BookmarkPart& part : plan.parts)
+        titles << partTitle(part);
+    for (const QString& name : partFileNames(outline::entryTitle(sourcePath), titles))
+        job.outputPaths << outputFolder + QLatin1Char('/') + name;
+    return job;
+}
+
+namespace {
+
+// What became of one part.
+struct PartResult
+{
+    bool written = false;
+    // Where it was put (a keep-both name when its own was taken).
+    QString placedPath;
+    bool bookmarksKept = true;
+    QString error;
+    QString errorDetails;
+};
+
+// Writes one part into the private folder, then moves it into place.
+class PartWriter
+{
+public:
+    PartWriter(const BookmarkSplitJob& job, const PdfTool& tool, const QString& folder)
+        : m_job(job), m_tool(tool), m_folder(folder)
+    {
+    }
+
+    PartResult write(int index) const
+    {
+        const BookmarkPart& part = m_job.parts.at(index);
+        const QString name = QStringLiteral("part-%1").arg(index + 1);
+        const QString pdfPath = QDir(m_folder).filePath(name + QStringLiteral(".pdf"));
+        PartResult result;
+        JobResult run;
+        if (!part.bookmarks.isEmpty()) {
+            QString failure;
+            run = writeWithBookmarks(part, name, pdfPath, &failure);
+            result.bookmarksKept = run.succeeded;
+        }
+        if (!run.succeeded) {
+            QFile::remove(pdfPath);
+            run = m_tool.jobRun(splitCommand(m_tool.toolPath(), m_tool.passwords(),
+                                             m_job.sourcePath, pdfPath, part.range()),
+                                pdfPath);
+        }
+        if (!run.succeeded) {
+            result.error = QCoreApplication::translate("SplitJob", "pages %1 (%2): %3")
+                               .arg(part.range(), partTitle(part), run.firstError);
+            result.errorDetails = run.errorOutput;
+            return result;
+        }
+        QString error;
+        if (!placeOutputFile(pdfPath, m_job.outputPaths.at(index), m_job.existing,
+                             &result.placedPath, &error)) {
+            result.error =
+                QCoreApplication::translate("SplitJob", "%1 cannot be moved into place: %2")
+                    .arg(QDir::toNativeSeparators(m_job.outputPaths.at(index)), error);
+            return result;
+        }
+        result.written = true;
+        return result;
+    }
+
+private:
+    // The part's pages into the tool's JSON form, then the PDF with the outline added.
+    JobResult writeWithBookmarks(const BookmarkPart& part, const QString& name,
+                                 const QString& pdfPath, QString* failure) const
+    {
+        const QString jsonPath = QDir(m_folder).filePath(name + QStringLiteral(".json"));
+        const QString updatePath = QDir(m_folder).filePath(name + QStringLiteral("-outline.json"));
+        const QString streamPrefix = QDir(m_folder).filePath(name + QStringLiteral("-stream"));
+        const JobResult pages = m_tool.jobRun(
+            mergeToJsonCommand(m_tool.toolPath(), m_tool.passwords(),
+                               {{m_job.sourcePath, part.range()}}, jsonPath, streamPrefix),
+            jsonPath);
+        JobResult written = pages;
+        written.succeeded = false;
+        if (pages.succeeded && writeUpdate(part, jsonPath, updatePath, failure))
+            written = m_tool.jobRun(jsonToPdfCommand(m_tool.toolPath(), jsonPath, updatePath,
+                                                     m_job.pdfVersion, pdfPath),
+                                    pdfPath);
+        removeWorkFiles(name);
+        return written;
+    }
+
+    static bool writeUpdate(const BookmarkPart& part, const QString& jsonPath,
+                            const QString& updatePath, QString* failure)
+    {
+        QFile json(jsonPath);
+        if (!json.open(QIODevice::ReadOnly)) {
+            *failure = json.errorString();
+            return false;
+        }
+        outline::MergedFile document;
+        if (!outline::readMergedDocument(json, &document, failure) ||
+            document.pageObjects.size() != part.pageCount())
+            return false;
+        const QByteArray update = outline::outlineUpdate(part.bookmarks, document, failure);
+        QFile file(updatePath);
+        return !update.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+               file.write(update) == update.size() && file.flush();
+    }
+
+    // The JSON form and its stream files are large: gone as soon as the part is written.
+    void removeWorkFiles(const QString& name) const
+    {
+        QDir folder(m_folder);
+        const QStringList files =
+            folder.entryList({name + QStringLiteral(".json"), name + QStringLiteral("-*")},
+                             QDir::Files | QDir::Hidden);
+        for (const QString& file : files)
+            folder.remove(file);
+    }
+
+    const BookmarkSplitJob& m_job;
+    const PdfTool& m_tool;
+    const QString m_folder;
+};
+
+int percent(int done, int total)
+{
+    return static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+}
+
+QString bookmarksNote(const BookmarkSplitJob& job, const std::vector<PartResult>& results)
+{
+    QStringList lines;
+    if (!job.skipped.isEmpty())
+        lines << QCoreApplication::translate(
+                     "SplitJob", "These bookmarks lead to no page and start no file: %1")
+                     .arg(job.skipped.join(QStringLiteral(", ")));
+    QStringList lost;
+    for (size_t index = 0; index < results.size(); ++index)
+        if (results[index].written && !results[index].bookmarksKept)
+            lost << QFileInfo(results[index].placedPath).fileName();
+    if (!lost.isEmpty())
+        lines << QCoreApplication::translate("SplitJob", "The bookmarks of %1 could not be kept.")
+                     .arg(lost.join(QStringLiteral(", ")));
+    return lines.join(QLatin1Char('\n'));
+}
+
+JobOutcome outcomeOf(const BookmarkSplitJob& job, const std::vector<PartResult>& results)
+{
+    JobOutcome outcome;
+    for (const PartResult& result : results) {
+        if (result.written) {
+            outcome.outputFiles << result.placedPath;
+        } else if (outcome.failedRuns++ == 0) {
+            outcome.errorLine = result.error;
+            outcome.errorDetails = result.errorDetails;
+        }
+    }
+    outcome.succeeded = outcome.failedRuns == 0;
+    outcome.bookmarkNote = bookmarksNote(job, results);
+    return outcome;
+}
+
+// Every part not written, for the same reason.
+std::vector<PartResult> allFailed(int parts, const QString& reason)
+{
+    std::vector<PartResult> results(static_cast<size_t>(parts));
+    for (PartResult& result : results)
+        result.error = reason;
+    return results;
+}
+
+std::vector<PartResult> writeParts(const BookmarkSplitJob& job, const PdfTool& tool,
+                                   JobReporter& reporter)
+{
+    const QString outputFolder = QFileInfo(job.outputPaths.first()).path();
+    // Removed with everything in it when the job ends, whatever happened.
+    QTemporaryDir work(QDir(outputFolder).filePath(QLatin1String(splitTemporaryFolderTemplate)));
+    if (!work.isValid())
+        return allFailed(job.parts.size(),
+                         QCoreApplication::translate(
+                             "SplitJob", "the split's temporary folder cannot be made in %1: %2")
+                             .arg(QDir::toNativeSeparators(outputFolder), work.errorString()));
+    const PartWriter writer(job, tool, work.path());
+    std::vector<PartResult> results(size_t(job.parts.size()));
+    QMutex progressLock;
+    int done = 0;
+    // A pool of its own: its size bounds the parts written at once, and the wait is for
+    // these parts only.
+    QThreadPool pool;
+    pool.setMaxThreadCount(job.parallelParts > 0 ? job.parallelParts : QThread::idealThreadCount());
+    for (int index = 0; index < job.parts.size(); ++index) {
+        pool.start([&, index] {
+            results[size_t(index)] = writer.write(index);
+            // Sent under the lock, so the values rise; the last part's 100 is the job's
+            // end and goes out after the outcome.
+            QMutexLocker locker(&progressLock);
+            if (++done < job.parts.size())
+                emit reporter.splitThread(percent(done, job.parts.size()));
+        });
+    }
+    pool.waitForDone();
+    return results;
+}
+
+} // namespace
+
+void runBookmarkSplit(const BookmarkSplitJob& job, const PdfTool& tool, JobReporter& reporter)
+{
+    emit reporter.signalBtnIsEnable(false);
+    std::vector<PartResult> results;
+    if (!job.parts.isEmpty() && job.outputPaths.size() == job.parts.size())
+        results = writeParts(job, tool, reporter);
+    emit reporter.splitOutcome(outcomeOf(job, results));
+    emit reporter.splitThread(complete);
+}

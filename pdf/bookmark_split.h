@@ -1,0 +1,87 @@
+#pragma once
+
+#include "pdf/outline.h"
+#include "pdf/output_files.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class JobReporter;
+class PdfTool;
+struct SplitOutline;
+
+// The split at bookmarks: one file per bookmark of a chosen level (a chapter), named after
+// it and keeping its own bookmarks. Planning is free of tool runs; the job runs the tool
+// and reports like the other split modes.
+
+// One file of the split: a run of the source's pages and the bookmarks that go with it.
+struct BookmarkPart
+{
+    // The title of the bookmark that starts the part; empty for the pages before the
+    // first bookmark (the front matter).
+    QString title;
+    int firstPage = 0;
+    int lastPage = 0;
+    // The part's own bookmarks, pointed at its own pages (from 1).
+    QVector<outline::PlannedEntry> bookmarks;
+
+    bool isFrontMatter() const { return title.isNull(); }
+    int pageCount() const { return lastPage - firstPage + 1; }
+    // The page-range text the tool is given: "5-9", or "5" for one page.
+    QString range() const;
+};
+
+struct BookmarkSplitPlan
+{
+    // In page order; empty when the level has no bookmark that leads to a page.
+    QVector<BookmarkPart> parts;
+    // Titles of the bookmarks down to the level that lead to no page (a web link, a name
+    // that leads nowhere), in outline order: they start no part.
+    QStringList skipped;
+};
+
+// The parts of a split at level (1: the top-level entries, 2: their children, ...). Every
+// bookmark of that level or higher with a page starts a part that runs to the page before
+// the next such bookmark (the last to the end); bookmarks at the same page make one part,
+// titled after the deepest of them (the first of those in outline order). So a chapter's pages
+// before its first section, or a chapter without sections, are a part of their own rather than
+// lost. Pages before the first such bookmark are the front matter. A part keeps the bookmarks that
+// start it with everything under them that points into its pages; one that points elsewhere is left
+// out and its kept children take its place.
+BookmarkSplitPlan planBookmarkSplit(const QVector<outline::Bookmark>& bookmarks, int pageCount,
+                                    int level);
+
+// The title a part shows: its bookmark's, or "Front matter".
+QString partTitle(const BookmarkPart& part);
+
+// A split at bookmarks, fixed when it starts and handed to the worker as a copy.
+struct BookmarkSplitJob
+{
+    QString sourcePath;
+    // Each part declares at least the source's PDF version.
+    QString pdfVersion;
+    QVector<BookmarkPart> parts;
+    // One per part, in the same order: the output folder and partFileNames' name.
+    QStringList outputPaths;
+    QStringList skipped;
+    // Nothing at an output path is replaced unless the user said so.
+    ExistingOutputs existing = ExistingOutputs::KeepBoth;
+    // Parts written at once; 0 for the number of processor cores.
+    int parallelParts = 0;
+};
+
+// The job for a source whose outline was read, split at level into outputFolder. Its parts
+// are empty when the level has no bookmark that leads to a page.
+BookmarkSplitJob bookmarkSplitJob(const SplitOutline& outline, int level, const QString& sourcePath,
+                                  const QString& outputFolder);
+
+// The worker body. Each part is written in a private folder inside the output folder and
+// moved to its output name once complete: a part with bookmarks in two runs (its pages
+// into the tool's JSON form, then the PDF with its outline added), one without in one
+// run; when the bookmarks cannot be added the part is still written, without them. At
+// most parallelParts parts are written at once. Reports like threadSplit: first
+// signalBtnIsEnable(false), splitThread as parts are done, then splitOutcome (the files
+// written in part order, those not written with the first reason, and in bookmarkNote
+// the bookmarks that started no part or could not be kept), last splitThread(100).
+void runBookmarkSplit(const BookmarkSplitJob& job, const PdfTool& tool, JobReporter& reporter);
