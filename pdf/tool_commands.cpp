@@ -146,6 +146,30 @@ ToolCommand pdfVersionQueryCommand(const QString& program, const FilePasswords& 
     return toolCommand(arguments);
 }
 
+ToolCommand pageLabelsQueryCommand(const QString& program, const FilePasswords& passwords,
+                                   const QString& file)
+{
+    ToolArguments arguments = plainArguments(
+        {program, QStringLiteral("--json=2"), QStringLiteral("--json-key=pagelabels")});
+    arguments += inputFileArguments(passwords, file);
+    return toolCommand(arguments);
+}
+
+QStringList renderPagesArguments(const QString& renderer, const QString& file, int first, int last,
+                                 int longSide)
+{
+    const QString named = file == QLatin1String("-") ? file : QFileInfo(file).absoluteFilePath();
+    return {renderer,
+            QStringLiteral("-png"),
+            QStringLiteral("-f"),
+            QString::number(first),
+            QStringLiteral("-l"),
+            QString::number(last),
+            QStringLiteral("-scale-to"),
+            QString::number(longSide),
+            named};
+}
+
 ToolCommand splitCommand(const QString& program, const FilePasswords& passwords,
                          const QString& infile, const QString& outfile, const QString& range)
 {

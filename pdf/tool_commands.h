@@ -80,6 +80,20 @@ ToolCommand outlineQueryCommand(const QString& program, const FilePasswords& pas
 ToolCommand pdfVersionQueryCommand(const QString& program, const FilePasswords& passwords,
                                    const QString& file);
 
+// The page labels of a file (its /PageLabels number tree) as JSON; see pageLabelsFromJson:
+//   qpdf --json=2 --json-key=pagelabels [--password=PASSWORD] FILE
+ToolCommand pageLabelsQueryCommand(const QString& program, const FilePasswords& passwords,
+                                   const QString& file);
+
+// Pictures of pages first..last of a file, drawn by the page renderer (not the PDF tool),
+// the longer side of each longSide pixels, one PNG after the other on standard output
+// (there is no output root, so nothing is written to disk). FILE is "-" for a PDF given
+// on standard input; any other file is named by its absolute path, so a name beginning
+// with a dash is never read as an option:
+//   pdftoppm -png -f FIRST -l LAST -scale-to LONGSIDE FILE
+QStringList renderPagesArguments(const QString& renderer, const QString& file, int first, int last,
+                                 int longSide);
+
 // Jobs: the tool writes a new file. Every job that takes pages holds "--pages".
 
 // The pages of one file that a range names, as a new file:

@@ -3,7 +3,7 @@
 # Runs apt-get as root directly, otherwise through sudo.
 set -e
 
-PACKAGES="build-essential cmake pkg-config qtbase5-dev qtbase5-dev-tools qpdf fonts-open-sans"
+PACKAGES="build-essential cmake pkg-config qtbase5-dev qtbase5-dev-tools qpdf poppler-utils fonts-open-sans"
 PACKAGES="$PACKAGES xvfb xauth imagemagick clang libclang-rt-14-dev clang-format"
 # Building the Debian package, checking it with lintian, checking the installed desktop
 # files and the manual page.

@@ -25,10 +25,10 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = quirevane ] || fail "package name is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "package version is '$(field Version)'"
 
-# Every dependency apt must pull in on a clean machine: the tool, the fallback font and the
-# Qt 5 libraries the program links.
+# Every dependency apt must pull in on a clean machine: the tool, the page renderer, the
+# fallback font and the Qt 5 libraries the program links.
 depends=$(field Depends)
-for needed in qpdf fonts-open-sans libqt5core5a libqt5gui5 libqt5widgets5; do
+for needed in qpdf poppler-utils fonts-open-sans libqt5core5a libqt5gui5 libqt5widgets5; do
     [[ ", $depends," =~ ,\ $needed[\ ,] ]] || fail "Depends lacks $needed: $depends"
 done
 

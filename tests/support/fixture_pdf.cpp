@@ -319,6 +319,8 @@ bool writeMarkedPdf(const QString& path, int pageCount, const QString& label, co
         OutlineWriter outline(writer, nextFree);
         catalog += outline.write(extras.outline, extras.outlineLoop);
     }
+    if (!extras.pageLabels.isEmpty())
+        catalog += " /PageLabels " + extras.pageLabels;
     writer.addObject(1, catalog + " >>");
 
     const QByteArray bytes = writer.finish(1);

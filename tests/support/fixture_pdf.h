@@ -57,6 +57,9 @@ struct Extras
     // tree's count is right), but the tool fails on copying its pages: "Loop detected in
     // /Pages structure".
     bool pageTreeLoop = false;
+    // The catalog's page-label number tree as written, such as
+    // "<< /Nums [0 << /S /r >> 4 << /S /D >>] >>"; empty for none.
+    QByteArray pageLabels;
 };
 
 // Writes a PDF with pageCount pages (0 gives a file without pages). label must hold no
