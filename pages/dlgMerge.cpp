@@ -13,6 +13,8 @@ CDlgMerge::CDlgMerge(QWidget* parent) : QDialog(parent)
     connect(ui.radioBtnAll, &QRadioButton::clicked, this, &CDlgMerge::slotBtnAll);
     connect(ui.radioBtnSpecified, &QRadioButton::clicked, this, &CDlgMerge::slotBtnSpecified);
     connect(ui.radioBtnSpecified, &QRadioButton::toggled, this, &CDlgMerge::specifiedToggled);
+    connect(ui.btnShowPages, &QPushButton::clicked, this, &CDlgMerge::showPages);
+    ui.btnShowPages->setEnabled(false);
     // Enter confirms from any field; the dialog opens on its first choice.
     ui.btnOK->setDefault(true);
     ui.radioBtnAll->setFocus();
@@ -24,6 +26,29 @@ void CDlgMerge::setEditPage(const QString& pages)
     ui.editPages->setReadOnly(false);
     ui.editPages->setText(pages);
     // Opened for a typed range: the range is the field to change.
+    ui.editPages->setFocus();
+}
+
+void CDlgMerge::setPageSource(const PageViewSource& source)
+{
+    m_pageSource = source;
+    ui.btnShowPages->setEnabled(!source.path.isEmpty());
+}
+
+// The pages chosen in the page window become the typed range, as if typed here.
+void CDlgMerge::showPages()
+{
+    PageViewSource source = m_pageSource;
+    source.pageCount = m_maxPage;
+    PageViewWindow window(source, this);
+    window.setWindowIcon(windowIcon());
+    if (ui.radioBtnSpecified->isChecked())
+        window.setRangeText(ui.editPages->text());
+    if (Dialogs::current().exec(&window) != QDialog::Accepted)
+        return;
+    ui.radioBtnSpecified->setChecked(true);
+    ui.editPages->setReadOnly(false);
+    ui.editPages->setText(window.chosenText());
     ui.editPages->setFocus();
 }
 

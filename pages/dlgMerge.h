@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/page_view_window.h"
 #include "ui_dlgMerge.h"
 
 #include <QDialog>
@@ -18,6 +19,9 @@ public:
     void setEditPage(const QString& pages);
     // "1-z" for all pages, or the typed expression without blanks.
     QString getPages() const { return m_pages; }
+    // The file whose pages "Show pages…" shows (its page count is the dialog's); without
+    // one the button is off.
+    void setPageSource(const PageViewSource& source);
 
     Ui_dlgMerge ui;
 
@@ -29,7 +33,9 @@ public slots:
 
 private:
     void specifiedToggled(bool checked);
+    void showPages();
 
     int m_maxPage = 0;
     QString m_pages;
+    PageViewSource m_pageSource;
 };

@@ -184,6 +184,21 @@ int MergeFlow::rowOfCell(const QWidget* cell, int column) const
     return -1;
 }
 
+PageViewSource MergeFlow::pageViewSource(int row) const
+{
+    PageViewSource source;
+    if (row < 0 || row >= m_rows.size())
+        return source;
+    const MergeListRow& listed = m_rows.at(row);
+    source.path = listed.path;
+    source.pageCount = pageBound(listed);
+    source.tool = PdfTool(m_context.tool->toolPath());
+    const QString password = m_context.tool->passwords().find(listed.path);
+    if (!password.isEmpty())
+        source.tool.passwords().set(listed.path, password);
+    return source;
+}
+
 void MergeFlow::fillRow(int n)
 {
     QTableWidget* list = table();
@@ -194,6 +209,9 @@ void MergeFlow::fillRow(int n)
             [this, rowIndex] { unlockRowOf(rowIndex); });
     connect(control, &CellControl::pagesChosen, this,
             [this, control](const QString& pages) { pagesChosen(control, pages); });
+    control->pageSource = [this, control] {
+        return pageViewSource(rowOfCell(control, RangeColumn));
+    };
     list->setCellWidget(n, RangeColumn, control);
     list->setCellWidget(n, IndexColumn, rowIndex);
     // The items get their texts before they join the table; showRow adds the rest.

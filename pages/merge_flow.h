@@ -23,6 +23,7 @@ class QProgressDialog;
 class QTableWidget;
 class QTimer;
 class QWidget;
+struct PageViewSource;
 
 // What the merge flow works with: the widgets it drives and what it shares with the
 // window around it.
@@ -128,6 +129,8 @@ private:
     void showRow(int row);
     void showRowNumber(int row);
     int rowOfCell(const QWidget* cell, int column) const;
+    // A row's file for the page view, with its password when it has one.
+    PageViewSource pageViewSource(int row) const;
     void updateListButtons();
     void showToolStartFailure();
     static QString skippedFilesText(const QStringList& paths);

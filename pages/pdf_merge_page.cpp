@@ -134,6 +134,8 @@ void CellControl::on_pushButton_clicked()
     icon.addFile(QStringLiteral(":/images/edit-pages.png"), QSize(), QIcon::Normal, QIcon::On);
     dialog->setWindowIcon(icon);
     dialog->setMaxPage(m_maxPage);
+    if (pageSource)
+        dialog->setPageSource(pageSource());
     const QString current = lineEdit->text();
     if (current != allPagesText() && current != wholeFileRange())
         dialog->setEditPage(current);

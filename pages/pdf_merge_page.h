@@ -1,9 +1,12 @@
 #pragma once
 
+#include "pages/page_view_window.h"
 #include "ui_pdf_merge_page.h"
 
 #include <QStyledItemDelegate>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -73,6 +76,8 @@ public:
     QLineEdit* lineEdit = nullptr;
     QPushButton* pushButton = nullptr;
     int m_maxPage = 0;
+    // The row's file, for the page view of the page-selection dialog; none when unset.
+    std::function<PageViewSource()> pageSource;
 
 signals:
     // The page-selection dialog was confirmed with these pages (wholeFileRange() or a

@@ -1,8 +1,12 @@
 // The page-selection dialog as a merge-list row opens it: what it starts with, what the
-// user's choices give back to the row, and which messages refuse a typed range.
+// user's choices give back to the row, and which messages refuse a typed range; its
+// "Show pages…" button and what the page window gives back.
 #include "pages/dlgMerge.h"
+#include "pages/page_thumbnails.h"
+#include "pages/page_view_window.h"
 #include "pages/pdf_merge_page.h"
 #include "support/fake_dialogs.h"
+#include "support/stand_in_renderer.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -27,6 +31,9 @@ private slots:
     void outcomes();
     void switchingToAllPagesKeepsTheTypedText();
     void dialogIsGoneAfterTheClick();
+    void showPages_data();
+    void showPages();
+    void showPagesIsOffWithoutAFile();
 
 private:
     std::unique_ptr<FakeDialogs> dialogs;
@@ -272,6 +279,93 @@ void PageSelectionTest::dialogIsGoneAfterTheClick()
     QCOMPARE(runs, 2); // one modal run per click
     QVERIFY(seen.isNull());
     QVERIFY(cell->findChildren<QDialog*>().isEmpty());
+}
+
+// Each case: the row's range, the text the page window ends with and whether it ends with
+// OK; then the dialog's choice and field.
+void PageSelectionTest::showPages_data()
+{
+    QTest::addColumn<QString>("rowText");
+    QTest::addColumn<QString>("chosenInWindow");
+    QTest::addColumn<bool>("windowOk");
+    QTest::addColumn<QString>("windowOpenedWith");
+    QTest::addColumn<bool>("specified");
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("all pages, pages chosen") << "All Pages"
+                                             << "2-3,6" << true << "" << true << "2-3,6";
+    QTest::newRow("typed range, pages chosen") << "2-4"
+                                               << "1" << true << "2-4" << true << "1";
+    QTest::newRow("all pages, cancelled") << "1-z"
+                                          << "5" << false << "" << false << "";
+    QTest::newRow("typed range, cancelled") << "2-4"
+                                            << "5" << false << "2-4" << true << "2-4";
+}
+
+void PageSelectionTest::showPages()
+{
+    QFETCH(QString, rowText);
+    QFETCH(QString, chosenInWindow);
+    QFETCH(bool, windowOk);
+    QFETCH(QString, windowOpenedWith);
+    QFETCH(bool, specified);
+    QFETCH(QString, field);
+
+    cell->setMaxPage(7);
+    cell->lineEdit->setText(rowText);
+    auto renderer = std::make_shared<StandInRenderer>();
+    cell->pageSource = [renderer] {
+        PageViewSource source;
+        source.path = QStringLiteral("/nowhere/chapter.pdf");
+        source.renderer = renderer;
+        return source;
+    };
+    int windows = 0;
+    bool checked = false;
+    dialogs->onExec = [&](QDialog* shown) {
+        if (auto* window = qobject_cast<PageViewWindow*>(shown)) {
+            ++windows;
+            [&] {
+                QCOMPARE(window->windowTitle(), QString("Pages of chapter.pdf"));
+                QCOMPARE(window->model()->rowCount(), 7);
+                QCOMPARE(window->rangeField()->text(), windowOpenedWith);
+            }();
+            window->setRangeText(chosenInWindow);
+            return int(windowOk ? QDialog::Accepted : QDialog::Rejected);
+        }
+        auto* dialog = qobject_cast<CDlgMerge*>(shown);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        [&] {
+            QVERIFY(dialog->ui.btnShowPages->isEnabled());
+            QCOMPARE(dialog->ui.btnShowPages->text(), QString("Show pages…"));
+            QTest::mouseClick(dialog->ui.btnShowPages, Qt::LeftButton);
+            checked = true;
+            QCOMPARE(dialog->ui.radioBtnSpecified->isChecked(), specified);
+            QCOMPARE(dialog->ui.editPages->isReadOnly(), !specified);
+            QCOMPARE(dialog->ui.editPages->text(), field);
+        }();
+        // The dialog is still open: its OK confirms what the window chose.
+        QTest::mouseClick(dialog->ui.btnOK, Qt::LeftButton);
+        return dialog->result();
+    };
+    QTest::mouseClick(cell->pushButton, Qt::LeftButton);
+    QVERIFY(checked);
+    QCOMPARE(windows, 1);
+    QCOMPARE(cell->lineEdit->text(), specified ? field : QString("1-z"));
+    QVERIFY(dialogs->messages.isEmpty());
+}
+
+void PageSelectionTest::showPagesIsOffWithoutAFile()
+{
+    CDlgMerge dialog;
+    QVERIFY(!dialog.ui.btnShowPages->isEnabled());
+    PageViewSource source;
+    dialog.setPageSource(source);
+    QVERIFY(!dialog.ui.btnShowPages->isEnabled());
+    source.path = QStringLiteral("/nowhere/chapter.pdf");
+    dialog.setPageSource(source);
+    QVERIFY(dialog.ui.btnShowPages->isEnabled());
 }
 
 QTEST_MAIN(PageSelectionTest)
