@@ -70,8 +70,11 @@ void SplitFlow::chooseSource(const QString& path)
         return;
     }
     if (!check.isReadable() && !check.isLocked()) {
+        // Bounds the query reached say more than the tool's last words.
         const QString line = check.errorLine.isEmpty() ? check.pageCountText : check.errorLine;
-        refuseSource(unreadableSourceText(path, toolReasonAbout(path, line)));
+        const QString reason =
+            check.damagedReason.isEmpty() ? toolReasonAbout(path, line) : check.damagedReason;
+        refuseSource(unreadableSourceText(path, reason));
         return;
     }
     m_page->labPageCount->setText(QStringLiteral("Pages(") + pageCount + QStringLiteral(")"));

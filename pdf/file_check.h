@@ -30,6 +30,9 @@ struct FileCheck
     // The tool's line that says why it gave no page count (its last error line); empty
     // for a readable file.
     QString errorLine;
+    // For a file shown as damaged because reading it went beyond a query's bounds: "too
+    // large to read" or "took too long to read". Empty otherwise.
+    QString damagedReason;
 
     bool isReadable() const { return state == State::Readable; }
     bool isLocked() const { return state == State::Locked; }

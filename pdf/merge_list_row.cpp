@@ -30,6 +30,9 @@ MergeListRow listedRow(const QString& path, const FileCheck& check)
         row.access = MergeListRow::Access::Locked;
     else
         markDamaged(&row, check.errorLine.isEmpty() ? check.pageCountText : check.errorLine);
+    // Bounds the query reached say more than the tool's last words.
+    if (!check.damagedReason.isEmpty())
+        row.unreadableReason = check.damagedReason;
     return row;
 }
 
@@ -43,6 +46,7 @@ void setReadable(MergeListRow* row, const QString& pageCountText)
 {
     row->access = MergeListRow::Access::Readable;
     row->pageCountText = pageCountText;
+    row->unreadableReason.clear();
 }
 
 QString shownPageCount(const MergeListRow& row)

@@ -5,6 +5,7 @@
 #include "pages/split_flow.h"
 #include "pdf/background_jobs.h"
 #include "pdf/pdf_tool.h"
+#include "support/bad_files.h"
 #include "support/fake_dialogs.h"
 #include "support/fixture_pdf.h"
 
@@ -120,6 +121,12 @@ void SplitFlowTest::sourceChoice_data()
         << "damaged.pdf cannot be split: it is damaged or is not a PDF file (unable to find "
            "trailer dictionary while recovering damaged file)." +
                stillEarlier;
+    // Reading it would take more memory than a query may: damaged, and the user is told why.
+    QTest::newRow("too large to read")
+        << "inflating" << false << false << "Pages(4)" << false
+        << "inflating.pdf cannot be split: it is damaged or is not a PDF file (too large to "
+           "read)." +
+               stillEarlier;
 }
 
 // The open button takes the first file chosen; a locked one asks for its password; a file
@@ -132,6 +139,7 @@ void SplitFlowTest::sourceChoice()
     QFETCH(bool, taken);
     QFETCH(QString, label);
     QFETCH(bool, prompted);
+    QFETCH(QString, warning);
 
     const QString earlier = writeSource("earlier.pdf", 4);
     QString chosen = writeSource("chosen.pdf", 3);
@@ -143,6 +151,10 @@ void SplitFlowTest::sourceChoice()
         chosen = m_dir->filePath("damaged.pdf");
         QFile file(chosen);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("no PDF here\n") > 0);
+    } else if (kind == QLatin1String("inflating")) {
+        chosen = m_dir->filePath("inflating.pdf");
+        QVERIFY(BadFiles::writeInflatingPdf(chosen, 160 * 1024 * 1024));
+        m_tool.setQueryMemoryLimitBytes(qint64(96) * 1024 * 1024);
     }
     m_promptOpens = promptOpens;
     QSignalSpy changes(m_flow.get(), &SplitFlow::sourceChanged);
