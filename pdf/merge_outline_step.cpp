@@ -3,6 +3,7 @@
 #include "pdf/common.h"
 #include "pdf/merge_plan.h"
 #include "pdf/outline.h"
+#include "pdf/outline_queries.h"
 #include "pdf/output_files.h"
 #include "pdf/tool_commands.h"
 
@@ -20,39 +21,25 @@
 
 namespace {
 
-// Runs the tasks on up to `parallel` threads at once; returns when all have ended. A pool
-// of its own rather than the global one: its size bounds the tool runs at once, and the
-// wait is for these tasks only.
-void runInParallel(const std::vector<std::function<void()>>& tasks, int parallel)
-{
-    QThreadPool pool;
-    pool.setMaxThreadCount(qMax(1, parallel));
-    for (const std::function<void()>& task : tasks)
-        pool.start(task);
-    pool.waitForDone();
-}
-
-QueryLimits queryLimits(const BookmarkLimits& limits)
-{
-    QueryLimits bounds;
-    bounds.memoryLimitBytes = limits.memoryLimitBytes;
-    bounds.timeLimitMs = limits.timeLimitMs;
-    return bounds;
-}
-
 // What the queries found about one distinct source file.
 struct SourceAnswer
 {
     bool readable = false;
+    // Why its bookmarks could not be read; empty when readable.
+    QString failure;
     outline::SourceOutline outline;
-    // The page count from a plain page-count query, when the outline query failed.
-    int fallbackPageCount = -1;
+    // The page count; -1 when not known.
+    int pageCount = -1;
+    // The PDF version the plain merge run takes from it: its header's, with the
+    // catalog's extension level ("1.7.8") where the catalog gives one.
+    QString pdfVersion;
 };
 
-// The sources' bookmark queries: one per distinct file, started before the merge run so
-// that they run beside it, on one thread fewer than there are cores (the merge run, the
-// longest of all, keeps a core to itself); the job's own thread joins them after the
-// merge run.
+// The sources' bookmark queries: per distinct file the outline, the page list only when
+// bookmarks name page objects, a page count only when no check gave one and a range
+// runs to the last page, and its version. They start before the merge run so that they
+// run beside it, on one thread fewer than there are cores (the merge run, the longest of
+// all, keeps a core to itself); the job's own thread joins them after the merge run.
 class SourceQueries
 {
 public:
@@ -76,20 +63,19 @@ public:
             m_pool.start([this] { queryNext(); });
     }
 
-    // Takes no further source and waits for the queries that run.
+    // Takes no further source, ends the running queries' tool runs at once and waits for
+    // their threads.
     void stop()
     {
         m_stop = true;
         joinThreads();
     }
 
-    // This thread helps with the sources still waiting, then waits for the others; a
-    // source whose outline could not be read is then asked what the plan still needs.
+    // This thread helps with the sources still waiting, then waits for the others.
     void finish()
     {
         queryNext();
         joinThreads();
-        askUnreadable();
     }
 
     const SourceAnswer& answerOf(const QString& path) const
@@ -106,63 +92,86 @@ public:
         return paths;
     }
 
+    // Why each unreadable source's bookmarks could not be read, in the order of
+    // unreadable().
+    QStringList failures() const
+    {
+        QStringList reasons;
+        for (const SourceAnswer& answer : m_answers)
+            if (!answer.readable)
+                reasons << answer.failure;
+        return reasons;
+    }
+
     // The latest PDF version of the sources: the merged file declares it, as the plain
     // merge run's file does.
     QString latestPdfVersion() const
     {
         QString latest;
         for (const SourceAnswer& answer : m_answers)
-            latest = outline::laterPdfVersion(latest, answer.outline.pdfVersion);
+            latest = outline::laterPdfVersion(latest, answer.pdfVersion);
         return latest;
+    }
+
+    // The merge list's entries whose file holds form fields (a file listed twice counts
+    // twice: its fields then meet themselves).
+    int entriesWithForms() const
+    {
+        int entries = 0;
+        for (const MergeSource& source : m_sources) {
+            const SourceAnswer& answer = answerOf(source.path);
+            entries += answer.readable && answer.outline.hasFormFields ? 1 : 0;
+        }
+        return entries;
     }
 
 private:
     void joinThreads() { m_pool.waitForDone(); }
 
+    QueryLimits queryLimits() const
+    {
+        QueryLimits bounds;
+        bounds.memoryLimitBytes = m_limits.memoryLimitBytes;
+        bounds.timeLimitMs = m_limits.timeLimitMs;
+        bounds.stop = &m_stop;
+        return bounds;
+    }
+
     // Takes the next source that nobody queries yet, until none is left.
     void queryNext()
     {
-        for (size_t index = m_next++; index < m_answers.size() && !m_stop; index = m_next++) {
-            const CapturedOutput answer = m_tool.boundedQuery(
-                outlineQueryCommand(m_tool.toolPath(), m_tool.passwords(), m_paths.at(int(index))),
-                queryLimits(m_limits));
-            QString error;
-            SourceAnswer& result = m_answers[index];
-            result.readable = answer.succeeded &&
-                              outline::parseSourceOutline(answer.output, &result.outline, &error);
-        }
+        for (size_t index = m_next++; index < m_answers.size() && !m_stop; index = m_next++)
+            ask(m_paths.at(int(index)), &m_answers[index]);
     }
 
-    // A source without a readable outline still has its top-level entry; where its range
-    // runs to its last page, its page count comes from a plain page-count query. Its PDF
-    // version comes from a query that does not read the outline.
-    void askUnreadable()
+    void ask(const QString& path, SourceAnswer* answer) const
     {
-        std::vector<std::function<void()>> tasks;
-        for (int index = 0; index < m_paths.size(); ++index) {
-            if (m_answers[size_t(index)].readable)
+        const int checked = checkedPageCount(path);
+        const OutlineAnswer read =
+            readSourceOutline(m_tool, path, queryLimits(), checked < 0 && rangeNeedsCount(path));
+        answer->readable = read.readable;
+        answer->failure = read.failure;
+        answer->outline = read.outline;
+        answer->pageCount = checked >= 0 ? checked : read.pageCount;
+        // Without its outline a source still takes its place; where its range runs to
+        // its last page, that page's number is needed all the same.
+        if (answer->pageCount < 0 && !m_stop && rangeNeedsCount(path))
+            answer->pageCount = queryPageCount(m_tool, path, queryLimits());
+        answer->pdfVersion = sourcePdfVersion(m_tool, path, queryLimits());
+    }
+
+    // The count the merge's check found, when every entry of the file carries the same.
+    int checkedPageCount(const QString& path) const
+    {
+        int count = -1;
+        for (const MergeSource& source : m_sources) {
+            if (source.path != path)
                 continue;
-            SourceAnswer* answer = &m_answers[size_t(index)];
-            const QString path = m_paths.at(index);
-            tasks.emplace_back([this, answer, path] {
-                const CapturedOutput version = m_tool.boundedQuery(
-                    pdfVersionQueryCommand(m_tool.toolPath(), m_tool.passwords(), path),
-                    queryLimits(m_limits));
-                if (version.succeeded)
-                    answer->outline.pdfVersion = outline::pdfVersionOf(version.output);
-            });
-            if (!rangeNeedsCount(path))
-                continue;
-            tasks.emplace_back([this, answer, path] {
-                const CapturedOutput count = m_tool.boundedQuery(
-                    pageCountCommand(m_tool.toolPath(), m_tool.passwords(), path),
-                    queryLimits(m_limits));
-                const QString text = PdfTool::pageCountText(QString::fromUtf8(count.output));
-                if (count.succeeded && PdfTool::isPageCount(text))
-                    answer->fallbackPageCount = text.toInt();
-            });
+            if (source.pageCount < 0 || (count >= 0 && count != source.pageCount))
+                return -1;
+            count = source.pageCount;
         }
-        runInParallel(tasks, m_parallel);
+        return count;
     }
 
     bool rangeNeedsCount(const QString& path) const
@@ -198,7 +207,7 @@ bool placeSources(const SourceQueries& queries, const MergeList& sources,
         const SourceAnswer& answer = queries.answerOf(source.path);
         // Without a known count, a range that does not run to the last page is read
         // with the merged document's page count as its bound: no source gave more.
-        int pageCount = answer.readable ? answer.outline.pageCount : answer.fallbackPageCount;
+        int pageCount = answer.pageCount;
         if (pageCount < 0 && !source.range.contains(QLatin1Char('z')))
             pageCount = merged.pageObjects.size();
         outline::PlacedSource entry;
@@ -249,25 +258,70 @@ bool writeOutlineUpdate(const QVector<outline::PlacedSource>& placed,
     return true;
 }
 
-// Reads the merged document (while the last source queries run), waits for the sources'
-// answers and writes the tool's update that adds the outline; false, with the reason,
-// when the outline cannot be made.
-bool prepareOutline(const QString& jsonPath, SourceQueries& queries, const MergeList& sources,
-                    const QString& updatePath, QString* failure)
+// The merge run's files: the merged document's JSON and its streams, in a folder of
+// their own inside the job's private folder, so that a run made again starts empty and
+// nothing of a failed attempt takes room from the runs after it.
+class MergeAttempt
 {
-    outline::MergedFile merged;
-    const bool documentRead = readMergedDocument(jsonPath, &merged, failure);
-    queries.finish();
-    QVector<outline::PlacedSource> placed;
-    return documentRead && placeSources(queries, sources, merged, &placed, failure) &&
-           writeOutlineUpdate(placed, merged, updatePath, failure);
+public:
+    explicit MergeAttempt(const QString& privateFolder) : m_folder(privateFolder) {}
+    ~MergeAttempt() { clear(); }
+
+    // A new, empty folder for the next run; false when it cannot be made.
+    bool next()
+    {
+        clear();
+        m_path = QDir(m_folder).filePath(QStringLiteral("run-%1").arg(++m_count));
+        return QDir().mkdir(m_path);
+    }
+    // Removes the attempt's files, the room they took free again.
+    void clear()
+    {
+        if (!m_path.isEmpty())
+            QDir(m_path).removeRecursively();
+        m_path.clear();
+    }
+    QString jsonPath() const { return m_path + QStringLiteral("/merged.json"); }
+    QString streamPrefix() const { return m_path + QStringLiteral("/stream"); }
+    QString updatePath() const { return m_path + QStringLiteral("/outline.json"); }
+
+private:
+    QString m_folder;
+    QString m_path;
+    int m_count = 0;
+};
+
+JobResult mergeToJson(const PdfTool& tool, const MergeList& sources, MergeAttempt& attempt,
+                      StreamDecoding decoding)
+{
+    if (!attempt.next()) {
+        JobResult result;
+        result.firstError = QStringLiteral("the merge run's folder could not be made");
+        return result;
+    }
+    return tool.jobRun(mergeToJsonCommand(tool.toolPath(), tool.passwords(), sources,
+                                          attempt.jsonPath(), attempt.streamPrefix(), decoding),
+                       attempt.jsonPath());
+}
+
+// Fields of two merged entries may clash: the tool then renames the second one's form
+// resources, and rewrites its fields' appearances to match only in stream data it decodes.
+// The merged catalog holds a form only when a merged page has a field.
+bool formsNeedDecoding(const SourceQueries& queries, bool documentRead,
+                       const outline::MergedFile& merged)
+{
+    if (queries.entriesWithForms() < 2)
+        return false;
+    return !documentRead || merged.rootValue.contains(QStringLiteral("/AcroForm"));
 }
 
 // The merge as it is made without bookmarks, when the way with them failed for a reason
-// that is not the sources'.
+// that is not the sources'. The private folder goes first: on a nearly full disk the plain
+// merge needs the room the attempt took.
 BookmarkedMerge plainMerge(const PdfTool& tool, const MergeList& sources, const QString& outfile,
-                           const QString& failure)
+                           QTemporaryDir& work, const QString& failure)
 {
+    work.remove();
     BookmarkedMerge merge;
     merge.result = mergeIntoPlace(tool, sources, outfile);
     merge.bookmarks.failure = failure;
@@ -287,39 +341,56 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
                        QStringLiteral("/.quirevane-merge-XXXXXX"));
     if (!work.isValid()) {
         queries.stop();
-        return plainMerge(tool, sources, outfile,
+        return plainMerge(tool, sources, outfile, work,
                           QStringLiteral("no private folder: ") + work.errorString());
     }
-    const QString jsonPath = work.filePath(QStringLiteral("merged.json"));
-    const JobResult mergeRun =
-        tool.jobRun(mergeToJsonCommand(tool.toolPath(), tool.passwords(), sources, jsonPath,
-                                       work.filePath(QStringLiteral("stream"))),
-                    jsonPath);
+    MergeAttempt attempt(work.path());
+    JobResult mergeRun = mergeToJson(tool, sources, attempt, StreamDecoding::None);
     if (!mergeRun.succeeded) {
         queries.stop();
         // A source the tool cannot merge fails the merge; the run says which one.
         if (!mergeRun.started || mergeFaultOf(mergeRun.firstError, sources).source >= 0)
             return {mergeRun, {}};
-        return plainMerge(tool, sources, outfile,
+        attempt.clear();
+        return plainMerge(tool, sources, outfile, work,
                           QStringLiteral("the merge run failed: ") + mergeRun.firstError);
     }
 
-    BookmarkedMerge merge;
+    // The merged document is read while the last source queries run.
+    outline::MergedFile merged;
     QString failure;
-    const QString updatePath = work.filePath(QStringLiteral("outline.json"));
-    const bool outlineReady = prepareOutline(jsonPath, queries, sources, updatePath, &failure);
+    bool documentRead = readMergedDocument(attempt.jsonPath(), &merged, &failure);
+    queries.finish();
+    if (formsNeedDecoding(queries, documentRead, merged)) {
+        mergeRun = mergeToJson(tool, sources, attempt, StreamDecoding::Generalized);
+        documentRead =
+            mergeRun.succeeded && readMergedDocument(attempt.jsonPath(), &merged, &failure);
+        if (!documentRead) {
+            attempt.clear();
+            return plainMerge(tool, sources, outfile, work,
+                              mergeRun.succeeded ? failure : mergeRun.firstError);
+        }
+    }
+
+    BookmarkedMerge merge;
+    QVector<outline::PlacedSource> placed;
+    const bool outlineReady = documentRead &&
+                              placeSources(queries, sources, merged, &placed, &failure) &&
+                              writeOutlineUpdate(placed, merged, attempt.updatePath(), &failure);
     merge.bookmarks.unreadable = queries.unreadable();
+    merge.bookmarks.reasons = queries.failures();
     const QString version = queries.latestPdfVersion();
     const auto writePdf = [&](const QString& update) {
         return writeIntoPlace(
             tool,
             [&](const QString& partPath) {
-                return jsonToPdfCommand(tool.toolPath(), jsonPath, update, version, partPath);
+                return jsonToPdfCommand(tool.toolPath(), attempt.jsonPath(), update, version,
+                                        partPath);
             },
             outfile);
     };
     if (outlineReady) {
-        merge.result = writePdf(updatePath);
+        merge.result = writePdf(attempt.updatePath());
         merge.bookmarks.kept = merge.result.succeeded;
         if (merge.result.succeeded)
             return merge;
@@ -330,7 +401,8 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     merge.result = writePdf(QString());
     if (merge.result.succeeded)
         return merge;
-    return plainMerge(tool, sources, outfile, failure);
+    attempt.clear();
+    return plainMerge(tool, sources, outfile, work, failure);
 }
 
 QString bookmarkNote(const BookmarkOutcome& outcome)

@@ -7,8 +7,9 @@
 
 // The merge job that keeps bookmarks: the merged file gets an outline, one closed
 // top-level entry per source file holding that file's own bookmarks (planned by
-// pdf/outline.h). Tool runs only: one bounded JSON query per distinct source, in
-// parallel with each other and with the merge run.
+// pdf/outline.h). Tool runs only: per distinct source a bounded outline query, read as it
+// comes, and the page list only where bookmarks name page objects; in parallel with each
+// other and with the merge run.
 
 struct BookmarkLimits
 {
@@ -27,6 +28,8 @@ struct BookmarkOutcome
     // Sources (paths, in list order, each once) whose own bookmarks could not be read;
     // their top-level entries stand without them.
     QStringList unreadable;
+    // Why each of them could not be read, in the same order.
+    QStringList reasons;
     // Why the step as a whole failed; empty when kept.
     QString failure;
 };
@@ -42,11 +45,13 @@ struct BookmarkedMerge
 
 // A merge job's runs. The sources' bookmark queries start at once, beside the merge run.
 // The merge run writes the merged document in the tool's JSON form into a private folder
-// beside outfile; from it and the sources' answers comes the outline, and one more run
+// beside outfile (made again with decoded stream data when two merged entries carry
+// forms); from it and the sources' answers comes the outline, and one more run
 // writes the document with it as PDF into a hidden part file, renamed to outfile. When
 // the outline cannot be made, that run writes the document without it; when even that
 // fails, or the merge run fails for a reason that is not a source's, the plain merge run
-// is made once more. The merged file is never lost to the bookmarks, and a failed merge
+// is made once more, after the private folder is gone. A failed merge run ends the
+// running queries at once. The merged file is never lost to the bookmarks, and a failed merge
 // is never told as a success. The private folder goes on every path.
 BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sources,
                                       const QString& outfile, const BookmarkLimits& limits = {});

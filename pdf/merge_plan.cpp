@@ -119,7 +119,7 @@ MergePlan planMerge(const QVector<MergeRow>& rows)
             const QString range = mergeRangeOf(row.rangeText);
             if (range.isEmpty())
                 break;
-            plan.sources.append({row.path, range});
+            plan.sources.append({row.path, range, row.pageCount});
             plan.sourceRows.append(index);
             break;
         }

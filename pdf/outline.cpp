@@ -2,11 +2,15 @@
 
 #include "pdf/document_json.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QSet>
+
+#include <vector>
 
 namespace outline {
 
@@ -15,32 +19,6 @@ namespace {
 // Views a destination may name; anything else is shown as the plain page.
 const QSet<QString> knownViews{"/XYZ",  "/Fit",  "/FitH",  "/FitV",
                                "/FitR", "/FitB", "/FitBH", "/FitBV"};
-
-bool parseObject(const QByteArray& json, QJsonObject* object, QString* error)
-{
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("the tool's answer is not JSON: ") + parseError.errorString();
-        return false;
-    }
-    if (!document.isObject()) {
-        *error = QStringLiteral("the tool's answer is not a JSON object");
-        return false;
-    }
-    *object = document.object();
-    return true;
-}
-
-// The page objects of a "pages" answer, mapped to their positions from 1.
-QHash<QString, int> pagePositions(const QJsonArray& pages)
-{
-    QHash<QString, int> positions;
-    for (int index = 0; index < pages.size(); ++index)
-        positions.insert(pages.at(index).toObject().value(QStringLiteral("object")).toString(),
-                         index + 1);
-    return positions;
-}
 
 // A destination array of a "dest" value: the value itself, or the "/D" entry of a
 // dictionary (how the tool shows a named destination's value).
@@ -69,37 +47,21 @@ QJsonArray viewOf(const QJsonArray& destination)
     return view;
 }
 
-int targetPage(const QJsonObject& item, const QJsonArray& destination, int pageCount,
-               const QHash<QString, int>& positions)
+Bookmark readBookmark(const QJsonObject& item)
 {
+    const QJsonArray destination = destinationArray(item.value(QStringLiteral("dest")));
+    Bookmark bookmark;
+    bookmark.title = item.value(QStringLiteral("title")).toString();
     const QJsonValue worked = item.value(QStringLiteral("destpageposfrom1"));
-    if (worked.isDouble()) {
-        const int page = worked.toInt();
-        return page >= 1 && page <= pageCount ? page : 0;
-    }
-    // A page object reference such as "163 0 R"; an unknown one leads nowhere.
-    if (!destination.isEmpty() && destination.at(0).isString())
-        return positions.value(destination.at(0).toString(), 0);
-    return 0;
-}
-
-QVector<Bookmark> readBookmarks(const QJsonArray& items, int pageCount,
-                                const QHash<QString, int>& positions)
-{
-    QVector<Bookmark> bookmarks;
-    for (const QJsonValue& value : items) {
-        const QJsonObject item = value.toObject();
-        const QJsonArray destination = destinationArray(item.value(QStringLiteral("dest")));
-        Bookmark bookmark;
-        bookmark.title = item.value(QStringLiteral("title")).toString();
-        bookmark.page = targetPage(item, destination, pageCount, positions);
-        bookmark.view = viewOf(destination);
-        bookmark.open = item.value(QStringLiteral("open")).toBool(true);
-        bookmark.kids =
-            readBookmarks(item.value(QStringLiteral("kids")).toArray(), pageCount, positions);
-        bookmarks.append(bookmark);
-    }
-    return bookmarks;
+    if (worked.isDouble())
+        bookmark.page = qMax(0, worked.toInt());
+    else if (!destination.isEmpty() && destination.at(0).isString())
+        bookmark.pageObject = destination.at(0).toString();
+    bookmark.view = viewOf(destination);
+    bookmark.open = item.value(QStringLiteral("open")).toBool(true);
+    for (const QJsonValue& kid : item.value(QStringLiteral("kids")).toArray())
+        bookmark.kids.append(readBookmark(kid.toObject()));
+    return bookmark;
 }
 
 void placeBookmarks(const QVector<Bookmark>& bookmarks, const QHash<int, int>& mergedPosition,
@@ -205,28 +167,298 @@ private:
     QByteArray m_members;
 };
 
-QString versionInHeader(const QJsonObject& answer)
+} // namespace
+
+// Follows the nesting of the outline query's answer byte by byte: strings (with their
+// escapes), the open objects and arrays with the key each one's value belongs to. Each
+// element of the top-level "outlines" array is copied out and read on its own; of
+// "acroform" only the start of a first element of its "fields" is noted.
+struct SourceOutlineReader::Scanner
 {
-    const QString version = answer.value(QStringLiteral("qpdf"))
-                                .toArray()
-                                .at(0)
-                                .toObject()
-                                .value(QStringLiteral("pdfversion"))
-                                .toString();
-    // Only digits and dots reach the tool's command line.
-    for (const QChar c : version)
-        if (c != QLatin1Char('.') && (!c.isDigit() || c.unicode() > 0x7f))
-            return QString();
-    return version;
+    struct Level
+    {
+        char type;
+        bool expectingKey;
+        QByteArray key;
+    };
+
+    explicit Scanner(int entryLimit) : entryLimit(entryLimit) {}
+
+    bool feed(const char* data, int size, QString* error)
+    {
+        for (int index = 0; index < size; ++index) {
+            const char c = data[index];
+            if (capturing)
+                captured.append(c);
+            if (inString) {
+                readStringByte(c);
+                continue;
+            }
+            if (!step(c, error))
+                return false;
+            if (capturing && captured.size() > entryLimit) {
+                *error = QStringLiteral("a bookmark with its entries is too large to read");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool step(char c, QString* error)
+    {
+        switch (c) {
+        case '"':
+            inString = true;
+            stringIsKey =
+                !levels.empty() && levels.back().type == '{' && levels.back().expectingKey;
+            keyText.clear();
+            return true;
+        case ':':
+            if (!levels.empty())
+                levels.back().expectingKey = false;
+            return true;
+        case ',':
+            if (!levels.empty())
+                levels.back().expectingKey = levels.back().type == '{';
+            return true;
+        case '{':
+        case '[':
+            return open(c, error);
+        case '}':
+        case ']':
+            return close(c, error);
+        default:
+            if (levels.empty() && !isSpace(c)) {
+                *error = QStringLiteral("the tool's answer is not a JSON object");
+                return false;
+            }
+            return true;
+        }
+    }
+
+    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+    void readStringByte(char c)
+    {
+        if (escape) {
+            escape = false;
+        } else if (c == '\\') {
+            escape = true;
+        } else if (c == '"') {
+            inString = false;
+            if (stringIsKey)
+                levels.back().key = keyText;
+            return;
+        }
+        if (stringIsKey)
+            keyText.append(c);
+    }
+
+    // The key under which the value at this depth stands in the answer's top-level object.
+    bool inTopLevel(const char* key) const { return levels.size() >= 2 && levels[0].key == key; }
+
+    bool open(char c, QString* error)
+    {
+        if (levels.empty()) {
+            if (c != '{' || sawRoot) {
+                *error = QStringLiteral("the tool's answer is not a JSON object");
+                return false;
+            }
+            sawRoot = true;
+        } else if (levels.size() == 1 && c == '[' && levels[0].key == "outlines") {
+            sawOutlines = true;
+        } else if (levels.size() == 2 && inTopLevel("outlines") && levels[1].type == '[') {
+            capturing = true;
+            captured = QByteArray(1, c);
+        } else if (levels.size() == 3 && inTopLevel("acroform") && levels[1].key == "fields" &&
+                   levels[2].type == '[') {
+            hasFormFields = true;
+        }
+        levels.push_back({c, c == '{', QByteArray()});
+        return true;
+    }
+
+    bool close(char c, QString* error)
+    {
+        const char expected = c == '}' ? '{' : '[';
+        if (levels.empty() || levels.back().type != expected) {
+            *error = QStringLiteral("the tool's answer is malformed");
+            return false;
+        }
+        levels.pop_back();
+        if (capturing && levels.size() == 2)
+            return deliver(error);
+        return true;
+    }
+
+    // A field that is a plain value ("fields": [ "..." ]) would not open a container.
+    bool deliver(QString* error)
+    {
+        capturing = false;
+        QJsonParseError parseError;
+        const QJsonDocument entry = QJsonDocument::fromJson(captured, &parseError);
+        captured.clear();
+        if (parseError.error != QJsonParseError::NoError || !entry.isObject()) {
+            *error = QStringLiteral("a bookmark in the tool's answer is not JSON: ") +
+                     parseError.errorString();
+            return false;
+        }
+        bookmarks.append(readBookmark(entry.object()));
+        return true;
+    }
+
+    const int entryLimit;
+    std::vector<Level> levels;
+    bool inString = false;
+    bool escape = false;
+    bool stringIsKey = false;
+    QByteArray keyText;
+    bool sawRoot = false;
+    bool sawOutlines = false;
+    bool capturing = false;
+    QByteArray captured;
+    QVector<Bookmark> bookmarks;
+    bool hasFormFields = false;
+};
+
+SourceOutlineReader::SourceOutlineReader(int entryLimitBytes)
+    : m_scanner(new Scanner(entryLimitBytes))
+{
 }
+
+SourceOutlineReader::~SourceOutlineReader()
+{
+    delete m_scanner;
+}
+
+bool SourceOutlineReader::feed(const QByteArray& piece)
+{
+    return m_error.isEmpty() && m_scanner->feed(piece.constData(), piece.size(), &m_error);
+}
+
+bool SourceOutlineReader::finish(SourceOutline* outline)
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (!m_scanner->sawRoot || !m_scanner->levels.empty() || m_scanner->inString) {
+        m_error = QStringLiteral("the tool's answer ends early or is not JSON");
+        return false;
+    }
+    if (!m_scanner->sawOutlines) {
+        m_error = QStringLiteral("the tool's answer lacks the outline");
+        return false;
+    }
+    outline->bookmarks = m_scanner->bookmarks;
+    outline->hasFormFields = m_scanner->hasFormFields;
+    return true;
+}
+
+bool parseSourceOutline(const QByteArray& json, SourceOutline* outline, QString* error)
+{
+    SourceOutlineReader reader;
+    const bool read = reader.feed(json) && reader.finish(outline);
+    if (!read)
+        *error = reader.error();
+    return read;
+}
+
+namespace {
+
+void collectPageObjects(const QVector<Bookmark>& bookmarks, QSet<QString>* objects)
+{
+    for (const Bookmark& bookmark : bookmarks) {
+        if (!bookmark.pageObject.isEmpty())
+            objects->insert(bookmark.pageObject);
+        collectPageObjects(bookmark.kids, objects);
+    }
+}
+
+// "page 12: 163 0 R" as the tool lists a page; the content lines below it are indented.
+const QRegularExpression pageLine(QStringLiteral("^page (\\d+): (\\d+ \\d+ R)$"));
+// The tool's lines are short; a longer one is not a page line.
+const int longestLine = 4096;
 
 } // namespace
 
-QString pdfVersionOf(const QByteArray& json)
+QSet<QString> unresolvedPageObjects(const QVector<Bookmark>& bookmarks)
 {
-    QJsonObject answer;
-    QString error;
-    return parseObject(json, &answer, &error) ? versionInHeader(answer) : QString();
+    QSet<QString> objects;
+    collectPageObjects(bookmarks, &objects);
+    return objects;
+}
+
+PageListReader::PageListReader(QSet<QString> wanted) : m_wanted(std::move(wanted)) {}
+
+void PageListReader::feed(const QByteArray& piece)
+{
+    int from = 0;
+    for (int end = piece.indexOf('\n'); end >= 0; end = piece.indexOf('\n', from)) {
+        if (!m_lineTooLong)
+            m_line.append(piece.constData() + from, end - from);
+        if (!m_lineTooLong && m_line.size() <= longestLine)
+            readLine(m_line);
+        m_line.clear();
+        m_lineTooLong = false;
+        from = end + 1;
+    }
+    if (m_lineTooLong)
+        return;
+    m_line.append(piece.constData() + from, piece.size() - from);
+    if (m_line.size() > longestLine) {
+        m_line.clear();
+        m_lineTooLong = true;
+    }
+}
+
+void PageListReader::readLine(const QByteArray& line)
+{
+    if (!line.startsWith("page "))
+        return;
+    const QRegularExpressionMatch match = pageLine.match(QString::fromLatin1(line));
+    if (!match.hasMatch())
+        return;
+    const int position = match.captured(1).toInt();
+    m_pageCount = qMax(m_pageCount, position);
+    const QString object = match.captured(2);
+    if (m_wanted.contains(object) && !m_positions.contains(object))
+        m_positions.insert(object, position);
+}
+
+void resolvePages(QVector<Bookmark>* bookmarks, const QHash<QString, int>& positions, int pageCount)
+{
+    for (Bookmark& bookmark : *bookmarks) {
+        if (!bookmark.pageObject.isEmpty())
+            bookmark.page = positions.value(bookmark.pageObject, 0);
+        if (pageCount >= 0 && bookmark.page > pageCount)
+            bookmark.page = 0;
+        resolvePages(&bookmark.kids, positions, pageCount);
+    }
+}
+
+QString headerPdfVersion(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    static const QRegularExpression header(QStringLiteral("%PDF-(\\d+\\.\\d+)"));
+    // Latin-1 keeps every byte one character, so binary bytes cannot hide the header.
+    const QRegularExpressionMatch match = header.match(QString::fromLatin1(file.read(1024)));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+int extensionLevelOf(const QByteArray& catalogText)
+{
+    static const QRegularExpression level(
+        QStringLiteral("/ADBE\\s*<<[^>]*/ExtensionLevel\\s+(\\d+)"));
+    const QRegularExpressionMatch match = level.match(QString::fromLatin1(catalogText));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+QString rootObjectOf(const QByteArray& trailerText)
+{
+    static const QRegularExpression root(QStringLiteral("/Root\\s+(\\d+)\\s+(\\d+)\\s+R"));
+    const QRegularExpressionMatch match = root.match(QString::fromLatin1(trailerText));
+    return match.hasMatch() ? match.captured(1) + QLatin1Char(',') + match.captured(2) : QString();
 }
 
 QString laterPdfVersion(const QString& left, const QString& right)
@@ -240,24 +472,6 @@ QString laterPdfVersion(const QString& left, const QString& right)
             return leftPart > rightPart ? left : right;
     }
     return left.isEmpty() ? right : left;
-}
-
-bool parseSourceOutline(const QByteArray& json, SourceOutline* outline, QString* error)
-{
-    QJsonObject answer;
-    if (!parseObject(json, &answer, error))
-        return false;
-    const QJsonValue pages = answer.value(QStringLiteral("pages"));
-    const QJsonValue items = answer.value(QStringLiteral("outlines"));
-    if (!pages.isArray() || !items.isArray()) {
-        *error = QStringLiteral("the tool's answer lacks its pages or its outline");
-        return false;
-    }
-    outline->pageCount = pages.toArray().size();
-    outline->pdfVersion = versionInHeader(answer);
-    outline->bookmarks =
-        readBookmarks(items.toArray(), outline->pageCount, pagePositions(pages.toArray()));
-    return true;
 }
 
 namespace {

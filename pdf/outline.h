@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -20,8 +22,12 @@ struct Bookmark
 {
     QString title;
     // Position of the target page in the source, from 1; 0 when it has no page target
-    // (a web link, a script, a name that leads nowhere).
+    // (a web link, a script, a name that leads nowhere) or while only its page object is
+    // known (see resolvePages).
     int page = 0;
+    // The target's page object ("163 0 R") when the tool did not work out its position:
+    // a named destination.
+    QString pageObject;
     // How the target shows the page: the destination array after its page, for example
     // ["/XYZ", 106.9, 468.9, null]; empty when unknown.
     QJsonArray view;
@@ -31,24 +37,87 @@ struct Bookmark
 
 struct SourceOutline
 {
-    int pageCount = 0;
     QVector<Bookmark> bookmarks;
-    // The source's PDF version ("1.5"); empty when the answer did not tell it.
-    QString pdfVersion;
+    // The source holds form fields: merged with another such file, its fields'
+    // appearances may need the tool's rewriting (see StreamDecoding).
+    bool hasFormFields = false;
 };
 
-// Reads the answer of a query for the keys "outlines" and "pages" (JSON version 2).
-// Targets count in every form the tool shows them: a page position it worked out, a
-// destination array, or a dictionary whose "/D" holds one (a named destination reached
-// through a GoTo action); the array's first element names the page object, found in the
-// source's own page list. False, with the reason, when the answer is not such a document.
+// Reads the answer of the outline query (the keys "outlines" and "acroform", JSON
+// version 2) piece by piece as the tool writes it. Only one top-level bookmark with its
+// descendants is held as text at a time, and of the form fields only whether there is
+// one: the program's memory stays flat however large the answer. Targets count in every
+// form the tool shows them: a page position it worked out, a destination array, or a
+// dictionary whose "/D" holds one (a named destination reached through a GoTo action);
+// an array's first element names the page object.
+class SourceOutlineReader
+{
+public:
+    // A top-level bookmark whose text is longer than this is not read: a damaged outline
+    // can loop, and no real one comes near it.
+    static constexpr int defaultEntryLimitBytes = 16 * 1024 * 1024;
+
+    explicit SourceOutlineReader(int entryLimitBytes = defaultEntryLimitBytes);
+    ~SourceOutlineReader();
+    SourceOutlineReader(const SourceOutlineReader&) = delete;
+    SourceOutlineReader& operator=(const SourceOutlineReader&) = delete;
+
+    // False, with the reason in error(), once the answer cannot be read.
+    bool feed(const QByteArray& piece);
+    // After the last piece: false, with the reason, when the answer was not complete.
+    bool finish(SourceOutline* outline);
+    const QString& error() const { return m_error; }
+
+private:
+    struct Scanner;
+    Scanner* m_scanner;
+    QString m_error;
+};
+
+// The whole answer at once, for answers known to be small.
 bool parseSourceOutline(const QByteArray& json, SourceOutline* outline, QString* error);
 
-// The PDF version in the header of an answer that holds the key "qpdf" ("1.7"); empty
-// when it holds none.
-QString pdfVersionOf(const QByteArray& json);
-// The later of two PDF versions, compared part by part as numbers ("1.10" is after
-// "1.9"); an empty one counts as the earliest.
+// The page objects that bookmarks name without a worked-out position.
+QSet<QString> unresolvedPageObjects(const QVector<Bookmark>& bookmarks);
+
+// Reads the page list (pageListCommand) piece by piece: the page count and the positions
+// of the wanted page objects only, so that a file of any number of pages costs no more.
+class PageListReader
+{
+public:
+    explicit PageListReader(QSet<QString> wanted);
+    void feed(const QByteArray& piece);
+    // After the last piece.
+    int pageCount() const { return m_pageCount; }
+    const QHash<QString, int>& positions() const { return m_positions; }
+
+private:
+    void readLine(const QByteArray& line);
+
+    QSet<QString> m_wanted;
+    QHash<QString, int> m_positions;
+    QByteArray m_line;
+    bool m_lineTooLong = false;
+    int m_pageCount = 0;
+};
+
+// Gives bookmarks that name a page object that object's position; a position outside
+// 1..pageCount (when pageCount >= 0) or an unknown object leads nowhere (0).
+void resolvePages(QVector<Bookmark>* bookmarks, const QHash<QString, int>& positions,
+                  int pageCount);
+
+// The PDF version in a file's header ("%PDF-1.7" in its first 1024 bytes, where readers
+// look for it): "1.7"; empty when there is none.
+QString headerPdfVersion(const QString& path);
+// The catalog's extension level of the base version (the /ADBE entry of its
+// /Extensions) in the tool's text form of the catalog; 0 when it has none.
+int extensionLevelOf(const QByteArray& catalogText);
+// The catalog's object ("12,0") in the tool's text form of the trailer; empty when the
+// trailer names none.
+QString rootObjectOf(const QByteArray& trailerText);
+// The later of two PDF versions, compared part by part as numbers ("1.10" is after "1.9",
+// "1.7.8", version 1.7 at extension level 8, after "1.7"); an empty one counts as the
+// earliest.
 QString laterPdfVersion(const QString& left, const QString& right);
 
 // What the update needs to know about the merged file.

@@ -22,6 +22,8 @@ const int exitSucceeded = 0;
 const int exitSucceededWithWarnings = 3;
 // A job's standard output, which it never reads, is thrown away at this interval.
 const int jobDrainIntervalMs = 200;
+// How often a query that may be stopped looks at its stop flag.
+const int stopCheckIntervalMs = 20;
 
 #if defined(__GLIBC__)
 // The tool's memory allocator asks for transparent huge pages (glibc's tunable, read when
@@ -265,6 +267,22 @@ JobResult PdfTool::runToItsEnd(const ToolCommand& command, const ToolRunOptions&
 
 CapturedOutput PdfTool::boundedQuery(const ToolCommand& command, const QueryLimits& limits) const
 {
+    QByteArray output;
+    CapturedOutput result = streamedQuery(
+        command, limits,
+        [&output](const QByteArray& piece) {
+            output += piece;
+            return true;
+        },
+        QString());
+    if (result.succeeded)
+        result.output = output;
+    return result;
+}
+
+CapturedOutput PdfTool::streamedQuery(const ToolCommand& command, const QueryLimits& limits,
+                                      const AnswerSink& sink, const QString& sinkError) const
+{
     CapturedOutput result;
     if (!command.problem.isEmpty()) {
         result.error = command.problem;
@@ -284,17 +302,23 @@ CapturedOutput PdfTool::boundedQuery(const ToolCommand& command, const QueryLimi
     const QDeadlineTimer deadline = limits.timeLimitMs > 0
                                         ? QDeadlineTimer(limits.timeLimitMs)
                                         : QDeadlineTimer(QDeadlineTimer::Forever);
+    // A run that may be stopped looks at its stop flag often enough to end at once.
+    const qint64 interval = limits.stop ? stopCheckIntervalMs : jobDrainIntervalMs;
     QString limitHit;
     for (;;) {
         // The answer is collected at least this often, and the limits checked by the clock.
         const qint64 remaining = deadline.remainingTime(); // -1: no limit
-        const qint64 slice =
-            remaining < 0 ? jobDrainIntervalMs : qMin<qint64>(remaining, jobDrainIntervalMs);
+        const qint64 slice = remaining < 0 ? interval : qMin<qint64>(remaining, interval);
         const bool ended = process.waitForFinished(QDeadlineTimer(slice));
-        result.output += process.takeAll(ToolProcess::StandardOutput);
-        if (ended)
+        const QByteArray piece = process.takeAll(ToolProcess::StandardOutput);
+        const bool taken = piece.isEmpty() || sink(piece);
+        if (!taken)
+            limitHit = sinkError;
+        else if (ended)
             break;
-        if (deadline.hasExpired())
+        else if (limits.stop && limits.stop->load())
+            limitHit = tr("the PDF tool was stopped");
+        else if (deadline.hasExpired())
             limitHit =
                 tr("the PDF tool took longer than %1 seconds").arg(limits.timeLimitMs / 1000);
         else if (process.outputOverflowed())
@@ -313,8 +337,6 @@ CapturedOutput PdfTool::boundedQuery(const ToolCommand& command, const QueryLimi
         result.error = limitHit;
     else if (!result.succeeded)
         result.error = failedExitReason(process, toolErrorLine(errorOutput));
-    if (!result.succeeded)
-        result.output.clear();
     return result;
 }
 

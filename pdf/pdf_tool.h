@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 // The PDF tool adapter. Every PDF operation is one run of the qpdf command-line tool,
@@ -72,7 +73,14 @@ struct QueryLimits
     int timeLimitMs = 0;
     // More standard output than this makes the run fail.
     qint64 outputLimitBytes = 256 * 1024 * 1024;
+    // When given and set (from another thread), the child is killed at once and the run
+    // fails: the job that wanted the answer no longer needs it.
+    const std::atomic<bool>* stop = nullptr;
 };
+
+// Takes a query's answer piece by piece as it comes; false when the answer cannot be of
+// use, which ends the run at once and fails it.
+using AnswerSink = std::function<bool(const QByteArray& piece)>;
 
 struct CapturedOutput
 {
@@ -124,6 +132,11 @@ public:
 
     // Runs a query whose answer is all of its standard output, within the limits.
     CapturedOutput boundedQuery(const ToolCommand& command, const QueryLimits& limits) const;
+    // The same with the answer handed to sink as it comes, never held whole (the result's
+    // output stays empty): an answer of any size costs the program no more memory than the
+    // sink keeps. A sink that refuses a piece fails the run with sinkError.
+    CapturedOutput streamedQuery(const ToolCommand& command, const QueryLimits& limits,
+                                 const AnswerSink& sink, const QString& sinkError) const;
 
     // Page-count query with the information whether the tool could be started; with the
     // file's password when one is known.

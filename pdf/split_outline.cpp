@@ -1,6 +1,6 @@
 #include "pdf/split_outline.h"
 
-#include "pdf/tool_commands.h"
+#include "pdf/outline_queries.h"
 
 #include <QCoreApplication>
 
@@ -28,21 +28,14 @@ QueryLimits splitOutlineLimits()
 SplitOutline readSplitOutline(const PdfTool& tool, const QString& path, const QueryLimits& limits)
 {
     SplitOutline result;
-    const CapturedOutput answer =
-        tool.boundedQuery(outlineQueryCommand(tool.toolPath(), tool.passwords(), path), limits);
-    if (!answer.succeeded) {
-        result.failure = answer.error;
-        return result;
-    }
-    outline::SourceOutline source;
-    QString error;
-    if (!outline::parseSourceOutline(answer.output, &source, &error)) {
-        result.failure = error;
+    const OutlineAnswer answer = readSourceOutline(tool, path, limits, true);
+    if (!answer.readable) {
+        result.failure = answer.failure;
         return result;
     }
     result.readable = true;
-    result.pageCount = source.pageCount;
-    result.bookmarks = source.bookmarks;
-    result.pdfVersion = source.pdfVersion;
+    result.pageCount = answer.pageCount;
+    result.bookmarks = answer.outline.bookmarks;
+    result.pdfVersion = sourcePdfVersion(tool, path, limits);
     return result;
 }

@@ -130,18 +130,23 @@ ToolCommand outlineQueryCommand(const QString& program, const FilePasswords& pas
 {
     ToolArguments arguments =
         plainArguments({program, QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"),
-                        QStringLiteral("--json-key=pages"), QStringLiteral("--json-key=qpdf"),
-                        QStringLiteral("--json-object=trailer")});
+                        QStringLiteral("--json-key=acroform")});
     arguments += inputFileArguments(passwords, file);
     return toolCommand(arguments);
 }
 
-ToolCommand pdfVersionQueryCommand(const QString& program, const FilePasswords& passwords,
-                                   const QString& file)
+ToolCommand pageListCommand(const QString& program, const FilePasswords& passwords,
+                            const QString& file)
 {
-    ToolArguments arguments =
-        plainArguments({program, QStringLiteral("--json=2"), QStringLiteral("--json-key=qpdf"),
-                        QStringLiteral("--json-object=trailer")});
+    ToolArguments arguments = plainArguments({program, QStringLiteral("--show-pages")});
+    arguments += inputFileArguments(passwords, file);
+    return toolCommand(arguments);
+}
+
+ToolCommand showObjectCommand(const QString& program, const FilePasswords& passwords,
+                              const QString& file, const QString& object)
+{
+    ToolArguments arguments = plainArguments({program, QStringLiteral("--show-object=") + object});
     arguments += inputFileArguments(passwords, file);
     return toolCommand(arguments);
 }
@@ -195,13 +200,15 @@ ToolCommand mergeCommand(const QString& program, const FilePasswords& passwords,
 
 ToolCommand mergeToJsonCommand(const QString& program, const FilePasswords& passwords,
                                const MergeList& sources, const QString& jsonFile,
-                               const QString& streamPrefix)
+                               const QString& streamPrefix, StreamDecoding decoding)
 {
-    // Undecoded stream data in files of their own: the merged document is written as
-    // PDF once, by the run that adds the outline, with the merge run's usual settings.
+    // Stream data in files of their own: the merged document is written as PDF once, by
+    // the run that adds the outline, with the merge run's usual settings.
     ToolArguments arguments = mergePagesArguments(program, passwords, sources);
     arguments += plainArguments({QStringLiteral("--"), QStringLiteral("--json-output"),
-                                 QStringLiteral("--decode-level=none"),
+                                 decoding == StreamDecoding::Generalized
+                                     ? QStringLiteral("--decode-level=generalized")
+                                     : QStringLiteral("--decode-level=none"),
                                  QStringLiteral("--json-stream-data=file"),
                                  QStringLiteral("--json-stream-prefix=") + streamPrefix, jsonFile});
     return toolCommand(arguments);

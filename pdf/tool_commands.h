@@ -49,6 +49,10 @@ struct MergeSource
 {
     QString path;
     QString range;
+    // The file's page count as its check found it when the merge started; -1 when not
+    // known. Only the bookmark step reads it, and a count that no longer holds shows there
+    // as a merged document of another length.
+    int pageCount = -1;
 };
 using MergeList = QVector<MergeSource>;
 
@@ -68,17 +72,23 @@ ToolCommand pageCountCommand(const QString& program, const FilePasswords& passwo
 // The same for a file without a password, as a plain argument vector.
 QStringList pageCountArguments(const QString& program, const QString& file);
 
-// A source's bookmarks, page objects and PDF version as JSON. The header of the key
-// "qpdf" holds the PDF version; the trailer is the smallest object that brings it:
-//   qpdf --json=2 --json-key=outlines --json-key=pages --json-key=qpdf
-//        --json-object=trailer [--password=PASSWORD] FILE
+// A source's bookmarks and its form fields as JSON. A bookmark whose target the tool
+// works out has its page position; a named destination shows only its page object,
+// found with pageListCommand:
+//   qpdf --json=2 --json-key=outlines --json-key=acroform [--password=PASSWORD] FILE
 ToolCommand outlineQueryCommand(const QString& program, const FilePasswords& passwords,
                                 const QString& file);
 
-// A file's PDF version as JSON (the header of the key "qpdf"), without its outline:
-//   qpdf --json=2 --json-key=qpdf --json-object=trailer [--password=PASSWORD] FILE
-ToolCommand pdfVersionQueryCommand(const QString& program, const FilePasswords& passwords,
-                                   const QString& file);
+// A file's page objects in page order as text, one "page N: OBJ GEN R" line each, with
+// the content streams of each page below it (but not its images):
+//   qpdf --show-pages [--password=PASSWORD] FILE
+ToolCommand pageListCommand(const QString& program, const FilePasswords& passwords,
+                            const QString& file);
+
+// One object of a file as text; OBJECT is "trailer" or "NUMBER,GENERATION":
+//   qpdf --show-object=OBJECT [--password=PASSWORD] FILE
+ToolCommand showObjectCommand(const QString& program, const FilePasswords& passwords,
+                              const QString& file, const QString& object);
 
 // The page labels of a file (its /PageLabels number tree) as JSON; see pageLabelsFromJson:
 //   qpdf --json=2 --json-key=pagelabels [--password=PASSWORD] FILE
@@ -109,14 +119,26 @@ QStringList splitArguments(const QString& program, const QString& infile, const 
 ToolCommand mergeCommand(const QString& program, const FilePasswords& passwords,
                          const MergeList& sources, const QString& outfile);
 
+// How the merge run writes the data of the merged document's streams.
+enum class StreamDecoding {
+    // As read: the fastest way, and the smallest private folder.
+    None,
+    // Decoded where the common filters allow. The tool carries out the changes it makes
+    // to form fields' appearance streams (their resources renamed when two files' forms
+    // clash) only on stream data it decodes.
+    Generalized,
+};
+
 // The merge run of a merge that keeps bookmarks: the merged document in the tool's JSON
-// form in JSONFILE, the data of its streams as read (undecoded) in files named PREFIX
-// followed by "-" and a number. Written as PDF by jsonToPdfCommand.
+// form in JSONFILE, the data of its streams in files named PREFIX followed by "-" and a
+// number (LEVEL "none" or "generalized", see StreamDecoding). Written as PDF by
+// jsonToPdfCommand.
 //   qpdf --empty --pages FILE1 [--password=PASSWORD1] RANGE1 ... -- --json-output
-//        --decode-level=none --json-stream-data=file --json-stream-prefix=PREFIX JSONFILE
+//        --decode-level=LEVEL --json-stream-data=file --json-stream-prefix=PREFIX JSONFILE
 ToolCommand mergeToJsonCommand(const QString& program, const FilePasswords& passwords,
                                const MergeList& sources, const QString& jsonFile,
-                               const QString& streamPrefix);
+                               const QString& streamPrefix,
+                               StreamDecoding decoding = StreamDecoding::None);
 
 // The document in JSONFILE written as PDF: changed by the JSON update in UPDATEFILE unless
 // updateFile is empty, and declaring at least VERSION ("1.5") unless minVersion is empty:

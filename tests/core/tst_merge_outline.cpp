@@ -11,11 +11,13 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -217,6 +219,65 @@ QByteArray oddlyWrittenPdf()
     return bytes;
 }
 
+// A one-page form with a filled-in text field whose appearance draws its value with the
+// font the form's resources call /Helv: fontName picks which font that is, so that two
+// such files with different fonts clash on the name.
+QByteArray filledFormPdf(const QByteArray& fontName, const QByteArray& value)
+{
+    const QByteArray appearance = "/Tx BMC BT /Helv 12 Tf 2 8 Td (" + value + ") Tj ET EMC";
+    const QByteArray content = "BT /F1 12 Tf 20 200 Td (Form page) Tj ET";
+    const auto stream = [](const QByteArray& dictionary, const QByteArray& data) {
+        return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) +
+               " >>\nstream\n" + data + "\nendstream";
+    };
+    const QVector<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DR << /Font << /Helv 6 0 "
+        "R >> >> /DA (/Helv 12 Tf 0 g) >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 6 0 R "
+        ">> >> /Contents 7 0 R /Annots [4 0 R] >>",
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (" + value +
+            ") /DA (/Helv 12 Tf 0 g) /Rect [20 100 280 140] /P 3 0 R /AP << /N 5 0 R >> >>",
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 260 40] /Resources << /Font << /Helv 6 "
+               "0 R >> >>",
+               appearance),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /" + fontName + " /Encoding /WinAnsiEncoding >>",
+        stream(QByteArray(), content),
+    };
+    QByteArray bytes = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+    QVector<int> offsets;
+    for (int index = 0; index < objects.size(); ++index) {
+        offsets << bytes.size();
+        bytes += QByteArray::number(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+    }
+    const int xref = bytes.size();
+    bytes += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    bytes += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+             " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return bytes;
+}
+
+// Every page of a file as pictures, in page order, rendered with pdftoppm.
+QList<QImage> pagePictures(const QString& path, const QString& folder)
+{
+    const QString renderer = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (renderer.isEmpty())
+        qFatal("pdftoppm (Debian's poppler-utils) is needed to compare what pages show");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QProcess render;
+    render.start(renderer, {"-r", "40", "-png", path, QDir(folder).filePath("page")});
+    if (!render.waitForFinished(toolTimeoutMs))
+        render.kill();
+    render.waitForFinished();
+    QList<QImage> pictures;
+    for (const QString& name : QDir(folder).entryList({"page*.png"}, QDir::Files, QDir::Name))
+        pictures << QImage(QDir(folder).filePath(name));
+    return pictures;
+}
+
 // What a merged file holds, as the tool reads it: every stream's decoded data with its
 // dictionary, and every page's dictionary, with object numbers left out (they differ
 // between two writes of the same document); sorted, so that only the contents count.
@@ -259,6 +320,26 @@ QByteArray headerOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readLine(16).trimmed() : QByteArray();
 }
 
+// The version a file declares: its header's, and the catalog's extension level when it
+// has one ("1.7 extension 8").
+QString declaredVersion(const QString& path)
+{
+    QByteArray trailer;
+    QByteArray catalog;
+    QString error;
+    const QRegularExpression root(QStringLiteral("/Root (\\d+) (\\d+) R"));
+    if (!runRealTool({"--show-object=trailer", path}, &trailer, &error))
+        return QStringLiteral("unreadable: ") + error;
+    const QRegularExpressionMatch rootMatch = root.match(QString::fromLatin1(trailer));
+    if (!runRealTool({"--show-object=" + rootMatch.captured(1) + "," + rootMatch.captured(2), path},
+                     &catalog, &error))
+        return QStringLiteral("unreadable: ") + error;
+    const QRegularExpression level(QStringLiteral("/ExtensionLevel (\\d+)"));
+    const QRegularExpressionMatch match = level.match(QString::fromLatin1(catalog));
+    return QString::fromLatin1(headerOf(path)) +
+           (match.hasMatch() ? QStringLiteral(" extension ") + match.captured(1) : QString());
+}
+
 // The plain merge run of the sources, made directly with the real tool.
 QString bareMerge(const MergeList& sources, const QString& outfile)
 {
@@ -282,7 +363,11 @@ private slots:
     void initTestCase();
 
     // Planning, without the tool.
+    void targetsInEveryFormTheToolShows_data();
     void targetsInEveryFormTheToolShows();
+    void unreadableAnswersAreRefused_data();
+    void unreadableAnswersAreRefused();
+    void oversizedBookmarkStopsTheReading();
     void droppedEntriesLeaveTheirChildren();
     void updateLinksAndCounts();
     void mergedDocumentIsReadInItsUsualShapeOnly_data();
@@ -295,11 +380,15 @@ private slots:
     void unreadableOutlineLeavesOnlyThatFileWithout_data();
     void unreadableOutlineLeavesOnlyThatFileWithout();
     void lockedSourceKeepsItsBookmarks();
+    void mergedFileDeclaresTheLatestSourceVersion_data();
     void mergedFileDeclaresTheLatestSourceVersion();
     void mergedFileHoldsWhatThePlainMergeHolds();
+    void mergedFormsShowWhatThePlainMergeShows_data();
+    void mergedFormsShowWhatThePlainMergeShows();
     void failedRunsLeaveAPlainMergedFile_data();
     void failedRunsLeaveAPlainMergedFile();
     void sourceAtFaultFailsTheMergeOnce();
+    void failedMergeStopsTheRunningQueries();
 
 private:
     QString fixture(const QString& name, int pages, const QString& label,
@@ -329,17 +418,25 @@ QString MergeOutlineTest::fixture(const QString& name, int pages, const QString&
 }
 
 // The tool's answer as it comes for typeset documents: a named destination reached by a
-// GoTo action has no page position, only a "/D" array that starts with the page object.
+// GoTo action has no page position, only a "/D" array that starts with the page object,
+// whose position the page list gives. The answer is read in pieces of every size, so
+// that a piece may end anywhere, inside a string or an escape too.
+void MergeOutlineTest::targetsInEveryFormTheToolShows_data()
+{
+    QTest::addColumn<int>("pieceSize");
+    for (int size : {1, 2, 3, 7, 64, 1 << 20})
+        QTest::addRow("pieces of %d bytes", size) << size;
+}
+
 void MergeOutlineTest::targetsInEveryFormTheToolShows()
 {
+    QFETCH(int, pieceSize);
     const QByteArray answer = R"({
       "version": 2,
-      "pages": [{"object": "163 0 R", "pageposfrom1": 1}, {"object": "7 0 R", "pageposfrom1": 2},
-                {"object": "12 0 R", "pageposfrom1": 3}],
       "outlines": [
-        {"title": "Named", "open": true, "destpageposfrom1": null, "object": "40 0 R",
+        {"title": "Named \"q\" \\", "open": true, "destpageposfrom1": null, "object": "40 0 R",
          "dest": {"/D": ["12 0 R", "/XYZ", 106.9, 468.9, null]}, "kids": [
-           {"title": "Array", "open": true, "destpageposfrom1": 2, "object": "41 0 R",
+           {"title": "Array [x] {y}", "open": true, "destpageposfrom1": 2, "object": "41 0 R",
             "dest": ["7 0 R", "/Fit"], "kids": []}]},
         {"title": "Unknown page", "open": false, "destpageposfrom1": null, "object": "42 0 R",
          "dest": ["99 0 R", "/Fit"], "kids": []},
@@ -347,22 +444,93 @@ void MergeOutlineTest::targetsInEveryFormTheToolShows()
          "dest": null, "kids": []},
         {"title": "Odd view", "open": true, "destpageposfrom1": null, "object": "44 0 R",
          "dest": ["163 0 R", "/XYZ", "9 0 R", 3, null], "kids": []}
-      ]})";
+      ],
+      "acroform": {"fields": [{"object": "5 0 R", "value": "u:x"}], "hasacroform": true}
+    })";
+    const QByteArray pageList = "page 1: 163 0 R\n  content:\n    3 0 R\npage 2: 7 0 R\n"
+                                "  content:\n    8 0 R\npage 3: 12 0 R\n  content:\n    13 0 R\n";
+    outline::SourceOutlineReader reader;
+    for (int from = 0; from < answer.size(); from += pieceSize)
+        QVERIFY2(reader.feed(answer.mid(from, pieceSize)), qPrintable(reader.error()));
     outline::SourceOutline source;
-    QString error;
-    QVERIFY2(outline::parseSourceOutline(answer, &source, &error), qPrintable(error));
-    QCOMPARE(source.pageCount, 3);
+    QVERIFY2(reader.finish(&source), qPrintable(reader.error()));
+    QVERIFY(source.hasFormFields);
+    QCOMPARE(outline::unresolvedPageObjects(source.bookmarks),
+             (QSet<QString>{"12 0 R", "99 0 R", "163 0 R"}));
+    outline::PageListReader pages({"12 0 R", "99 0 R", "163 0 R"});
+    for (int from = 0; from < pageList.size(); from += pieceSize)
+        pages.feed(pageList.mid(from, pieceSize));
+    QCOMPARE(pages.pageCount(), 3);
+    // Only the wanted page objects are kept.
+    QCOMPARE(pages.positions(), (QHash<QString, int>{{"12 0 R", 3}, {"163 0 R", 1}}));
+    outline::resolvePages(&source.bookmarks, pages.positions(), pages.pageCount());
     QStringList lines;
     describeBookmarks(source.bookmarks, 0, &lines);
-    QCOMPARE(lines,
-             (QStringList{"Named @3", "  Array @2", "Unknown page @0", "Link @0", "Odd view @1"}));
+    QCOMPARE(lines, (QStringList{"Named \"q\" \\ @3", "  Array [x] {y} @2", "Unknown page @0",
+                                 "Link @0", "Odd view @1"}));
     QCOMPARE(source.bookmarks[0].view, (QJsonArray{"/XYZ", 106.9, 468.9, QJsonValue()}));
     QCOMPARE(source.bookmarks[0].kids[0].view, QJsonArray{"/Fit"});
     // A view with anything but numbers after its name is not passed on.
     QCOMPARE(source.bookmarks[3].view, QJsonArray{});
+}
 
-    QVERIFY(!outline::parseSourceOutline("{\"pages\": []}", &source, &error));
-    QVERIFY(!outline::parseSourceOutline("qpdf: out of memory", &source, &error));
+void MergeOutlineTest::unreadableAnswersAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<bool>("hasFormFields");
+    QTest::newRow("no outline key")
+        << QByteArray("{\"acroform\": {\"fields\": []}}") << false << false;
+    QTest::newRow("not JSON") << QByteArray("qpdf: out of memory") << false << false;
+    QTest::newRow("cut short") << QByteArray("{\"outlines\": [{\"title\": \"a\"") << false << false;
+    QTest::newRow("brackets crossed") << QByteArray("{\"outlines\": [}]}") << false << false;
+    QTest::newRow("an entry not JSON")
+        << QByteArray("{\"outlines\": [{\"title\": \"a\" \"kids\": []}]}") << false << false;
+    QTest::newRow("no bookmarks, no fields")
+        << QByteArray("{\"outlines\": [], \"acroform\": {\"fields\": [], \"hasacroform\": false}}")
+        << true << false;
+    // A key named "fields" elsewhere is not the form's.
+    QTest::newRow("fields outside the form")
+        << QByteArray("{\"outlines\": [{\"title\": \"fields\", \"kids\": [], \"fields\": [{}]}], "
+                      "\"acroform\": {\"fields\": []}}")
+        << true << false;
+}
+
+void MergeOutlineTest::unreadableAnswersAreRefused()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, readable);
+    QFETCH(bool, hasFormFields);
+    outline::SourceOutline source;
+    QString error;
+    QCOMPARE(outline::parseSourceOutline(answer, &source, &error), readable);
+    QCOMPARE(error.isEmpty(), readable);
+    QCOMPARE(source.hasFormFields, hasFormFields);
+}
+
+// A top-level bookmark larger than the bound stops the reading (a looping outline would
+// otherwise be held whole); smaller ones around it are read.
+void MergeOutlineTest::oversizedBookmarkStopsTheReading()
+{
+    const QByteArray small = "{\"title\": \"small\", \"kids\": []}";
+    QByteArray large = "{\"title\": \"large\", \"kids\": [";
+    for (int kid = 0; kid < 100; ++kid)
+        large += QByteArray(kid ? "," : "") + small;
+    large += "]}";
+    const int limit = 1000;
+    QVERIFY(small.size() < limit && large.size() > limit);
+    outline::SourceOutlineReader reader(limit);
+    QVERIFY(reader.feed("{\"outlines\": [" + small + ","));
+    QVERIFY(!reader.feed(large + "]}"));
+    QVERIFY(!reader.error().isEmpty());
+    outline::SourceOutline source;
+    QVERIFY(!reader.finish(&source));
+
+    outline::SourceOutlineReader enough(limit * 10);
+    QVERIFY(enough.feed("{\"outlines\": [" + small + "," + large + "]}"));
+    QVERIFY2(enough.finish(&source), qPrintable(enough.error()));
+    QCOMPARE(source.bookmarks.size(), 2);
+    QCOMPARE(source.bookmarks[1].kids.size(), 100);
 }
 
 void MergeOutlineTest::droppedEntriesLeaveTheirChildren()
@@ -542,16 +710,23 @@ void MergeOutlineTest::largeMergedDocumentIsReadInPieces()
 
 void MergeOutlineTest::fixtureOutlineReadsBack()
 {
-    const CapturedOutput answer =
-        PdfTool(FixturePdf::realToolPath())
-            .boundedQuery(
-                outlineQueryCommand(FixturePdf::realToolPath(), FilePasswords(), m_outlined),
-                QueryLimits());
+    const PdfTool tool(FixturePdf::realToolPath());
+    const CapturedOutput answer = tool.boundedQuery(
+        outlineQueryCommand(tool.toolPath(), FilePasswords(), m_outlined), QueryLimits());
     QVERIFY2(answer.succeeded, qPrintable(answer.error));
     outline::SourceOutline source;
     QString error;
     QVERIFY2(outline::parseSourceOutline(answer.output, &source, &error), qPrintable(error));
-    QCOMPARE(source.pageCount, 6);
+    QVERIFY(!source.hasFormFields);
+    const QSet<QString> wanted = outline::unresolvedPageObjects(source.bookmarks);
+    QVERIFY(!wanted.isEmpty());
+    const CapturedOutput list = tool.boundedQuery(
+        pageListCommand(tool.toolPath(), FilePasswords(), m_outlined), QueryLimits());
+    QVERIFY2(list.succeeded, qPrintable(list.error));
+    outline::PageListReader pages(wanted);
+    pages.feed(list.output);
+    QCOMPARE(pages.pageCount(), 6);
+    outline::resolvePages(&source.bookmarks, pages.positions(), pages.pageCount());
     QStringList lines;
     describeBookmarks(source.bookmarks, 0, &lines);
     QCOMPARE(lines, threeLevelOutlineRead);
@@ -717,23 +892,59 @@ void MergeOutlineTest::lockedSourceKeepsItsBookmarks()
              FixturePdf::markers("B", 1, 1) + FixturePdf::markers("A", 5, 6));
 }
 
-// The merged file declares the latest version among its sources, as the plain merge
-// run's file does.
+void MergeOutlineTest::mergedFileDeclaresTheLatestSourceVersion_data()
+{
+    QTest::addColumn<QString>("later");
+    QTest::addColumn<bool>("queriesFail");
+    QTest::newRow("object streams make 1.5") << "streams" << false;
+    QTest::newRow("a file locked with AES-256: 1.7 at extension level 8") << "aes256" << false;
+    // Every JSON query of the later file fails, as under a tight memory limit.
+    QTest::newRow("the later file's queries fail") << "streams" << true;
+}
+
+// The merged file declares the latest version among its sources, extension level
+// included, as the plain merge run's file does.
 void MergeOutlineTest::mergedFileDeclaresTheLatestSourceVersion()
 {
+    QFETCH(QString, later);
+    QFETCH(bool, queriesFail);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     FixturePdf::Extras rewritten;
     rewritten.objectStreams = true;
-    const QString later = work.filePath(QStringLiteral("later.pdf"));
-    QVERIFY(FixturePdf::writeMarkedPdf(later, 2, QStringLiteral("L"), rewritten));
-    const MergeList sources{{m_plain, QStringLiteral("1-z")}, {later, QStringLiteral("2")}};
-    const QString bare = bareMerge(sources, work.filePath(QStringLiteral("bare.pdf")));
-    QVERIFY(headerOf(bare) != headerOf(m_plain));
+    const QString laterFile = work.filePath(QStringLiteral("later.pdf"));
+    PdfTool tool(FixturePdf::realToolPath());
+    if (later == QLatin1String("aes256")) {
+        QVERIFY(FixturePdf::writeUserPasswordCopy(m_outlined, laterFile, "pw"));
+        tool.passwords().set(laterFile, "pw");
+    } else {
+        QVERIFY(FixturePdf::writeMarkedPdf(laterFile, 2, QStringLiteral("L"), rewritten));
+    }
+    std::unique_ptr<FakeToolControl> fake;
+    if (queriesFail) {
+        fake = std::make_unique<FakeToolControl>(work.path());
+        fake->passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json=2"), laterFile});
+        fake->setStderr("qpdf: out of memory\n");
+        fake->setExitStatus(2);
+        tool = PdfTool(FakeToolControl::path());
+    }
+    const MergeList sources{{m_plain, QStringLiteral("1-z")}, {laterFile, QStringLiteral("2")}};
+    QStringList arguments{"--empty", "--pages", m_plain, "1-z", laterFile};
+    if (later == QLatin1String("aes256"))
+        arguments << "--password=pw";
+    const QString bare = work.filePath(QStringLiteral("bare.pdf"));
+    QByteArray output;
+    QString error;
+    QVERIFY2(runRealTool(arguments << "2"
+                                   << "--" << bare,
+                         &output, &error),
+             qPrintable(error));
+    QVERIFY(declaredVersion(bare) != declaredVersion(m_plain));
+
     const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
-    const MergeReports reports = runMerge(PdfTool(FixturePdf::realToolPath()), sources, outfile);
+    const MergeReports reports = runMerge(tool, sources, outfile);
     QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
-    QCOMPARE(headerOf(outfile), headerOf(bare));
+    QCOMPARE(declaredVersion(outfile), declaredVersion(bare));
 }
 
 // The merged document goes through the tool's JSON form; the file written from it holds
@@ -778,6 +989,61 @@ void MergeOutlineTest::mergedFileHoldsWhatThePlainMergeHolds()
     QVERIFY2(runRealTool({"--check", outfile}, &output, &error), qPrintable(error));
 }
 
+void MergeOutlineTest::mergedFormsShowWhatThePlainMergeShows_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("decodingRuns");
+    QTest::newRow("two forms whose resources clash") << "clashing form" << 1;
+    QTest::newRow("a form and a file without one") << "plain" << 0;
+}
+
+// Filled-in fields keep their visible values: every page of the merged file shows what
+// the plain merge run's file shows. The merge run decodes stream data (which costs time
+// and room) only where two merged entries carry forms.
+void MergeOutlineTest::mergedFormsShowWhatThePlainMergeShows()
+{
+    QFETCH(QString, second);
+    QFETCH(int, decodingRuns);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const auto write = [&work](const QString& name, const QByteArray& bytes) {
+        QFile file(work.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(name));
+        return file.fileName();
+    };
+    const QString first = write("first.pdf", filledFormPdf("Helvetica", "Alpha value"));
+    const QString other = second == QLatin1String("plain")
+                              ? m_plain
+                              : write("second.pdf", filledFormPdf("Courier", "Bravo value"));
+    const MergeList sources{{first, QStringLiteral("1-z")}, {other, QStringLiteral("1-z")}};
+    const QString bare = bareMerge(sources, work.filePath(QStringLiteral("bare.pdf")));
+
+    FakeToolControl fake(work.path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
+    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const MergeReports reports = runMerge(PdfTool(FakeToolControl::path()), sources, outfile);
+    QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
+    QCOMPARE(reports.bookmarkNote, QString());
+
+    const QList<QImage> expected = pagePictures(bare, work.filePath("bare-pages"));
+    QCOMPARE(expected.size(), second == QLatin1String("plain") ? 4 : 2);
+    const QList<QImage> pictures = pagePictures(outfile, work.filePath("merged-pages"));
+    QCOMPARE(pictures.size(), expected.size());
+    for (int page = 0; page < expected.size(); ++page)
+        QVERIFY2(pictures[page] == expected[page],
+                 qPrintable(QStringLiteral("page %1").arg(page + 1)));
+    int decoding = 0;
+    for (const QStringList& run : fake.loggedRuns()) {
+        decoding += run.contains("--decode-level=generalized") ? 1 : 0;
+        // Neither file has bookmarks: no run asks for pages (whose answer lists every
+        // image of every page) or for the page list.
+        QVERIFY2(!run.contains("--json-key=pages") && !run.contains("--show-pages"),
+                 qPrintable(run.join(' ')));
+    }
+    QCOMPARE(decoding, decodingRuns);
+}
+
 void MergeOutlineTest::failedRunsLeaveAPlainMergedFile_data()
 {
     QTest::addColumn<QStringList>("failingRun");
@@ -792,7 +1058,8 @@ void MergeOutlineTest::failedRunsLeaveAPlainMergedFile_data()
 }
 
 // When a run of the bookmarks fails, the merge still succeeds with the plain merged file
-// (every page, no outline), no hidden file or folder is left, and the note says so.
+// (every page, no outline), no hidden file or folder is left, and the note says so. The
+// disk has room for the plain merge only once the failed attempt's private folder is gone.
 void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
 {
     QFETCH(QStringList, failingRun);
@@ -811,6 +1078,7 @@ void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
     fake.setStderr("qpdf: No space left on device\n");
     fake.setExitStatus(2);
     fake.setCrash(crash);
+    fake.setNoRoomWhile(out, QStringLiteral(".quirevane-merge-"));
     const MergeReports reports = runMerge(PdfTool(FakeToolControl::path()), sources, outfile);
 
     QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
@@ -833,6 +1101,37 @@ void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
     }
     QCOMPARE(failingRuns, failingRun.first() == QLatin1String("--json-input") ? 2 : 1);
     QCOMPARE(plainMerges, plainMergeRuns);
+}
+
+// A merge run that fails ends the bookmark queries still running at once: their answers
+// are of no use any more.
+void MergeOutlineTest::failedMergeStopsTheRunningQueries()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const MergeList sources{{m_outlined, QStringLiteral("1-z")}, {m_plain, QStringLiteral("2")}};
+    FakeToolControl fake(work.path());
+    fake.watchRunsAtOnce();
+    // Every run that reads the first file is the fake's: its queries hang, its merge
+    // runs fail after the queries have started.
+    fake.passOnExcept(FixturePdf::realToolPath(), {m_outlined});
+    fake.setSleepMs(500);
+    fake.setFileSleepMs(m_outlined, 20000);
+    const QByteArray faultLine = "qpdf: " + m_outlined.toUtf8() + ": unable to find trailer";
+    fake.setStderr(faultLine + "\n");
+    fake.setExitStatus(2);
+    BookmarkLimits limits;
+    limits.timeLimitMs = 60000;
+    const BookmarkedMerge merge =
+        mergeKeepingBookmarks(PdfTool(FakeToolControl::path()), sources, outfile, limits);
+    QVERIFY(!merge.result.succeeded);
+    QCOMPARE(merge.result.firstError, QString::fromUtf8(faultLine));
+    int queries = 0;
+    for (const QStringList& run : fake.loggedRuns())
+        queries += run.contains(QStringLiteral("--empty")) ? 0 : 1;
+    QVERIFY(queries >= 1);
+    QCOMPARE(fake.runsKilled(), queries);
 }
 
 // A merge run that names a source as the fault fails the merge as it is, without another

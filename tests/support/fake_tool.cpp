@@ -47,6 +47,11 @@
 //   FAKE_QPDF_SLEEP_AFTER_OUTPUT_MS  Milliseconds to sleep after writing the output file,
 //                          so a test can look at the disk while a run that has written
 //                          stands unfinished (as a killed run would leave it).
+//   FAKE_QPDF_NO_ROOM_WHILE  A path whose last part is a name prefix: while an entry of
+//                          that folder starts with the prefix, a run that takes pages into
+//                          a PDF (it holds "--pages" but not "--json-output") fails at
+//                          once as on a full disk, before it is handed on: a disk with room
+//                          for one of the two, not both.
 //   FAKE_QPDF_EXIT         Exit status (default 0).
 //   FAKE_QPDF_CRASH        "1": ends through abort() instead of exiting, like a crash.
 //
@@ -340,6 +345,42 @@ bool hasAllArguments(const std::string& lines, int argc, char** argv)
     return true;
 }
 
+bool hasArgument(int argc, char** argv, const char* wanted)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], wanted) == 0)
+            return true;
+    return false;
+}
+
+bool entryStartsWith(const std::string& folder, const std::string& prefix)
+{
+    bool found = false;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            found = found || std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0;
+        ::closedir(dir);
+    }
+    return found;
+}
+
+// See FAKE_QPDF_NO_ROOM_WHILE.
+void failWithoutRoom(const Controls& controls, int argc, char** argv)
+{
+    const char* blocker = controls.get("FAKE_QPDF_NO_ROOM_WHILE");
+    if (!blocker || !hasArgument(argc, argv, "--pages") || hasArgument(argc, argv, "--json-output"))
+        return;
+    const std::string path(blocker);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos ||
+        !entryStartsWith(path.substr(0, slash), path.substr(slash + 1)))
+        return;
+    const std::string message =
+        "qpdf: " + std::string(argv[argc - 1]) + ": write failed: No space left on device\n";
+    writeAll(STDERR_FILENO, message, "standard error");
+    std::exit(2);
+}
+
 void passOnUnlessChosen(const Controls& controls, int argc, char** argv)
 {
     const char* program = controls.get("FAKE_QPDF_PASS_TO");
@@ -460,6 +501,7 @@ int main(int argc, char** argv)
         logRun(logPath, input);
     }
     const Controls controls(runNumber);
+    failWithoutRoom(controls, argc, argv);
     passOnUnlessChosen(controls, argc, argv);
     const RunningMark running(controls.get("FAKE_QPDF_RUNNING_DIR"));
 

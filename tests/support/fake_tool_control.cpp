@@ -155,6 +155,19 @@ int FakeToolControl::mostRunsAtOnce() const
     return most;
 }
 
+int FakeToolControl::runsKilled() const
+{
+    return QDir(QDir(m_folder).filePath(QStringLiteral("fake_running")))
+        .entryList({QStringLiteral("run-*")}, QDir::Files)
+        .size();
+}
+
+void FakeToolControl::setNoRoomWhile(const QString& folder, const QString& namePrefix)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_NO_ROOM_WHILE"),
+                QFile::encodeName(QDir(folder).filePath(namePrefix)), 0);
+}
+
 QList<QStringList> FakeToolControl::loggedRuns() const
 {
     QList<QStringList> runs;

@@ -50,6 +50,12 @@ public:
     void watchRunsAtOnce();
     // The most runs that were going on at once so far (0 before watchRunsAtOnce).
     int mostRunsAtOnce() const;
+    // Runs the fake answered itself that were killed before they ended (after
+    // watchRunsAtOnce): they could not take their marks away.
+    int runsKilled() const;
+    // A run that takes pages into a PDF fails as on a full disk while an entry of folder
+    // starts with namePrefix (see FAKE_QPDF_NO_ROOM_WHILE in fake_tool.cpp).
+    void setNoRoomWhile(const QString& folder, const QString& namePrefix);
 
     // Hands every run to program (the real tool) except the runs whose arguments include
     // all of chosenArguments; those the fake answers with its other controls. A chosen

@@ -1,0 +1,80 @@
+#include "pdf/outline_queries.h"
+
+#include "pdf/tool_commands.h"
+
+namespace {
+
+// Reads the page list for the wanted page objects into answer; false when it fails.
+bool readPageList(const PdfTool& tool, const QString& path, const QueryLimits& limits,
+                  OutlineAnswer* answer)
+{
+    outline::PageListReader pages(outline::unresolvedPageObjects(answer->outline.bookmarks));
+    const CapturedOutput list = tool.streamedQuery(
+        pageListCommand(tool.toolPath(), tool.passwords(), path), limits,
+        [&pages](const QByteArray& piece) {
+            pages.feed(piece);
+            return true;
+        },
+        QString());
+    if (!list.succeeded) {
+        answer->failure = list.error;
+        return false;
+    }
+    answer->pageCount = pages.pageCount();
+    outline::resolvePages(&answer->outline.bookmarks, pages.positions(), pages.pageCount());
+    return true;
+}
+
+} // namespace
+
+OutlineAnswer readSourceOutline(const PdfTool& tool, const QString& path, const QueryLimits& limits,
+                                bool wantPageCount)
+{
+    OutlineAnswer answer;
+    outline::SourceOutlineReader reader;
+    const CapturedOutput run = tool.streamedQuery(
+        outlineQueryCommand(tool.toolPath(), tool.passwords(), path), limits,
+        [&reader](const QByteArray& piece) { return reader.feed(piece); }, QString());
+    if (!run.succeeded || !reader.finish(&answer.outline)) {
+        // A piece the reader refused fails the run; the reader says why.
+        answer.failure = reader.error().isEmpty() ? run.error : reader.error();
+        return answer;
+    }
+    if (!outline::unresolvedPageObjects(answer.outline.bookmarks).isEmpty() &&
+        !readPageList(tool, path, limits, &answer))
+        return answer;
+    if (answer.pageCount < 0 && wantPageCount) {
+        answer.pageCount = queryPageCount(tool, path, limits);
+        if (answer.pageCount < 0) {
+            answer.failure = QStringLiteral("the page count could not be read");
+            return answer;
+        }
+    }
+    answer.readable = true;
+    return answer;
+}
+
+int queryPageCount(const PdfTool& tool, const QString& path, const QueryLimits& limits)
+{
+    const CapturedOutput count =
+        tool.boundedQuery(pageCountCommand(tool.toolPath(), tool.passwords(), path), limits);
+    const QString text = PdfTool::pageCountText(QString::fromUtf8(count.output));
+    return count.succeeded && PdfTool::isPageCount(text) ? text.toInt() : -1;
+}
+
+QString sourcePdfVersion(const PdfTool& tool, const QString& path, const QueryLimits& limits)
+{
+    const QString header = outline::headerPdfVersion(path);
+    if (header.isEmpty() || outline::laterPdfVersion(header, QStringLiteral("1.7")) != header)
+        return header;
+    const CapturedOutput trailer = tool.boundedQuery(
+        showObjectCommand(tool.toolPath(), tool.passwords(), path, QStringLiteral("trailer")),
+        limits);
+    const QString root = outline::rootObjectOf(trailer.output);
+    if (!trailer.succeeded || root.isEmpty())
+        return header;
+    const CapturedOutput catalog =
+        tool.boundedQuery(showObjectCommand(tool.toolPath(), tool.passwords(), path, root), limits);
+    const int level = catalog.succeeded ? outline::extensionLevelOf(catalog.output) : 0;
+    return level > 0 ? header + QLatin1Char('.') + QString::number(level) : header;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "pdf/outline.h"
+#include "pdf/pdf_tool.h"
+
+#include <QString>
+
+// The tool runs that read what a source's bookmarks need, shared by the merge's bookmark
+// step and the split at bookmarks: its outline with every target resolved to a page, its
+// page count and its PDF version. Only what is needed is asked for, and every answer is
+// read as it comes (pdf/outline.h), so that neither a large document nor a large answer
+// costs the program memory.
+
+struct OutlineAnswer
+{
+    // The outline could be read; its bookmarks may still be none.
+    bool readable = false;
+    // Why it could not be read; empty when it was.
+    QString failure;
+    outline::SourceOutline outline;
+    // The page count; -1 when not known (see readSourceOutline).
+    int pageCount = -1;
+};
+
+// The outline query, and the page list only when bookmarks name page objects (named
+// destinations); the page count comes with the page list, or else, when wantPageCount,
+// from a page-count query. Each run within limits.
+OutlineAnswer readSourceOutline(const PdfTool& tool, const QString& path, const QueryLimits& limits,
+                                bool wantPageCount);
+
+// The page count from a page-count query; -1 when it fails.
+int queryPageCount(const PdfTool& tool, const QString& path, const QueryLimits& limits);
+
+// The PDF version the plain merge run takes from a file: its header's, and where the
+// header says 1.7 or later, with the catalog's extension level ("1.7.8"), read with two
+// short runs. Never fails with the outline: the header is read from the file itself.
+QString sourcePdfVersion(const PdfTool& tool, const QString& path, const QueryLimits& limits);
