@@ -45,6 +45,7 @@ QVector<Figure> mergeFigure(const Setup& setup);
 QVector<Figure> startUpFigures(const Setup& setup);
 QVector<Figure> mergeListFigures(const Setup& setup);
 QVector<Figure> bookmarkFigures(const Setup& setup);
+QVector<Figure> bookmarkSplitFigures(const Setup& setup);
 QVector<Figure> pageViewFigures(const Setup& setup);
 
 } // namespace bench

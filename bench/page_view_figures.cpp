@@ -1,4 +1,4 @@
-// Figure 7: the page window over a long typeset manual, plain and locked: the first
+// Figure 8: the page window over a long typeset manual, plain and locked: the first
 // screen of pictures, the event loop while scrolling to the last page, and the memory.
 #include "child_process.h"
 #include "figures.h"
@@ -199,7 +199,7 @@ QVector<Figure> pageViewFigures(const Setup& setup)
             return runs.bareRender(manual, shape);
         },
         &plain.samples, WarmUp::No);
-    plain.number = QStringLiteral("7a");
+    plain.number = QStringLiteral("8a");
     plain.title =
         QStringLiteral("Page window: first screen of a %L1-page typeset manual").arg(manualPages);
     plain.programSide =
@@ -219,7 +219,7 @@ QVector<Figure> pageViewFigures(const Setup& setup)
         },
         [&] { return runs.bareDecryptAndRender(locked, passwordFile, decrypted, shape); },
         &lockedFigure.samples, WarmUp::No);
-    lockedFigure.number = QStringLiteral("7b");
+    lockedFigure.number = QStringLiteral("8b");
     lockedFigure.title =
         QStringLiteral("Page window: first screen of the same manual, locked with a password");
     lockedFigure.programSide = plain.programSide;
@@ -229,11 +229,11 @@ QVector<Figure> pageViewFigures(const Setup& setup)
     lockedFigure.note = openingNote(lockedOpenings, lockedFirstScreenTargetMs,
                                     lockedFigure.samples.programMedian());
 
-    memory.number = QStringLiteral("7c");
+    memory.number = QStringLiteral("8c");
     memory.title =
         QStringLiteral("Page window: peak memory, %L1 pages scrolled through").arg(manualPages);
     memory.programSide = QStringLiteral("the program with the window, opened and scrolled to "
-                                        "the end (7a)");
+                                        "the end (8a)");
     memory.baselineSide = QStringLiteral("an empty Qt window");
     memory.unit = QStringLiteral("MB");
     const double peakMb = memory.samples.programMedian() / 1024;

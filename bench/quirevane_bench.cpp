@@ -110,7 +110,8 @@ int main(int argc, char** argv)
         {QStringLiteral("4"), bench::startUpFigures},
         {QStringLiteral("5"), bench::mergeListFigures},
         {QStringLiteral("6"), bench::bookmarkFigures},
-        {QStringLiteral("7"), bench::pageViewFigures}};
+        {QStringLiteral("7"), bench::bookmarkSplitFigures},
+        {QStringLiteral("8"), bench::pageViewFigures}};
 
     bench::Machine machine = bench::describeMachine(setup.qpdf);
     QVector<bench::Figure> figures;
