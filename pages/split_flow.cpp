@@ -64,6 +64,14 @@ void SplitFlow::chooseSource(const QString& path)
         return;
     }
     QString pageCount = check.pageCountText;
+    if (!check.damagedReason.isEmpty()) {
+        Dialogs::current().information(
+            m_dialogParent, tr("Warning"),
+            tr("The file %1 is damaged (%2) and cannot be split.")
+                .arg(QDir::toNativeSeparators(path), check.damagedReason));
+        clearSource();
+        return;
+    }
     if (!check.isReadable() &&
         (!check.isLocked() || !m_askForPassword || !m_askForPassword(path, &pageCount))) {
         Dialogs::current().information(m_dialogParent, tr("Warning"),
