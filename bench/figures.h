@@ -14,6 +14,7 @@ struct Setup
     QString firstFrameWindow;
     QString firstFrameEmpty;
     QString mergeListRows;
+    QString pageView;
     // A temporary folder for fixtures, outputs and the helper programs' home folder.
     QString workFolder;
     bool quick = false;
@@ -45,5 +46,6 @@ QVector<Figure> startUpFigures(const Setup& setup);
 QVector<Figure> mergeListFigures(const Setup& setup);
 QVector<Figure> bookmarkFigures(const Setup& setup);
 QVector<Figure> bookmarkSplitFigures(const Setup& setup);
+QVector<Figure> pageViewFigures(const Setup& setup);
 
 } // namespace bench

@@ -94,6 +94,7 @@ int main(int argc, char** argv)
     setup.firstFrameWindow = QStringLiteral(QUIREVANE_BENCH_FIRST_FRAME_WINDOW);
     setup.firstFrameEmpty = QStringLiteral(QUIREVANE_BENCH_FIRST_FRAME_EMPTY);
     setup.mergeListRows = QStringLiteral(QUIREVANE_BENCH_MERGE_LIST_ROWS);
+    setup.pageView = QStringLiteral(QUIREVANE_BENCH_PAGE_VIEW);
     setup.workFolder = work.path();
     setup.quick = options.quick;
     if (setup.qpdf.isEmpty() || !work.isValid()) {
@@ -109,7 +110,8 @@ int main(int argc, char** argv)
         {QStringLiteral("4"), bench::startUpFigures},
         {QStringLiteral("5"), bench::mergeListFigures},
         {QStringLiteral("6"), bench::bookmarkFigures},
-        {QStringLiteral("7"), bench::bookmarkSplitFigures}};
+        {QStringLiteral("7"), bench::bookmarkSplitFigures},
+        {QStringLiteral("8"), bench::pageViewFigures}};
 
     bench::Machine machine = bench::describeMachine(setup.qpdf);
     QVector<bench::Figure> figures;

@@ -4,6 +4,7 @@
 
 #include "app/skins.h"
 #include "pages/merge_list_access.h"
+#include "pages/merge_row_preview.h"
 #include "pages/password_prompt.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/file_check_batch.h"
@@ -117,6 +118,8 @@ void MergeFlow::setUpTable()
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->horizontalHeader()->setHighlightSections(false);
     list->setItemDelegate(new NoFocusDelegate(list));
+    m_preview = new MergeRowPreview(
+        list, [this](int row) { return previewSource(row); }, this);
     const int widths[] = {50, 320, 65, 90};
     for (int column = 0; column < 4; ++column)
         list->setColumnWidth(column, widths[column]);
@@ -198,6 +201,13 @@ PageViewSource MergeFlow::pageViewSource(int row) const
     if (!password.isEmpty())
         source.tool.passwords().set(listed.path, password);
     return source;
+}
+
+PageViewSource MergeFlow::previewSource(int row) const
+{
+    if (row < 0 || row >= m_rows.size() || listedState(m_rows.at(row)) != ListedState::Readable)
+        return PageViewSource();
+    return pageViewSource(row);
 }
 
 void MergeFlow::fillRow(int n)

@@ -23,6 +23,7 @@ class PdfTool;
 class QProgressDialog;
 class QTableWidget;
 class QTimer;
+class MergeRowPreview;
 class QWidget;
 struct PageViewSource;
 
@@ -116,6 +117,8 @@ public:
     void controlsHandedBack();
     // How the latest merge ended.
     const JobOutcome& lastOutcome() const { return m_outcome; }
+    // The rows' tips with a picture of the file's first page.
+    MergeRowPreview* rowPreview() const { return m_preview; }
 
 signals:
     // Enter (true) or leave (false) the busy state of the working controls.
@@ -136,6 +139,8 @@ private:
     int rowOfCell(const QWidget* cell, int column) const;
     // A row's file for the page view, with its password when it has one.
     PageViewSource pageViewSource(int row) const;
+    // The same for a row's tip: none for a file that cannot be read as it is listed.
+    PageViewSource previewSource(int row) const;
     void updateListButtons();
     void showToolStartFailure();
     static QString skippedFilesText(const QStringList& paths, bool given);
@@ -227,4 +232,6 @@ private:
     bool m_jobRunning = false;
     // "Merge without it" was chosen before the failed merge handed back the controls.
     bool m_mergeAgainWhenIdle = false;
+    // The rows' tips with the first page of their file.
+    MergeRowPreview* m_preview = nullptr;
 };

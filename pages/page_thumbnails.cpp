@@ -186,19 +186,22 @@ void PageThumbnailModel::startRun(const PageRenderRequest& request)
     m_pool.start([renderer, run, model] {
         const int size = run->request.longSide;
         QString error;
-        const bool ran = renderer->render(
-            run->request, [run] { return run->cancelled.load(); },
-            [&](int page, const QByteArray& png) {
-                const QImage image = QImage::fromData(png, "PNG");
-                QMetaObject::invokeMethod(
-                    model,
-                    [model, run, size, page, png, image] {
-                        run->delivered.insert(page);
-                        model->pictureArrived(size, page, png, image);
-                    },
-                    Qt::QueuedConnection);
-            },
-            &error);
+        // A run cancelled while it waited for a worker is not started at all: scrolling
+        // quickly cancels runs faster than the workers take them.
+        const bool ran =
+            run->cancelled || renderer->render(
+                                  run->request, [run] { return run->cancelled.load(); },
+                                  [&](int page, const QByteArray& png) {
+                                      const QImage image = QImage::fromData(png, "PNG");
+                                      QMetaObject::invokeMethod(
+                                          model,
+                                          [model, run, size, page, png, image] {
+                                              run->delivered.insert(page);
+                                              model->pictureArrived(size, page, png, image);
+                                          },
+                                          Qt::QueuedConnection);
+                                  },
+                                  &error);
         QMetaObject::invokeMethod(
             model, [model, run, ran, error] { model->runEnded(run, ran, error); },
             Qt::QueuedConnection);

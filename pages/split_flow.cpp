@@ -1,6 +1,7 @@
 #include "pages/split_flow.h"
 
 #include "app/dialogs.h"
+#include "pages/page_view_window.h"
 #include "pages/pdf_split_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/common.h"
@@ -25,6 +26,7 @@ SplitFlow::SplitFlow(PDFSplitPage* page, const PdfTool& tool, QWidget* dialogPar
                      QObject* parent)
     : QObject(parent), m_page(page), m_tool(tool), m_dialogParent(dialogParent)
 {
+    connect(m_page->btnShowPages, &QPushButton::clicked, this, &SplitFlow::showPages);
     m_outlinePool.setMaxThreadCount(1);
     // Its thread ends once the read is done, and with it what the thread held open.
     m_outlinePool.setExpiryTimeout(0);
@@ -155,6 +157,36 @@ void SplitFlow::showToolStartFailure()
 {
     Dialogs::current().warning(m_dialogParent, tr("Warning"),
                                toolStartFailureText(m_tool.toolPath()));
+}
+
+void SplitFlow::showPages()
+{
+    const QString source = m_page->leditPdfPath->text();
+    if (source.isEmpty()) {
+        Dialogs::current().information(m_dialogParent, tr("Warning"),
+                                       tr("Source PDF File is empty"));
+        return;
+    }
+    // Counted again: the file may have changed since it was chosen.
+    PageViewSource view;
+    if (!readPageCount(source, &view.pageCount)) {
+        Dialogs::current().information(m_dialogParent, tr("Warning"),
+                                       m_protectedWarning ? m_protectedWarning() : QString());
+        return;
+    }
+    view.path = source;
+    view.tool = PdfTool(m_tool.toolPath());
+    const QString password = m_tool.passwords().find(source);
+    if (!password.isEmpty())
+        view.tool.passwords().set(source, password);
+    PageViewWindow window(view, m_dialogParent);
+    if (m_page->radioButton_2->isChecked())
+        window.setRangeText(m_page->leditPages->text());
+    if (Dialogs::current().exec(&window) != QDialog::Accepted)
+        return;
+    m_page->radioButton_2->setChecked(true);
+    m_page->leditPages->setText(window.chosenText());
+    m_page->leditPages->setFocus();
 }
 
 void SplitFlow::split(const QString& outputFolder)

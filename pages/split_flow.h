@@ -66,6 +66,10 @@ public:
     // Files dropped on the page: the first PDF file among them becomes the source.
     void filesDropped(const QStringList& paths);
 
+    // "Show pages…": the source's pages in the page window; the pages chosen there become
+    // the "Specified pages" of the split.
+    void showPages();
+
     // The split click: checks the source and the inputs of the mode chosen, then starts
     // the job, which writes into outputFolder.
     void split(const QString& outputFolder);

@@ -103,6 +103,10 @@ bool PdftoppmRenderer::decryptedPages(const PageRenderRequest& request, QByteArr
 bool PdftoppmRenderer::render(const PageRenderRequest& request, const Cancelled& cancelled,
                               const ImageReady& imageReady, QString* error)
 {
+    // Decrypting pages costs as much as drawing them: a request cancelled before it began
+    // is not worth either.
+    if (cancelled())
+        return true;
     ToolRunOptions options;
     options.memoryLimitBytes = rendererMemoryBytes;
     QStringList argv =

@@ -311,9 +311,9 @@ void KeyboardTest::tabOrderFollowsThePage_data()
         << tabs + QStringList{"tabwidgetMerge", "btnAdd", "btnDel", "btnUp", "btnDown"} + bar +
                QStringList{"btnMerge"} + corner;
     QTest::newRow("split page") << false << 0
-                                << tabs +
-                                       QStringList{"leditPdfPath", "btnPdfPathScan", "radioButton",
-                                                   "spinBox", "leditPages"} +
+                                << tabs + QStringList{"leditPdfPath", "btnPdfPathScan",
+                                                      "radioButton",  "spinBox",
+                                                      "leditPages",   "btnShowPages"} +
                                        bar + QStringList{"btnSplit"} + corner;
 }
 

@@ -3,6 +3,7 @@
 // which range a row has, where a move takes it, and how a merge ends, all read from the
 // list and seen in the table.
 #include "pages/merge_flow.h"
+#include "pages/merge_row_preview.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/pdf_tool.h"
@@ -15,12 +16,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -50,6 +54,7 @@ private slots:
     void movesKeepEachRowWithItsCells_data();
     void movesKeepEachRowWithItsCells();
     void failedMergeLeavesItsFileOutAndMergesTheOthers();
+    void rowTipShowsTheFirstPage();
 
 private:
     QString workPath(const QString& name) const { return m_work->filePath(name); }
@@ -476,6 +481,41 @@ void MergeFlowTest::failedMergeLeavesItsFileOutAndMergesTheOthers()
     QCOMPARE(listedState(m_flow->rows().at(1)), ListedState::Readable);
     QVERIFY(!table()->item(1, PathColumn)->data(Qt::ForegroundRole).isValid());
     QCOMPARE(table()->item(1, PathColumn)->toolTip(), QString());
+}
+
+// Pointing at a row shows the file's name over a small picture of its first page, drawn
+// by the real renderer; a file that cannot be read gets no picture.
+void MergeFlowTest::rowTipShowsTheFirstPage()
+{
+    FixturePdf::Extras typeset;
+    typeset.textBytesPerPage = 3000;
+    add({damaged(QStringLiteral("broken")), marked(QStringLiteral("Guide"), 3, typeset)});
+    QCOMPARE(table()->rowCount(), 2);
+    MergeRowPreview* preview = m_flow->rowPreview();
+    QVERIFY(preview);
+    QSignalSpy ready(preview, &MergeRowPreview::pictureReady);
+    for (int row = 0; row < 2; ++row) {
+        const QPoint at = table()->visualRect(table()->model()->index(row, PathColumn)).center();
+        QHelpEvent tip(QEvent::ToolTip, at, table()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table()->viewport(), &tip);
+    }
+    QVERIFY(ready.wait(jobTimeoutMs));
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(ready.first().first().toInt(), 1);
+    QVERIFY(preview->tipOf(0).isEmpty());
+
+    const QString text = preview->tipOf(1);
+    QVERIFY2(text.contains(QStringLiteral("Guide.pdf")), qPrintable(text.left(200)));
+    const QRegularExpressionMatch image =
+        QRegularExpression(QStringLiteral("data:image/png;base64,([A-Za-z0-9+/=]+)")).match(text);
+    QVERIFY(image.hasMatch());
+    const QImage page = QImage::fromData(QByteArray::fromBase64(image.captured(1).toLatin1()));
+    QCOMPARE(page.height(), MergeRowPreview::pictureSize);
+    int inked = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            inked += qGray(page.pixel(x, y)) < 200 ? 1 : 0;
+    QVERIFY2(inked > page.width() * page.height() / 100, "the first page is drawn blank");
 }
 
 QTEST_MAIN(MergeFlowTest)

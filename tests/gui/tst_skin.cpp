@@ -349,6 +349,7 @@ void SkinTest::splitPageWidgetsLieOnTheDrawnAreas_data()
     QTest::newRow("labFormat") << QRect(467, 201, 271, 21) << frameFill;
     QTest::newRow("radioBtnBookmarks") << QRect(50, 236, 160, 16) << frameFill;
     QTest::newRow("spinBoxLevel") << QRect(214, 233, 55, 23) << frameFill;
+    QTest::newRow("btnShowPages") << QRect(348, 233, 110, 23) << frameFill;
     QTest::newRow("progressBar") << QRect(200, 270, 411, 19) << page;
 }
 

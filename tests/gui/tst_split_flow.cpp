@@ -1,6 +1,8 @@
 // The split page's workflow driven without the main window: the page form in a plain
 // area, the real PDF tool, and the hooks the window would wire (password prompt,
 // protected-file warning, busy state). The worker's reports come straight to the flow.
+#include "pages/page_thumbnails.h"
+#include "pages/page_view_window.h"
 #include "pages/pdf_split_page.h"
 #include "pages/split_flow.h"
 #include "pdf/background_jobs.h"
@@ -10,6 +12,9 @@
 #include "support/fixture_pdf.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +40,8 @@ private slots:
     void refusedInputsStartNothing();
     void splitEndsWithItsOutcome_data();
     void splitEndsWithItsOutcome();
+    void showPages_data();
+    void showPages();
 
 private:
     QString writeSource(const QString& name, int pageCount);
@@ -293,6 +300,68 @@ void SplitFlowTest::splitEndsWithItsOutcome()
         QCOMPARE(m_dialogs->messages.first().text.section('\n', 0, 0), message);
         QVERIFY(!outcome.errorLine.isEmpty());
         QVERIFY(m_dialogs->messages.first().text.contains(outcome.errorLine));
+    }
+}
+
+// "Show pages…" beside the pages field: the source's pages in the page window, opened on
+// the pages typed when "Specified pages" is chosen; OK there makes its pages the specified
+// ones, Cancel changes nothing. Without a source it says so and opens nothing.
+void SplitFlowTest::showPages_data()
+{
+    QTest::addColumn<bool>("withSource");
+    QTest::addColumn<bool>("specifiedBefore");
+    QTest::addColumn<QString>("chosenInWindow");
+    QTest::addColumn<bool>("windowOk");
+    QTest::addColumn<QString>("windowOpenedWith");
+    QTest::addColumn<bool>("specifiedAfter");
+    QTest::addColumn<QString>("fieldAfter");
+
+    QTest::newRow("every N, pages chosen")
+        << true << false << "2,4-5" << true << "" << true << "2,4-5";
+    QTest::newRow("specified, pages chosen") << true << true << "1" << true << "3-4" << true << "1";
+    QTest::newRow("every N, cancelled") << true << false << "2" << false << "" << false << "3-4";
+    QTest::newRow("specified, cancelled") << true << true << "2" << false << "3-4" << true << "3-4";
+    QTest::newRow("no source") << false << false << "" << false << "" << false << "3-4";
+}
+
+void SplitFlowTest::showPages()
+{
+    QFETCH(bool, withSource);
+    QFETCH(bool, specifiedBefore);
+    QFETCH(QString, chosenInWindow);
+    QFETCH(bool, windowOk);
+    QFETCH(QString, windowOpenedWith);
+    QFETCH(bool, specifiedAfter);
+    QFETCH(QString, fieldAfter);
+
+    if (withSource)
+        m_flow->chooseSource(writeSource("chapters.pdf", 6));
+    m_dialogs->messages.clear();
+    m_page->leditPages->setText("3-4");
+    (specifiedBefore ? m_page->radioButton_2 : m_page->radioButton)->setChecked(true);
+    int windows = 0;
+    m_dialogs->onExec = [&](QDialog* shown) {
+        auto* window = qobject_cast<PageViewWindow*>(shown);
+        if (!window)
+            return int(QDialog::Rejected);
+        ++windows;
+        [&] {
+            QCOMPARE(window->windowTitle(), QString("Pages of chapters.pdf"));
+            QCOMPARE(window->model()->rowCount(), 6);
+            QCOMPARE(window->rangeField()->text(), windowOpenedWith);
+        }();
+        window->setRangeText(chosenInWindow);
+        return int(windowOk ? QDialog::Accepted : QDialog::Rejected);
+    };
+    QTest::mouseClick(m_page->btnShowPages, Qt::LeftButton);
+    QCOMPARE(windows, withSource ? 1 : 0);
+    QCOMPARE(m_page->radioButton_2->isChecked(), specifiedAfter);
+    QCOMPARE(m_page->leditPages->text(), fieldAfter);
+    if (withSource) {
+        QVERIFY(m_dialogs->messages.isEmpty());
+    } else {
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages.first().text, QString("Source PDF File is empty"));
     }
 }
 

@@ -1,7 +1,7 @@
 // Renders the main screens to PNG files, for the README and for checking the look by eye:
 // the merge page with readable and protected rows, the split page during a job, the
-// page-selection dialog, the busy state during a merge, and the keyboard focus ring on a
-// button, the list and a field.
+// page-selection dialog and its page window, the busy state during a merge, and the keyboard
+// focus ring on a button, the list and a field.
 //
 // Usage: render_pictures <output folder> [merge]. Runs on any Qt platform (offscreen or
 // Xvfb). With "merge" only the merge page and its focus rings are rendered. On a screen scaled
@@ -13,6 +13,8 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "pages/dlgMerge.h"
+#include "pages/page_thumbnails.h"
+#include "pages/page_view_window.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "pdf/background_jobs.h"
@@ -107,9 +109,43 @@ bool saveFocusPictures(MainWindow& window, const QString& folder)
     return saved;
 }
 
+// The page window over a typeset-looking handbook with labelled front matter, pages 3 to 5
+// and 8 chosen, every page in view drawn by the real renderer.
+bool savePageView(const QDir& files, const QString& folder)
+{
+    PageViewSource source;
+    source.path = files.filePath(QStringLiteral("Handbook.pdf"));
+    source.pageCount = 40;
+    source.tool = PdfTool(FixturePdf::realToolPath());
+    PageViewWindow window(source);
+    window.resize(760, 540);
+    window.show();
+    window.setRangeText(QStringLiteral("3-5,8"));
+    window.grid()->scrollToTop();
+    const auto drawn = [&] {
+        for (int row = 0; row < 12; ++row) {
+            const QModelIndex index = window.model()->index(row);
+            if (index.data(PageThumbnailModel::StateRole).toInt() ==
+                    int(PageThumbnailModel::PictureState::Waiting) ||
+                index.data(Qt::DisplayRole).toString() == QLatin1String("1"))
+                return false;
+        }
+        return true;
+    };
+    if (!waitFor(drawn)) {
+        std::fprintf(stderr, "the pages of the handbook were not drawn\n");
+        return false;
+    }
+    return save(&window, folder, "page-view.png");
+}
+
 bool makeFixtures(const QDir& files)
 {
-    return FixturePdf::writeMarkedPdf(files.filePath("Annual report 2026.pdf"), 12, "report") &&
+    FixturePdf::Extras handbook;
+    handbook.textBytesPerPage = 2500;
+    handbook.pageLabels = "<< /Nums [0 << /S /r >> 4 << /S /D >>] >>";
+    return FixturePdf::writeMarkedPdf(files.filePath("Handbook.pdf"), 40, "handbook", handbook) &&
+           FixturePdf::writeMarkedPdf(files.filePath("Annual report 2026.pdf"), 12, "report") &&
            FixturePdf::writeMarkedPdf(files.filePath("Invoice March.pdf"), 2, "invoice") &&
            FixturePdf::writeMarkedPdf(files.filePath("plain.pdf"), 3, "contract") &&
            FixturePdf::writeUserPasswordCopy(files.filePath("plain.pdf"),
@@ -162,9 +198,13 @@ int main(int argc, char** argv)
         CDlgMerge dialog(&window);
         dialog.setMaxPage(12);
         dialog.setEditPage(QStringLiteral("2-4"));
+        PageViewSource report;
+        report.path = files.filePath(QStringLiteral("Annual report 2026.pdf"));
+        dialog.setPageSource(report);
         dialog.show();
         saved &= save(&dialog, output, "page-selection.png");
         dialog.hide();
+        saved &= savePageView(files, output);
 
         // From here on a stand-in tool answers slowly, so the jobs can be pictured running.
         MainWindow running;
