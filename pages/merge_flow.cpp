@@ -245,6 +245,8 @@ void MergeFlow::setRowRange(int row, const QString& rangeText)
 
 void MergeFlow::pagesChosen(CellControl* control, const QString& pages)
 {
+    if (m_rowButtonsResting)
+        return;
     setRowRange(rowOfCell(control, RangeColumn), pages);
 }
 
@@ -338,7 +340,8 @@ void MergeFlow::unlockRowOf(CellRowindex* rowIndex)
 {
     const int clicked = rowOfCell(rowIndex, IndexColumn);
     // Only the marker of a file locked with a password is a button that does something.
-    if (clicked < 0 || m_rows.at(clicked).access != MergeListRow::Access::Locked)
+    if (m_rowButtonsResting || clicked < 0 ||
+        m_rows.at(clicked).access != MergeListRow::Access::Locked)
         return;
     const QString path = m_rows.at(clicked).path;
     QString pageCount;

@@ -187,6 +187,9 @@ private:
         QVector<MergeRow> rows;
         bool toolFailed = false;
     };
+    // The rows' own buttons (lock and pages) rest while a merge's checks run: a password
+    // typed or pages chosen then would miss the job, whose rows are fixed at the click.
+    void setRowButtonsActive(bool active);
     void mergeChecked(int index, const FileCheck& check);
     void mergeChecksFinished();
     void startMerge(const MergeInProgress& merge);
@@ -230,6 +233,8 @@ private:
     QPointer<QProgressDialog> m_progress;
     // A merge job holds the working controls.
     bool m_jobRunning = false;
+    // A merge's checks run: the rows' buttons rest.
+    bool m_rowButtonsResting = false;
     // "Merge without it" was chosen before the failed merge handed back the controls.
     bool m_mergeAgainWhenIdle = false;
     // The rows' tips with the first page of their file.

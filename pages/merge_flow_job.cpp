@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/skins.h"
 #include "pages/merge_flow.h"
+#include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/file_check_batch.h"
 #include "pdf/file_names.h"
@@ -45,6 +46,7 @@ void MergeFlow::merge()
     }
     // The files may have been deleted, replaced or protected since they were added.
     FileCheckBatch* checks = startFileChecks(paths, tr("Merge"));
+    setRowButtonsActive(false);
     connect(checks, &FileCheckBatch::checked, this, &MergeFlow::mergeChecked);
     connect(checks, &FileCheckBatch::finished, this, &MergeFlow::mergeChecksFinished);
     checks->start();
@@ -63,6 +65,7 @@ void MergeFlow::mergeChecksFinished()
 {
     const bool complete = !m_fileChecks->wasCancelled() && !m_mergeStart.toolFailed;
     endFileChecks();
+    setRowButtonsActive(true);
     const MergeInProgress merge = m_mergeStart;
     m_mergeStart = MergeInProgress();
     if (complete) {
@@ -74,6 +77,21 @@ void MergeFlow::mergeChecksFinished()
             showToolStartFailure();
     }
     emit fileChecksFinished();
+}
+
+void MergeFlow::setRowButtonsActive(bool active)
+{
+    m_rowButtonsResting = !active;
+    QTableWidget* list = table();
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (auto* rowIndex = qobject_cast<CellRowindex*>(list->cellWidget(row, IndexColumn)))
+            rowIndex->btnLock->setEnabled(active);
+        // Back in use, a row's pages button follows its state again.
+        if (active)
+            showRow(row);
+        else if (auto* control = qobject_cast<CellControl*>(list->cellWidget(row, RangeColumn)))
+            control->pushButton->setEnabled(false);
+    }
 }
 
 void MergeFlow::startMerge(const MergeInProgress& merge)

@@ -35,11 +35,23 @@ bool NaturalOrder::operator()(const QString& left, const QString& right) const
     return left < right;
 }
 
+namespace {
+
+// A file URL names a file of this machine only without a host or with "localhost"; any
+// other host is a file elsewhere (a share on a server), which the same path here is not.
+bool namesThisMachine(const QUrl& url)
+{
+    const QString host = url.host();
+    return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 QStringList localPaths(const QList<QUrl>& urls)
 {
     QStringList paths;
     for (const QUrl& url : urls) {
-        if (!url.isLocalFile() || url.path().isEmpty())
+        if (!url.isLocalFile() || url.path().isEmpty() || !namesThisMachine(url))
             continue;
         const QByteArray bytes =
             QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());

@@ -32,7 +32,9 @@ private:
     QCollator m_collator;
 };
 
-// The local paths of the file:// URLs, in their order; other URLs are left out. The bytes
+// The local paths of the file:// URLs, in their order; other URLs are left out, and so are
+// file URLs with a host other than "localhost" (file://server/share/a.pdf is no file
+// here, whatever its path would mean locally). The bytes
 // of the URL's path are taken as the file name, so a name that is not valid UTF-8 comes
 // out as such a name (with U+FFFD), not as some other file.
 QStringList localPaths(const QList<QUrl>& urls);

@@ -1,5 +1,7 @@
 #include "pdf/tool_commands.h"
 
+#include "pdf/secret_bytes.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +61,11 @@ ToolArguments mergePagesArguments(const QString& program, const FilePasswords& p
 
 } // namespace
 
+ToolCommand::~ToolCommand()
+{
+    wipeBytes(&standardInput);
+}
+
 ToolCommand toolCommand(const ToolArguments& arguments)
 {
     int first = -1;
@@ -79,15 +86,23 @@ ToolCommand toolCommand(const ToolArguments& arguments)
     for (int i = 0; i < first; ++i)
         command.argv << arguments.at(i).text;
     command.argv << argumentsFromStandardInput;
+    // Room for every line at once (a character takes at most three bytes): growing the
+    // buffer would leave copies of the passwords behind in memory given back.
+    int room = 0;
+    for (int i = first; i <= last; ++i)
+        room += 3 * arguments.at(i).text.size() + 1;
+    command.standardInput.reserve(room);
     for (int i = first; i <= last; ++i) {
         const ToolArgument& argument = arguments.at(i);
         if (holdsLineBreak(argument.text) && command.problem.isEmpty())
             command.problem = argumentFileProblem(argument);
         // Encoded as the command line would encode it; a password as UTF-8, which is
         // what the tool expects of a password.
-        command.standardInput +=
+        QByteArray line =
             argument.secret ? argument.text.toUtf8() : QFile::encodeName(argument.text);
+        command.standardInput += line;
         command.standardInput += '\n';
+        wipeBytes(&line);
     }
     for (int i = last + 1; i < arguments.size(); ++i)
         command.argv << arguments.at(i).text;

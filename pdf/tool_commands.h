@@ -30,6 +30,9 @@ using ToolArguments = QVector<ToolArgument>;
 // A tool run as it is started: its command line and the bytes of its standard input.
 struct ToolCommand
 {
+    // The argument file may hold passwords: see wipeBytes.
+    ~ToolCommand();
+
     QStringList argv;
     QByteArray standardInput;
     // Why the arguments cannot be given in this form (an argument that must go to

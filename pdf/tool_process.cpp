@@ -1,5 +1,6 @@
 #include "pdf/tool_process.h"
 
+#include "pdf/secret_bytes.h"
 #include "pdf/stream_capture.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+
+ToolRunOptions::~ToolRunOptions()
+{
+    wipeBytes(&standardInput);
+}
 
 namespace {
 
@@ -417,7 +423,8 @@ bool ToolProcess::Private::start(const QStringList& argv, QString* startError,
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     processFd = openProcessDescriptor(pid);
     if (feedsInput) {
-        pendingInput = options.standardInput;
+        // A copy of the runner's own, which it alone holds and wipes (closeInput).
+        pendingInput = QByteArray(options.standardInput.constData(), options.standardInput.size());
         inputWritten = 0;
         // A short input fits into the pipe at once; the rest is written while waiting.
         writeInput();
@@ -453,8 +460,7 @@ void ToolProcess::Private::closeInput()
 {
     closeIfOpen(&input);
     // The bytes may be a password: not kept longer than needed.
-    pendingInput.fill('\0');
-    pendingInput.clear();
+    wipeBytes(&pendingInput);
     inputWritten = 0;
 }
 

@@ -27,6 +27,9 @@ struct ToolOutputLimits
 // leaves the run as it would be without options.
 struct ToolRunOptions
 {
+    // The standard input may be a password: see wipeBytes.
+    ~ToolRunOptions();
+
     // Bytes the child reads on its standard input, which is closed after them. Empty: the
     // child's standard input is empty (the null device). Holds secrets such as passwords,
     // which must never appear on a command line.

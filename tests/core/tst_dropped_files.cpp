@@ -18,6 +18,8 @@ private slots:
     void naturalOrder_data();
     void naturalOrder();
     void onlyFileUrlsAreLocalPaths();
+    void fileUrlsOfOtherMachinesAreLeftOut_data();
+    void fileUrlsOfOtherMachinesAreLeftOut();
     void undecodableNameStaysUndecodable();
     void foldersStandForThePdfsDirectlyInside();
 
@@ -136,6 +138,27 @@ void DroppedFilesTest::onlyFileUrlsAreLocalPaths()
     QCOMPARE(localPaths(urls),
              (QStringList{"/home/sam/a b.pdf", "/home/sam/Ü 100%.pdf", "/home/sam/dir"}));
     QVERIFY(localPaths({QUrl("text"), QUrl()}).isEmpty());
+}
+
+void DroppedFilesTest::fileUrlsOfOtherMachinesAreLeftOut_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("no host") << "file:///home/sam/a.pdf" << QStringList{"/home/sam/a.pdf"};
+    QTest::newRow("localhost") << "file://localhost/home/sam/a.pdf"
+                               << QStringList{"/home/sam/a.pdf"};
+    QTest::newRow("localhost in capitals")
+        << "file://LocalHost/home/sam/a.pdf" << QStringList{"/home/sam/a.pdf"};
+    // The share's path means another file here, or none.
+    QTest::newRow("a server") << "file://server/share/report.pdf" << QStringList{};
+    QTest::newRow("an address") << "file://192.168.1.5/share/report.pdf" << QStringList{};
+}
+
+void DroppedFilesTest::fileUrlsOfOtherMachinesAreLeftOut()
+{
+    QFETCH(QString, url);
+    QFETCH(QStringList, paths);
+    QCOMPARE(localPaths({QUrl(url)}), paths);
 }
 
 void DroppedFilesTest::undecodableNameStaysUndecodable()

@@ -11,8 +11,12 @@
 
 #include <QtTest>
 
+#include <QFile>
+
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +45,51 @@ bool sigpipePending()
     sigemptyset(&pending);
     sigpending(&pending);
     return sigismember(&pending, SIGPIPE) == 1;
+}
+
+// Where needle stands in this process's readable memory, the copy at skip apart: every
+// mapping is read through /proc/self/mem.
+int tracesInMemory(const QByteArray& needle, const char* skip)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    const int memory = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    if (memory < 0)
+        return -1;
+    int found = 0;
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    QByteArray chunk;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2 || !fields[1].startsWith('r') || line.contains("[vvar]") ||
+            line.contains("[vsyscall]"))
+            continue;
+        const QList<QByteArray> range = fields[0].split('-');
+        const quint64 start = range.value(0).toULongLong(nullptr, 16);
+        const quint64 end = range.value(1).toULongLong(nullptr, 16);
+        const quint64 step = 1 << 20;
+        // Chunks overlap by the needle's length, so nothing is missed at their seams.
+        for (quint64 at = start; at < end; at += step) {
+            const quint64 length = qMin<quint64>(end - at, step + quint64(needle.size()));
+            chunk.resize(int(length));
+            const ssize_t got = ::pread(memory, chunk.data(), size_t(length), off_t(at));
+            if (got <= 0)
+                break;
+            for (int hit = chunk.indexOf(needle); hit >= 0 && hit < got;
+                 hit = chunk.indexOf(needle, hit + 1)) {
+                const quint64 address = at + quint64(hit);
+                // The scan's own buffer holds what it read last: no trace of the run.
+                const quint64 buffer = quint64(reinterpret_cast<quintptr>(chunk.constData()));
+                const bool inBuffer = address >= buffer && address < buffer + quint64(chunk.size());
+                if (hit < qMin<qint64>(got, qint64(step)) && !inBuffer &&
+                    address != quint64(reinterpret_cast<quintptr>(skip)))
+                    ++found;
+            }
+        }
+    }
+    ::close(memory);
+    return found;
 }
 
 } // namespace
@@ -75,6 +124,8 @@ private slots:
     void standardInputReachesTheChild_data();
     void standardInputReachesTheChild();
     void childThatDoesNotReadItsInput();
+    void passwordLeavesNoTraceInMemory_data();
+    void passwordLeavesNoTraceInMemory();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -393,6 +444,32 @@ void ToolPasswordsTest::childThatDoesNotReadItsInput()
     QCOMPARE(process.exitCode(), 0);
     QVERIFY(!sigpipePending());
     QCOMPARE(m_fake->loggedInputs(), QList<QByteArray>{QByteArray()});
+}
+
+void ToolPasswordsTest::passwordLeavesNoTraceInMemory_data()
+{
+    QTest::addColumn<bool>("childReads");
+    QTest::newRow("the tool reads its input") << true;
+    QTest::newRow("the tool leaves its input unread") << false;
+}
+
+// After a password try, the argument line that carried the password is nowhere in the
+// program's memory: neither the runner's bytes nor the command's nor the text encoded on
+// the way survive the run, not even in memory given back to the allocator.
+void ToolPasswordsTest::passwordLeavesNoTraceInMemory()
+{
+    QFETCH(bool, childReads);
+    m_fake->setStdout("qpdf: locked.pdf: invalid password\n");
+    m_fake->setIgnoreStdin(!childReads);
+    // Made at run time, so that no copy of it stands in the program's constant data.
+    const QString password =
+        QStringLiteral("Qv%1-wipe-%2").arg(QCoreApplication::applicationPid()).arg(childReads);
+    PdfTool tool(FakeToolControl::path());
+    const QueryResult result = tool.pageCountQueryWithPassword(path("locked.pdf"), password);
+    QVERIFY(result.started);
+
+    const QByteArray needle = "--password=" + password.toUtf8();
+    QCOMPARE(tracesInMemory(needle, needle.constData()), 0);
 }
 
 QTEST_GUILESS_MAIN(ToolPasswordsTest)

@@ -50,6 +50,7 @@ private slots:
 
     void addListsEveryFileWithItsState();
     void fileTooLargeToReadIsListedDamagedWithTheReason();
+    void rowButtonsRestWhileTheMergeChecksRun();
     void theMergeReadsTheListNotTheCells();
     void movesKeepEachRowWithItsCells_data();
     void movesKeepEachRowWithItsCells();
@@ -275,6 +276,43 @@ void MergeFlowTest::fileTooLargeToReadIsListedDamagedWithTheReason()
                 ->data(Qt::AccessibleTextRole)
                 .toString()
                 .endsWith(QStringLiteral("Damaged or not a PDF file: too large to read")));
+}
+
+// A password typed while Merge's checks run would be lost to the job fixed at the click
+// (and the file left out of a merge told as a success): the rows' lock and pages buttons
+// rest until the checks have ended.
+void MergeFlowTest::rowButtonsRestWhileTheMergeChecksRun()
+{
+    add({marked(QStringLiteral("A"), 2), locked(QStringLiteral("L"), 3)});
+    const auto lockOf = [this](int row) {
+        return qobject_cast<CellRowindex*>(table()->cellWidget(row, IndexColumn))->btnLock;
+    };
+    const auto pagesOf = [this](int row) {
+        return qobject_cast<CellControl*>(table()->cellWidget(row, RangeColumn))->pushButton;
+    };
+    QVERIFY(lockOf(1)->isEnabled());
+    QVERIFY(pagesOf(0)->isEnabled());
+    int passwordDialogs = 0;
+    m_dialogs->onExec = [&](QDialog*) {
+        ++passwordDialogs;
+        return int(QDialog::Rejected);
+    };
+
+    m_flow->merge();
+    QVERIFY(m_flow->checkingFiles());
+    QVERIFY(!lockOf(1)->isEnabled());
+    QVERIFY(!pagesOf(0)->isEnabled());
+    lockOf(1)->click();
+    QCOMPARE(passwordDialogs, 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!m_flow->checkingFiles() &&
+                                 BackgroundJobs::instance().runningCount() == 0 &&
+                                 !m_busy.isEmpty() && !m_busy.last(),
+                             jobTimeoutMs);
+    QVERIFY(lockOf(1)->isEnabled());
+    QVERIFY(pagesOf(0)->isEnabled());
+    // The locked row's pages stay out of reach until it is opened.
+    QVERIFY(!pagesOf(1)->isEnabled());
 }
 
 void MergeFlowTest::theMergeReadsTheListNotTheCells()
