@@ -112,6 +112,7 @@ void MainWindow::slotBtnIsEnable(bool isEnable)
 
 void MainWindow::enable_btn(bool on_off)
 {
+    m_busy = !on_off;
     QPushButton* const working[] = {btnMerge,
                                     btnSplit,
                                     btnScan,
