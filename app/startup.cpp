@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/product.h"
 #include "pdf/background_jobs.h"
+#include "pdf/tool_process.h"
 
 #include <QGuiApplication>
 
@@ -15,6 +16,7 @@ void useHighDensityImages()
 
 void prepareProcess()
 {
+    ToolProcess::ignoreBrokenPipes();
     info::platformSetUp();
     useHighDensityImages();
     removerObj = new Remover;

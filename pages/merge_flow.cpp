@@ -142,6 +142,10 @@ void MergeFlow::showRow(int row)
     const bool red = unreadable || !listed.leftOutReason.isEmpty();
     const QString leftOutTip =
         listed.leftOutReason.isEmpty() ? QString() : leftOutRowTip(listed.leftOutReason);
+    // A damaged row tells why, when its check knows more than that it could not be read.
+    const QString rowTip = state == ListedState::Damaged && !listed.damagedReason.isEmpty()
+                               ? tr("Damaged: %1").arg(listed.damagedReason)
+                               : leftOutTip;
     const QVariant redText = QVariant::fromValue(QBrush(QColor(QStringLiteral("red"))));
     QTableWidget* list = table();
     const QString texts[] = {listed.path, listed.sizeText, shownPageCount(listed)};
@@ -152,8 +156,7 @@ void MergeFlow::showRow(int row)
             continue;
         setItemRole(item, Qt::DisplayRole, texts[i]);
         setItemRole(item, Qt::ForegroundRole, red ? redText : QVariant());
-        setItemRole(item, Qt::ToolTipRole,
-                    leftOutTip.isEmpty() ? QVariant() : QVariant(leftOutTip));
+        setItemRole(item, Qt::ToolTipRole, rowTip.isEmpty() ? QVariant() : QVariant(rowTip));
     }
     if (CellControl* control = rangeCell(list, row)) {
         control->setMaxPage(pageBound(listed));

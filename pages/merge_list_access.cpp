@@ -138,6 +138,8 @@ QString rowStateWords(const MergeListRow& row)
     case ListedState::Locked:
         return QCoreApplication::translate("MergeList", "locked");
     case ListedState::Damaged:
+        if (!row.damagedReason.isEmpty())
+            return QCoreApplication::translate("MergeList", "damaged: %1").arg(row.damagedReason);
         return QCoreApplication::translate("MergeList", "damaged");
     case ListedState::LeftOut:
         return QCoreApplication::translate("MergeList", "left out: %1").arg(row.leftOutReason);

@@ -1,6 +1,26 @@
 #include "pdf/file_check.h"
 
+#include <QCoreApplication>
+
 #include <limits>
+
+namespace {
+
+// Why a file whose query hit a bound is shown as damaged; empty when none was hit.
+QString reasonOfLimit(QueryLimitHit limit)
+{
+    switch (limit) {
+    case QueryLimitHit::Memory:
+        return QCoreApplication::translate("FileCheck", "too large to read");
+    case QueryLimitHit::Time:
+        return QCoreApplication::translate("FileCheck", "took too long to read");
+    case QueryLimitHit::None:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
 
 int FileCheck::pageCount() const
 {
@@ -30,6 +50,11 @@ FileCheck FileCheck::fromQuery(const QueryResult& query)
     case FileAccess::Protected:
         check.state = State::Protected;
         break;
+    }
+    // A file the tool gave up on is damaged, whatever the tool said before it stopped.
+    if (!check.isReadable() && query.limitHit != QueryLimitHit::None) {
+        check.state = State::Protected;
+        check.damagedReason = reasonOfLimit(query.limitHit);
     }
     return check;
 }

@@ -27,6 +27,9 @@ struct FileCheck
     QString pageCountText;
     // Why the tool could not be started, as the system describes it.
     QString startError;
+    // For a file shown as damaged because reading it went beyond a query's bounds: "too
+    // large to read" or "took too long to read". Empty otherwise.
+    QString damagedReason;
 
     bool isReadable() const { return state == State::Readable; }
     bool isLocked() const { return state == State::Locked; }

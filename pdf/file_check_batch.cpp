@@ -1,5 +1,7 @@
 #include "pdf/file_check_batch.h"
 
+#include "pdf/query_budget.h"
+
 #include <QMetaObject>
 #include <QThread>
 #include <algorithm>
@@ -23,7 +25,7 @@ FileCheckBatch::~FileCheckBatch()
 
 int FileCheckBatch::machineParallelQueries()
 {
-    return std::max(1, QThread::idealThreadCount());
+    return QueryBudget::machine().parallelQueries();
 }
 
 void FileCheckBatch::start()

@@ -31,7 +31,8 @@ public:
     FileCheckBatch(const FileCheckBatch&) = delete;
     FileCheckBatch& operator=(const FileCheckBatch&) = delete;
 
-    // As many queries at a time as the machine has cores.
+    // As many queries at a time as the machine's query budget allows: one per core, fewer
+    // where memory is small.
     static int machineParallelQueries();
 
     void start();

@@ -27,6 +27,7 @@ MergeListRow listedRow(const QString& path, const FileCheck& check)
     else
         row.access =
             check.isLocked() ? MergeListRow::Access::Locked : MergeListRow::Access::Damaged;
+    row.damagedReason = check.damagedReason;
     return row;
 }
 
@@ -34,6 +35,7 @@ void setReadable(MergeListRow* row, const QString& pageCountText)
 {
     row->access = MergeListRow::Access::Readable;
     row->pageCountText = pageCountText;
+    row->damagedReason.clear();
 }
 
 QString shownPageCount(const MergeListRow& row)

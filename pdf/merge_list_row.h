@@ -32,6 +32,9 @@ struct MergeListRow
     // Why an earlier merge failed on this file; empty unless the row is left out of merges
     // until its pages are chosen again.
     QString leftOutReason;
+    // Why a damaged file could not be read, when more is known than that it could not:
+    // see FileCheck::damagedReason.
+    QString damagedReason;
 };
 
 // The one state a row is in, as the list shows it. A row that cannot be read is locked or

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
@@ -45,7 +44,8 @@ class SourceQueries
 public:
     SourceQueries(const PdfTool& tool, const MergeList& sources, const BookmarkLimits& limits)
         : m_tool(tool), m_sources(sources), m_limits(limits),
-          m_parallel(limits.parallelRuns > 0 ? limits.parallelRuns : QThread::idealThreadCount())
+          m_parallel(limits.parallelRuns > 0 ? limits.parallelRuns
+                                             : QueryBudget::machine().parallelQueries())
     {
         for (const MergeSource& source : sources)
             if (!m_paths.contains(source.path))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdf/pdf_tool.h"
+#include "pdf/query_budget.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,10 +15,11 @@
 struct BookmarkLimits
 {
     // Each query's address-space limit: a damaged outline can make the tool's outline
-    // query grow without end.
-    qint64 memoryLimitBytes = qint64(512) * 1024 * 1024;
+    // query grow without end. The share of the machine's query budget: real manuals stay
+    // far below it, a looping outline soon reaches it.
+    qint64 memoryLimitBytes = QueryBudget::machine().perQueryBytes();
     int timeLimitMs = 60000;
-    // Queries running at once; 0 for the number of processor cores.
+    // Queries running at once; 0 for as many as the query budget allows.
     int parallelRuns = 0;
 };
 

@@ -91,11 +91,7 @@ bool placeOutputFile(const QString& from, const QString& to, ExistingOutputs exi
         return replaceFile(from, to, error);
     }
     *placed = keepBothPath(to);
-    QFile file(from);
-    if (file.rename(*placed))
-        return true;
-    *error = file.errorString();
-    return false;
+    return moveWithoutReplacing(from, *placed, error);
 }
 
 QString mergePartPath(const QString& outfile, const FileExists& exists)
@@ -115,11 +111,11 @@ JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QStr
     JobResult result = tool.jobRun(run(partPath), partPath);
     if (!result.succeeded)
         return result;
-    // QFile::rename never replaces a file: should something have taken the name since
-    // the job chose it, the merge fails rather than destroy it.
-    QFile part(partPath);
-    if (!part.rename(outfile)) {
-        const QString reason = part.errorString();
+    // Should something have taken the name since the job chose it (a file, or a link
+    // that would lead the merged document elsewhere), the merge fails rather than replace
+    // it or write through it.
+    QString reason;
+    if (!moveWithoutReplacing(partPath, outfile, &reason)) {
         QFile::remove(partPath);
         result.succeeded = false;
         result.firstError =

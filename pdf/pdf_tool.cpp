@@ -1,5 +1,6 @@
 #include "pdf/pdf_tool.h"
 
+#include "pdf/query_budget.h"
 #include "pdf/tool_error.h"
 #include "pdf/tool_location.h"
 #include "pdf/tool_process.h"
@@ -64,13 +65,30 @@ bool startTool(ToolProcess& process, const ToolCommand& command, QString* startE
     return process.start(command.argv, startError, options);
 }
 
-// Waits for the child's end so that it is reaped; kills it only when it hangs.
-void reap(ToolProcess& process, const QDeadlineTimer& deadline)
+// Waits for the child's end so that it is reaped; kills it only when it hangs. True when
+// it ended by itself.
+bool reap(ToolProcess& process, const QDeadlineTimer& deadline)
 {
     if (process.waitForFinished(deadline))
-        return;
+        return true;
     process.kill();
     process.waitForFinished(QDeadlineTimer(QDeadlineTimer::Forever));
+    return false;
+}
+
+// The tool names a failed allocation by its C++ exception ("std::bad_alloc"), in a
+// warning or in its fatal error; the C library's own words come from other failures.
+bool reportsExhaustedMemory(const QByteArray& errorOutput)
+{
+    return errorOutput.contains("bad_alloc") || errorOutput.contains("Cannot allocate memory") ||
+           errorOutput.contains("out of memory");
+}
+
+// What is left of the error stream once its first line has been read: the rest of its
+// head and its tail.
+QByteArray remainingErrorOutput(ToolProcess& process)
+{
+    return process.takeAll(ToolProcess::StandardError) + process.errorTailBeyondHead();
 }
 
 // Strict UTF-8: a line with an invalid or incomplete sequence is not decoded at all.
@@ -157,9 +175,13 @@ QString failedExitReason(const ToolProcess& process, const QString& errorLine)
 
 } // namespace
 
-PdfTool::PdfTool() : m_toolPath(pdfToolPath) {}
+PdfTool::PdfTool() : PdfTool(pdfToolPath) {}
 
-PdfTool::PdfTool(QString toolPath) : m_toolPath(std::move(toolPath)) {}
+PdfTool::PdfTool(QString toolPath)
+    : m_toolPath(std::move(toolPath)),
+      m_queryMemoryLimitBytes(QueryBudget::machine().perQueryBytes())
+{
+}
 
 QString PdfTool::process(const QStringList& argv) const
 {
@@ -184,7 +206,9 @@ QueryResult PdfTool::queryRun(const ToolCommand& command) const
         return result;
     ToolProcess process;
     process.setOutputLimits(m_outputLimits);
-    if (!startTool(process, command, &result.startError)) {
+    ToolRunOptions options;
+    options.memoryLimitBytes = m_queryMemoryLimitBytes;
+    if (!startTool(process, command, &result.startError, options)) {
         result.started = false;
         return result;
     }
@@ -194,7 +218,10 @@ QueryResult PdfTool::queryRun(const ToolCommand& command) const
     // pipe and stalls the tool.
     const QByteArray outputLine = process.readLine(ToolProcess::StandardOutput, deadline);
     const QByteArray errorLine = process.readLine(ToolProcess::StandardError, deadline);
-    reap(process, deadline);
+    if (!reap(process, deadline))
+        result.limitHit = QueryLimitHit::Time;
+    else if (reportsExhaustedMemory(errorLine + remainingErrorOutput(process)))
+        result.limitHit = QueryLimitHit::Memory;
 
     QString decoded;
     result.outputOverflowed = process.outputOverflowed();
@@ -305,6 +332,7 @@ CapturedOutput PdfTool::streamedQuery(const ToolCommand& command, const QueryLim
     // A run that may be stopped looks at its stop flag often enough to end at once.
     const qint64 interval = limits.stop ? stopCheckIntervalMs : jobDrainIntervalMs;
     QString limitHit;
+    QueryLimitHit limitKind = QueryLimitHit::None;
     for (;;) {
         // The answer is collected at least this often, and the limits checked by the clock.
         const qint64 remaining = deadline.remainingTime(); // -1: no limit
@@ -318,10 +346,11 @@ CapturedOutput PdfTool::streamedQuery(const ToolCommand& command, const QueryLim
             break;
         else if (limits.stop && limits.stop->load())
             limitHit = tr("the PDF tool was stopped");
-        else if (deadline.hasExpired())
+        else if (deadline.hasExpired()) {
             limitHit =
                 tr("the PDF tool took longer than %1 seconds").arg(limits.timeLimitMs / 1000);
-        else if (process.outputOverflowed())
+            limitKind = QueryLimitHit::Time;
+        } else if (process.outputOverflowed())
             limitHit = tr("the PDF tool's answer is too long");
         if (!limitHit.isEmpty()) {
             reap(process, QDeadlineTimer(0));
@@ -332,6 +361,12 @@ CapturedOutput PdfTool::streamedQuery(const ToolCommand& command, const QueryLim
     if (limitHit.isEmpty() && process.outputOverflowed())
         limitHit = tr("the PDF tool's answer is too long");
     const QString errorOutput = errorOutputOf(process);
+    if (limitHit.isEmpty() && !exitSaysSuccess(process) &&
+        reportsExhaustedMemory(errorOutput.toUtf8())) {
+        limitHit = tr("the PDF tool ran out of the memory a query may take");
+        limitKind = QueryLimitHit::Memory;
+    }
+    result.limitHit = limitKind;
     result.succeeded = limitHit.isEmpty() && exitSaysSuccess(process);
     if (!limitHit.isEmpty())
         result.error = limitHit;

@@ -35,6 +35,15 @@ enum class FileAccess {
     Protected, // anything else that keeps the tool from reading it: damage, not a PDF, ...
 };
 
+// Which bound stopped a query before the tool had answered.
+enum class QueryLimitHit {
+    None,
+    // The tool ran out of the memory its query may take.
+    Memory,
+    // It ran longer than its query may take and was stopped.
+    Time,
+};
+
 struct QueryResult
 {
     // First line of standard output, then first line of standard error, each with its
@@ -47,6 +56,8 @@ struct QueryResult
     // Standard output carried more than its limit: the run failed, and no part of its
     // standard output is in text.
     bool outputOverflowed = false;
+    // A bound of the query stopped the tool; the text then holds what it printed before.
+    QueryLimitHit limitHit = QueryLimitHit::None;
 };
 
 struct JobResult
@@ -89,6 +100,7 @@ struct CapturedOutput
     QByteArray output;
     // Why it failed: the tool's first error line, or the limit it hit.
     QString error;
+    QueryLimitHit limitHit = QueryLimitHit::None;
 };
 
 class PdfTool
@@ -97,8 +109,9 @@ class PdfTool
     Q_DECLARE_TR_FUNCTIONS(PdfTool)
 
 public:
-    // How long a query run may take before its child counts as hung and is killed.
-    static constexpr int defaultQueryHangLimitMs = 120000;
+    // How long a query run may take before its child counts as hung and is killed: a
+    // page count of a manual of thousands of pages takes well under a second.
+    static constexpr int defaultQueryHangLimitMs = 60000;
 
     // Uses the tool path chosen at start-up.
     PdfTool();
@@ -110,6 +123,10 @@ public:
     // printed by then is the result. Job runs have no limit: a large merge takes long.
     void setQueryHangLimitMs(int milliseconds) { m_queryHangLimitMs = milliseconds; }
     int queryHangLimitMs() const { return m_queryHangLimitMs; }
+    // The address-space limit of each query run's child (see ToolRunOptions); the share of
+    // the machine's query budget (QueryBudget) unless set otherwise, 0 for none.
+    void setQueryMemoryLimitBytes(qint64 bytes) { m_queryMemoryLimitBytes = bytes; }
+    qint64 queryMemoryLimitBytes() const { return m_queryMemoryLimitBytes; }
     // How much of each run's output is kept; see ToolOutputLimits.
     void setOutputLimits(const ToolOutputLimits& limits) { m_outputLimits = limits; }
 
@@ -177,6 +194,7 @@ private:
 
     QString m_toolPath;
     int m_queryHangLimitMs = defaultQueryHangLimitMs;
+    qint64 m_queryMemoryLimitBytes = 0;
     FilePasswords m_passwords;
     ToolOutputLimits m_outputLimits;
 };

@@ -57,6 +57,7 @@ bool holdsLine(const QByteArray& held)
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -65,6 +66,10 @@ bool holdsLine(const QByteArray& held)
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(Q_OS_LINUX)
+#include <sys/prctl.h>
+#endif
 
 extern char** environ;
 
@@ -130,40 +135,179 @@ void closeIfOpen(int* fd)
     *fd = -1;
 }
 
-// Writing to a pipe whose reader has gone raises SIGPIPE, which would end the program. It
-// is held back for this thread while the writes run, and one raised by them is taken
-// away again; a SIGPIPE that was already pending stays pending.
-class BrokenPipeGuard
+// Writing to a pipe whose reader has gone raises SIGPIPE, whose default action ends the
+// program. It is ignored, once for the whole program, so that such a write fails with
+// EPIPE instead; every child gets the default action back (see spawnChild).
+void ignoreBrokenPipesOnce()
 {
-public:
-    BrokenPipeGuard()
-    {
-        sigemptyset(&m_pipeSignal);
-        sigaddset(&m_pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &m_pipeSignal, &m_previousMask);
-        sigset_t pending;
-        sigemptyset(&pending);
-        sigpending(&pending);
-        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
-    }
-    ~BrokenPipeGuard() { pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr); }
-    BrokenPipeGuard(const BrokenPipeGuard&) = delete;
-    BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
+    static std::once_flag once;
+    std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+}
 
-    void writeFailedWithBrokenPipe()
-    {
-        if (m_wasPending)
-            return;
-        const timespec noWait{0, 0};
-        while (sigtimedwait(&m_pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+// Where a child's standard streams come from and what it runs.
+struct ChildSetup
+{
+    // The read end of the input pipe, or -1 for the null device.
+    int input = -1;
+    int output = -1;
+    int error = -1;
+    // The folder to start in, or null for the program's own.
+    const char* folder = nullptr;
+    char* const* arguments = nullptr;
+    char* const* environment = nullptr;
+    // The program is a bare name, looked up on the search path.
+    bool searchPath = false;
+};
+
+#if defined(Q_OS_LINUX)
+
+// In the child, before anything of the program's can run there: every signal with a
+// handler of the program gets its default action (the handler lives in memory the child
+// shares until exec), so does the ignored SIGPIPE, and then no signal is blocked.
+void resetSignalsInChild()
+{
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        struct sigaction action;
+        if (::sigaction(signalNumber, nullptr, &action) != 0)
+            continue;
+        const bool handled = action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+        if (handled || signalNumber == SIGPIPE) {
+            std::memset(&action, 0, sizeof action);
+            action.sa_handler = SIG_DFL;
+            ::sigaction(signalNumber, &action, nullptr);
         }
     }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
-private:
-    sigset_t m_pipeSignal;
-    sigset_t m_previousMask;
-    bool m_wasPending = false;
-};
+// Makes fd the child's descriptor target, open across exec.
+bool moveToDescriptor(int fd, int target)
+{
+    if (fd == target)
+        return ::fcntl(fd, F_SETFD, 0) == 0;
+    return ::dup2(fd, target) == target;
+}
+
+// Everything the child does between vfork and exec: system calls only, on memory that is
+// not written. 0 when exec failed for a reason the caller learns, the errno otherwise.
+[[noreturn]] void runChild(const ChildSetup& setup, pid_t parent, volatile int* failure)
+{
+    // The child is killed when the thread that started it ends, the program's end
+    // included, so that no tool goes on writing for a program that is gone. A parent that
+    // was gone before this line is caught by the check after it.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) {
+        *failure = errno ? errno : ESRCH;
+        ::_exit(127);
+    }
+    resetSignalsInChild();
+    int input = setup.input;
+    if (input < 0)
+        input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input < 0 || !moveToDescriptor(input, STDIN_FILENO) ||
+        !moveToDescriptor(setup.output, STDOUT_FILENO) ||
+        !moveToDescriptor(setup.error, STDERR_FILENO) ||
+        (setup.folder && ::chdir(setup.folder) != 0)) {
+        *failure = errno;
+        ::_exit(127);
+    }
+    if (setup.searchPath)
+        ::execvpe(setup.arguments[0], setup.arguments, setup.environment);
+    else
+        ::execve(setup.arguments[0], setup.arguments, setup.environment);
+    *failure = errno;
+    ::_exit(127);
+}
+
+// Starts the child with vfork, which neither copies the program's memory map (as fork()
+// would, at a cost that grows with the program) nor returns before the child has run
+// the program or failed to: posix_spawn does the same, but gives no way to ask for the
+// signal at the parent's death. 0 with the child's pid, or the errno of what failed.
+int spawnChild(const ChildSetup& setup, pid_t* pid)
+{
+    // No handler of the program may run in the child: every signal waits in this thread
+    // until the child has gone its own way.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    volatile int failure = 0;
+    const pid_t parent = ::getpid();
+    const pid_t child = ::vfork();
+    if (child == 0)
+        runChild(setup, parent, &failure);
+    const int spawnError = child < 0 ? errno : 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (spawnError != 0)
+        return spawnError;
+    if (failure != 0) {
+        // It has ended already; it is reaped here and never reported as started.
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return failure;
+    }
+    *pid = child;
+    return 0;
+}
+
+#else
+
+// Elsewhere posix_spawn starts the child; every file action must be in place, or the
+// child would start with the program's streams or in the program's folder.
+int spawnChild(const ChildSetup& setup, pid_t* pid)
+{
+    posix_spawn_file_actions_t actions;
+    int result = posix_spawn_file_actions_init(&actions);
+    if (result != 0)
+        return result;
+    if (setup.input >= 0)
+        result = posix_spawn_file_actions_adddup2(&actions, setup.input, STDIN_FILENO);
+    else
+        result = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (result == 0)
+        result = posix_spawn_file_actions_adddup2(&actions, setup.output, STDOUT_FILENO);
+    if (result == 0)
+        result = posix_spawn_file_actions_adddup2(&actions, setup.error, STDERR_FILENO);
+    if (result == 0 && setup.folder) {
+#if defined(QUIREVANE_HAVE_SPAWN_ADDCHDIR)
+        result = posix_spawn_file_actions_addchdir_np(&actions, setup.folder);
+#else
+        // Without it a child cannot start in another folder: the run fails rather than
+        // writing into the program's own folder.
+        result = ENOTSUP;
+#endif
+    }
+    // The child starts with no signal blocked and with the default action for a broken
+    // pipe, which this program ignores.
+    posix_spawnattr_t attributes;
+    if (result == 0)
+        result = posix_spawnattr_init(&attributes);
+    if (result != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return result;
+    }
+    sigset_t signalSet;
+    sigemptyset(&signalSet);
+    result = posix_spawnattr_setsigmask(&attributes, &signalSet);
+    sigaddset(&signalSet, SIGPIPE);
+    if (result == 0)
+        result = posix_spawnattr_setsigdefault(&attributes, &signalSet);
+    if (result == 0)
+        result =
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (result == 0)
+        result = setup.searchPath ? posix_spawnp(pid, setup.arguments[0], &actions, &attributes,
+                                                 setup.arguments, setup.environment)
+                                  : posix_spawn(pid, setup.arguments[0], &actions, &attributes,
+                                                setup.arguments, setup.environment);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return result;
+}
+
+#endif
 
 // A descriptor that becomes readable when the child ends (Linux 5.3 and later), or -1.
 int openProcessDescriptor(pid_t pid)
@@ -240,40 +384,22 @@ bool ToolProcess::Private::start(const QStringList& argv, QString* startError,
     captures[StandardOutput].setLimits(limits.outputBytes, 0);
     captures[StandardError].setLimits(limits.errorHeadBytes, limits.errorTailBytes);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (feedsInput)
-        posix_spawn_file_actions_adddup2(&actions, inputPipe[0], STDIN_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, error[1], STDERR_FILENO);
-    // The folder is entered in the child, after the copy and before the program starts;
-    // a folder that cannot be entered makes the start fail with the system's reason.
-    const QByteArray workingDirectory = QFile::encodeName(options.workingDirectory);
-    if (!workingDirectory.isEmpty())
-        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.constData());
-    // The child starts with no signal blocked and with the default action for a broken
-    // pipe, whatever this program set for itself.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signalSet;
-    sigemptyset(&signalSet);
-    posix_spawnattr_setsigmask(&attributes, &signalSet);
-    sigaddset(&signalSet, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &signalSet);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
     QByteArrayList environmentTexts;
     std::vector<char*> environment = childEnvironment(options.environment, &environmentTexts);
+    const QByteArray workingDirectory = QFile::encodeName(options.workingDirectory);
+    ChildSetup setup;
+    setup.input = feedsInput ? inputPipe[0] : -1;
+    setup.output = output[1];
+    setup.error = error[1];
+    // The folder is entered in the child, before the program starts; a folder that cannot
+    // be entered makes the start fail with the system's reason.
+    setup.folder = workingDirectory.isEmpty() ? nullptr : workingDirectory.constData();
+    setup.arguments = arguments.data();
+    setup.environment = environment.data();
     // A bare name is looked up on the search path, as a shell would.
-    const bool isPath = encoded.front().contains('/');
-    const int result = isPath ? posix_spawn(&pid, arguments[0], &actions, &attributes,
-                                            arguments.data(), environment.data())
-                              : posix_spawnp(&pid, arguments[0], &actions, &attributes,
-                                             arguments.data(), environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    setup.searchPath = !encoded.front().contains('/');
+    ignoreBrokenPipesOnce();
+    const int result = spawnChild(setup, &pid);
     ::close(output[1]);
     ::close(error[1]);
     closeIfOpen(&inputPipe[0]);
@@ -306,7 +432,6 @@ void ToolProcess::Private::writeInput()
 {
     if (input < 0)
         return;
-    BrokenPipeGuard guard;
     while (inputWritten < pendingInput.size()) {
         const ssize_t n = ::write(input, pendingInput.constData() + inputWritten,
                                   size_t(pendingInput.size() - inputWritten));
@@ -317,8 +442,7 @@ void ToolProcess::Private::writeInput()
         } else if (n < 0 && errno == EAGAIN) {
             return;
         } else {
-            if (n < 0 && errno == EPIPE)
-                guard.writeFailedWithBrokenPipe();
+            // EPIPE: the child no longer reads (SIGPIPE is ignored).
             break;
         }
     }
@@ -443,6 +567,11 @@ ToolProcess::ToolProcess() : d(new Private) {}
 
 ToolProcess::~ToolProcess() = default;
 
+void ToolProcess::ignoreBrokenPipes()
+{
+    ignoreBrokenPipesOnce();
+}
+
 bool ToolProcess::start(const QStringList& argv, QString* startError, const ToolRunOptions& options)
 {
     if (!d->start(withProgramForFolder(argv, options), startError, options))
@@ -481,6 +610,11 @@ bool ToolProcess::waitForFinished(const QDeadlineTimer& deadline)
 bool ToolProcess::isRunning() const
 {
     return d->pid != notStarted;
+}
+
+qint64 ToolProcess::processId() const
+{
+    return isRunning() ? qint64(d->pid) : -1;
 }
 
 void ToolProcess::kill()
@@ -561,6 +695,8 @@ ToolProcess::ToolProcess() : d(new Private) {}
 
 ToolProcess::~ToolProcess() = default;
 
+void ToolProcess::ignoreBrokenPipes() {}
+
 bool ToolProcess::start(const QStringList& argv, QString* startError, const ToolRunOptions& options)
 {
     // No memory limit here: it would need a job object on Windows.
@@ -632,6 +768,11 @@ bool ToolProcess::waitForFinished(const QDeadlineTimer& deadline)
 bool ToolProcess::isRunning() const
 {
     return d->process.state() != QProcess::NotRunning;
+}
+
+qint64 ToolProcess::processId() const
+{
+    return isRunning() ? d->process.processId() : -1;
 }
 
 void ToolProcess::kill()

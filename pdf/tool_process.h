@@ -50,10 +50,12 @@ struct ToolRunOptions
 // each to a pipe of its own, the environment of the program and its working directory
 // unless the options give another.
 //
-// On Unix the child is started with posix_spawn, which does not copy the program's
-// memory map the way fork() does (QProcess forks): a window that holds a long list
-// would otherwise pay for its own size on every page-count query. The benchmark in
-// bench/ measures the difference. Elsewhere QProcess does the work.
+// On Unix the child is started without copying the program's memory map the way fork()
+// does (QProcess forks): a window that holds a long list would otherwise pay for its own
+// size on every page-count query. The benchmark in bench/ measures the difference. On
+// Linux that is vfork, and the child is killed when the thread that started it ends (the
+// program's end included), so no tool outlives the program that waits for it; on other
+// Unix systems posix_spawn. Elsewhere QProcess does the work.
 //
 // While a call waits, both pipes are read and the standard input bytes are written as
 // the child takes them, so neither side stalls on a full pipe; a child that ends without
@@ -69,6 +71,11 @@ public:
     ~ToolProcess();
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
+
+    // A write to a child that no longer reads fails instead of ending the program: the
+    // broken-pipe signal is ignored, for the whole program, from the first start on (or
+    // from this call, made at start-up). Children get its default action back.
+    static void ignoreBrokenPipes();
 
     // Set before start; the defaults otherwise.
     void setOutputLimits(const ToolOutputLimits& limits);
@@ -103,6 +110,8 @@ public:
     // deadline passed first.
     bool waitForFinished(const QDeadlineTimer& deadline);
     bool isRunning() const;
+    // The running child's process id; -1 before its start and after its end.
+    qint64 processId() const;
     void kill();
 
     // After the end: true when the child ended through exit(), and its exit status.

@@ -4,7 +4,10 @@
 // while queries still run. A stand-in tool (fake_qpdf) answers with chosen delays.
 #include "pdf/file_check.h"
 #include "pdf/file_check_batch.h"
+#include "pdf/query_budget.h"
+#include "support/bad_files.h"
 #include "support/fake_tool_control.h"
+#include "support/fixture_pdf.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -36,6 +39,10 @@ private slots:
 
     void answerIsClassified_data();
     void answerIsClassified();
+    void queryBudgetIsHalfTheMemorySharedByTheParallelQueries_data();
+    void queryBudgetIsHalfTheMemorySharedByTheParallelQueries();
+    void fileBeyondTheQueryBoundsIsDamagedAndTheBatchGoesOn_data();
+    void fileBeyondTheQueryBoundsIsDamagedAndTheBatchGoesOn();
     void answersAreReportedInListOrder_data();
     void answersAreReportedInListOrder();
     void oneQueryPerFileAtMostTheLimitAtOnce();
@@ -100,25 +107,44 @@ void FileCheckBatchTest::answerIsClassified_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("pageCountText");
     QTest::addColumn<int>("pageCount");
+    QTest::addColumn<int>("limitHit");
+    QTest::addColumn<QString>("damagedReason");
 
+    const int none = int(QueryLimitHit::None);
+    const int memory = int(QueryLimitHit::Memory);
+    const int time = int(QueryLimitHit::Time);
     const int readable = int(FileCheck::State::Readable);
     const int locked = int(FileCheck::State::Locked);
     const int protectedFile = int(FileCheck::State::Protected);
     const int notStarted = int(FileCheck::State::ToolNotStarted);
-    QTest::newRow("page count") << true << "12\n" << readable << "12" << 12;
-    QTest::newRow("Windows line end") << true << "12\r\n" << readable << "12" << 12;
-    QTest::newRow("no pages") << true << "0\n" << readable << "0" << 0;
+    QTest::newRow("page count") << true << "12\n" << readable << "12" << 12 << none << "";
+    QTest::newRow("Windows line end") << true << "12\r\n" << readable << "12" << 12 << none << "";
+    QTest::newRow("no pages") << true << "0\n" << readable << "0" << 0 << none << "";
     // Still a count: the file has pages, as many as an int can say.
     QTest::newRow("count too large for a number")
         << true << "99999999999\n"
-        << readable << "99999999999" << std::numeric_limits<int>::max();
-    QTest::newRow("locked with a password") << true << "qpdf: locked.pdf: invalid password\n"
-                                            << locked << "qpdf: locked.pdf: invalid password" << 0;
+        << readable << "99999999999" << std::numeric_limits<int>::max() << none << "";
+    QTest::newRow("locked with a password")
+        << true << "qpdf: locked.pdf: invalid password\n"
+        << locked << "qpdf: locked.pdf: invalid password" << 0 << none << "";
     QTest::newRow("damaged") << true << "\nqpdf: broken.pdf: unable to find trailer\n"
-                             << protectedFile << "" << 0;
-    QTest::newRow("nothing at all") << true << "" << protectedFile << "" << 0;
-    QTest::newRow("number and word") << true << "12 pages\n" << protectedFile << "12 pages" << 0;
-    QTest::newRow("tool not started") << false << "" << notStarted << "" << 0;
+                             << protectedFile << "" << 0 << none << "";
+    QTest::newRow("nothing at all") << true << "" << protectedFile << "" << 0 << none << "";
+    QTest::newRow("number and word") << true << "12 pages\n"
+                                     << protectedFile << "12 pages" << 0 << none << "";
+    QTest::newRow("tool not started") << false << "" << notStarted << "" << 0 << none << "";
+    // A bound of the query stopped the tool: damaged, and why, whatever it said before.
+    QTest::newRow("out of memory") << true << "\nqpdf: big.pdf: unable to find /Root dictionary\n"
+                                   << protectedFile << "" << 0 << memory << "too large to read";
+    QTest::newRow("out of time") << true << "" << protectedFile << "" << 0 << time
+                                 << "took too long to read";
+    QTest::newRow("out of time after a password question")
+        << true << "qpdf: locked.pdf: invalid password\n"
+        << protectedFile << "qpdf: locked.pdf: invalid password" << 0 << time
+        << "took too long to read";
+    // The count came before the tool was stopped: the file reads.
+    QTest::newRow("count, then out of time") << true << "12\n"
+                                             << readable << "12" << 12 << time << "";
 }
 
 void FileCheckBatchTest::answerIsClassified()
@@ -128,10 +154,13 @@ void FileCheckBatchTest::answerIsClassified()
     QFETCH(int, state);
     QFETCH(QString, pageCountText);
     QFETCH(int, pageCount);
+    QFETCH(int, limitHit);
+    QFETCH(QString, damagedReason);
 
     QueryResult query;
     query.started = started;
     query.text = answer;
+    query.limitHit = QueryLimitHit(limitHit);
     if (!started)
         query.startError = QStringLiteral("No such file or directory");
     const FileCheck check = FileCheck::fromQuery(query);
@@ -144,6 +173,87 @@ void FileCheckBatchTest::answerIsClassified()
     QCOMPARE(check.isProtected(), started && state != int(FileCheck::State::Readable));
     QCOMPARE(check.toolStarted(), started);
     QCOMPARE(check.startError, query.startError);
+    QCOMPARE(check.damagedReason, damagedReason);
+}
+
+void FileCheckBatchTest::queryBudgetIsHalfTheMemorySharedByTheParallelQueries_data()
+{
+    QTest::addColumn<qint64>("physicalMemory");
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("parallel");
+    QTest::addColumn<qint64>("perQuery");
+
+    const qint64 gib = qint64(1) << 30;
+    QTest::newRow("16 GiB, 8 cores") << 16 * gib << 8 << 8 * gib << 8 << gib;
+    QTest::newRow("64 GiB, 4 cores") << 64 * gib << 4 << 32 * gib << 4 << 8 * gib;
+    QTest::newRow("24 GiB, 2 cores") << 24 * gib << 2 << 12 * gib << 2 << 6 * gib;
+    // Fewer at once where memory is small, each still with its least share.
+    QTest::newRow("4 GiB, 8 cores") << 4 * gib << 8 << 2 * gib << 2 << gib;
+    QTest::newRow("3 GiB, 4 cores") << 3 * gib << 4 << 3 * gib / 2 << 1 << 3 * gib / 2;
+    QTest::newRow("1 GiB, 4 cores") << gib << 4 << gib / 2 << 1 << gib;
+    // Nothing known about the memory: the cores decide, each query gets the least share.
+    QTest::newRow("unknown memory") << qint64(0) << 3 << qint64(0) << 3 << gib;
+    QTest::newRow("no core count") << 16 * gib << 0 << 8 * gib << 1 << 8 * gib;
+}
+
+void FileCheckBatchTest::queryBudgetIsHalfTheMemorySharedByTheParallelQueries()
+{
+    QFETCH(qint64, physicalMemory);
+    QFETCH(int, cores);
+    QFETCH(qint64, total);
+    QFETCH(int, parallel);
+    QFETCH(qint64, perQuery);
+
+    const QueryBudget budget(physicalMemory, cores);
+    QCOMPARE(budget.totalBytes(), total);
+    QCOMPARE(budget.parallelQueries(), parallel);
+    QCOMPARE(budget.perQueryBytes(), perQuery);
+}
+
+void FileCheckBatchTest::fileBeyondTheQueryBoundsIsDamagedAndTheBatchGoesOn_data()
+{
+    QTest::addColumn<bool>("tooLarge");
+    QTest::addColumn<QString>("reason");
+    // The real tool on a small file whose objects inflate far beyond the query's memory.
+    QTest::newRow("too large") << true << "too large to read";
+    // The stand-in never answering for one file.
+    QTest::newRow("too slow") << false << "took too long to read";
+}
+
+void FileCheckBatchTest::fileBeyondTheQueryBoundsIsDamagedAndTheBatchGoesOn()
+{
+    QFETCH(bool, tooLarge);
+    QFETCH(QString, reason);
+    QStringList files;
+    PdfTool tool(tooLarge ? FixturePdf::realToolPath() : FakeToolControl::path());
+    if (tooLarge) {
+        for (int i = 0; i < 3; ++i)
+            files << m_dir->filePath(QStringLiteral("file %1.pdf").arg(i + 1));
+        QVERIFY(FixturePdf::writeMarkedPdf(files[0], 2, QStringLiteral("first")));
+        QVERIFY(BadFiles::writeInflatingPdf(files[1], 160 * 1024 * 1024));
+        QVERIFY(FixturePdf::writeMarkedPdf(files[2], 3, QStringLiteral("third")));
+        tool.setQueryMemoryLimitBytes(qint64(96) * 1024 * 1024);
+    } else {
+        files = makeFiles(3);
+        m_fake->setFileStdout(files[0], "2\n");
+        // Silent until it is stopped.
+        m_fake->setFileStdout(files[1], QByteArray());
+        m_fake->setFileSleepMs(files[1], 3600 * 1000);
+        m_fake->setFileStdout(files[2], "3\n");
+        tool.setQueryHangLimitMs(300);
+    }
+
+    FileCheckBatch batch(tool, files, 2);
+    QList<FileCheck> checks;
+    QCOMPARE(runToEnd(batch, &checks), QList<int>({0, 1, 2}));
+    QCOMPARE(checks[0].pageCount(), 2);
+    QVERIFY(!checks[1].isReadable());
+    QVERIFY(!checks[1].isLocked());
+    QCOMPARE(checks[1].damagedReason, reason);
+    QCOMPARE(checks[2].pageCount(), 3);
+    QVERIFY(checks[0].damagedReason.isEmpty());
+    QVERIFY(noChildLeft());
 }
 
 void FileCheckBatchTest::answersAreReportedInListOrder_data()

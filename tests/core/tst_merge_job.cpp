@@ -1,8 +1,10 @@
 // Merge job planning: which rows are merged with which range, and the output file's name
 // from a given clock, never taking a name that is already in use. The merge into place:
 // the tool writes a hidden part file, which becomes the result only after a good run.
+#include "pdf/file_replace.h"
 #include "pdf/merge_plan.h"
 #include "pdf/output_files.h"
+#include "support/bad_files.h"
 #include "support/fake_tool_control.h"
 
 #include <QDir>
@@ -64,6 +66,9 @@ private slots:
     void mergeIntoPlace();
     void unfinishedRunShowsOnlyThePartFile();
     void nameTakenDuringTheRunIsNotReplaced();
+    void moveWithoutReplacingLeavesWhatStandsAtTheName_data();
+    void moveWithoutReplacingLeavesWhatStandsAtTheName();
+    void linkPlantedAtTheNameIsNotWrittenThrough();
 };
 
 void MergeJobTest::jobList_data()
@@ -292,6 +297,76 @@ void MergeJobTest::nameTakenDuringTheRunIsNotReplaced()
     QVERIFY(other.open(QIODevice::ReadOnly));
     QCOMPARE(other.readAll(), QByteArray("someone else's"));
     QVERIFY(!QFileInfo::exists(partFile));
+}
+
+void MergeJobTest::moveWithoutReplacingLeavesWhatStandsAtTheName_data()
+{
+    QTest::addColumn<QString>("standing");
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a link that leads nowhere") << "dangling link";
+    QTest::newRow("a link to a file") << "link";
+}
+
+void MergeJobTest::moveWithoutReplacingLeavesWhatStandsAtTheName()
+{
+    QFETCH(QString, standing);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString from = work.filePath(QStringLiteral(".part"));
+    const QString to = work.filePath(QStringLiteral("merged.pdf"));
+    const QString linked = work.filePath(QStringLiteral("victim.pdf"));
+    QVERIFY(BadFiles::writeBytes(from, "new"));
+    if (standing == QLatin1String("file"))
+        QVERIFY(BadFiles::writeBytes(to, "old"));
+    if (standing == QLatin1String("link"))
+        QVERIFY(BadFiles::writeBytes(linked, "old"));
+    if (standing.endsWith(QLatin1String("link")))
+        QVERIFY(QFile::link(linked, to));
+
+    QString error;
+    const bool moved = moveWithoutReplacing(from, to, &error);
+
+    QCOMPARE(moved, standing == QLatin1String("nothing"));
+    QCOMPARE(error.isEmpty(), moved);
+    QCOMPARE(QFileInfo::exists(from), !moved);
+    QCOMPARE(QFileInfo(to).isSymLink(), standing.endsWith(QLatin1String("link")));
+    // Nothing was written through a link.
+    QCOMPARE(QFileInfo::exists(linked), standing == QLatin1String("link"));
+    QFile target(to);
+    if (standing != QLatin1String("dangling link")) {
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), QByteArray(moved ? "new" : "old"));
+    }
+}
+
+// A link planted at the output name (leading where the merged, perhaps unlocked, document
+// must not go) is neither written through nor replaced: the merge fails and says so.
+void MergeJobTest::linkPlantedAtTheNameIsNotWrittenThrough()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("elsewhere")));
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
+    const QString outfile = work.filePath(QStringLiteral("out/merge20240131235905.pdf"));
+    const QString victim = work.filePath(QStringLiteral("elsewhere/victim.pdf"));
+    QVERIFY(QFile::link(victim, outfile));
+    FakeToolControl fake(work.path());
+    fake.setOutput("%PDF-1.4 merged");
+
+    const JobResult result =
+        ::mergeIntoPlace(PdfTool(FakeToolControl::path()),
+                         {{QStringLiteral("/in/a.pdf"), QStringLiteral("1-z")}}, outfile);
+
+    QVERIFY(!result.succeeded);
+    QVERIFY2(result.firstError.contains(QDir::toNativeSeparators(outfile)),
+             qPrintable(result.firstError));
+    QVERIFY(!QFileInfo::exists(victim));
+    QVERIFY(QFileInfo(outfile).isSymLink());
+    QCOMPARE(QFileInfo(outfile).symLinkTarget(), victim);
+    QCOMPARE(QDir(work.filePath(QStringLiteral("out")))
+                 .entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("merge20240131235905.pdf")});
 }
 
 QTEST_GUILESS_MAIN(MergeJobTest)

@@ -251,6 +251,8 @@ void PdfToolFakeTest::queryReadsFirstLineOfEachStream()
 
     QVERIFY(result.started);
     QCOMPARE(result.text, text);
+    // Whatever it said, the tool ended by itself within its memory.
+    QCOMPARE(int(result.limitHit), int(QueryLimitHit::None));
     QCOMPARE(PdfTool::pageCountText(result.text), pageCount);
     QCOMPARE(countText, pageCount);
     QCOMPARE(isProtected, protectedFile);
@@ -558,6 +560,7 @@ void PdfToolFakeTest::hungQueryIsEndedAtTheLimit()
     QVERIFY(result.started);
     QVERIFY(!result.outputOverflowed);
     QCOMPARE(result.text, text);
+    QCOMPARE(int(result.limitHit), int(QueryLimitHit::Time));
 }
 
 // An answer larger than the limit is no answer: the output part is left out (the file

@@ -6,8 +6,14 @@
 
 #include <QtTest>
 
+#include <QFile>
+
+#include <csignal>
+#include <cstring>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +50,9 @@ private slots:
     void memoryLimitBindsTheChild_data();
     void memoryLimitBindsTheChild();
     void environmentIsSetForTheChildOnly();
+    void childStartsWithDefaultSignalsAndThePipeSignalIsIgnoredHere();
+    void childEndsWithTheProgramThatStartedIt();
+    void folderThatCannotBeEnteredFailsTheStart();
 
 private:
     void start(ToolProcess& process, const ToolOutputLimits& limits);
@@ -269,6 +278,102 @@ void ToolProcessTest::environmentIsSetForTheChildOnly()
     QCOMPARE(qgetenv("QUIREVANE_TEST_REPLACED"), QByteArray("before"));
     qunsetenv("QUIREVANE_TEST_REPLACED");
     qunsetenv("QUIREVANE_TEST_KEPT");
+}
+
+// The state letter of a process ("R", "S", "Z", ...), empty once it is gone.
+QByteArray processState(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray line = stat.readAll();
+    // "pid (name) S ...": the name may hold blanks, the state follows its last ')'.
+    const int nameEnd = line.lastIndexOf(')');
+    return nameEnd < 0 ? QByteArray() : line.mid(nameEnd + 2, 1);
+}
+
+// A bit of a signal mask line of /proc/<pid>/status ("SigIgn:\t0000000000001000").
+bool maskHolds(const QByteArray& status, const QByteArray& field, int signalNumber)
+{
+    for (const QByteArray& line : status.split('\n'))
+        if (line.startsWith(field + ':'))
+            return (line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16) >>
+                    (signalNumber - 1)) &
+                   1;
+    return false;
+}
+
+// This program ignores a broken pipe (a write to a child that stopped reading fails with
+// EPIPE instead of ending it); the child must not inherit that, nor a blocked signal.
+void ToolProcessTest::childStartsWithDefaultSignalsAndThePipeSignalIsIgnoredHere()
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    ToolProcess process;
+    QString startError;
+    QVERIFY2(
+        process.start({QStringLiteral("cat"), QStringLiteral("/proc/self/status")}, &startError),
+        qPrintable(startError));
+    QVERIFY(process.waitForFinished(QDeadlineTimer(QDeadlineTimer::Forever)));
+    pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+    const QByteArray status = process.takeAll(ToolProcess::StandardOutput);
+    QVERIFY(status.contains("SigIgn:"));
+    QVERIFY(!maskHolds(status, "SigIgn", SIGPIPE));
+    QVERIFY(!maskHolds(status, "SigBlk", SIGUSR1));
+
+    struct sigaction action;
+    QCOMPARE(::sigaction(SIGPIPE, nullptr, &action), 0);
+    QVERIFY(action.sa_handler == SIG_IGN);
+}
+
+// A program killed while its tool runs takes the tool with it: nothing goes on writing
+// for a program that is gone. The program here is a copy of the test process.
+void ToolProcessTest::childEndsWithTheProgramThatStartedIt()
+{
+    int report[2];
+    QCOMPARE(::pipe(report), 0);
+    const pid_t program = ::fork();
+    QVERIFY(program >= 0);
+    if (program == 0) {
+        ::close(report[0]);
+        ToolProcess process;
+        QString startError;
+        pid_t tool = -1;
+        if (process.start({QStringLiteral("sleep"), QStringLiteral("3600")}, &startError))
+            tool = pid_t(process.processId());
+        const ssize_t written = ::write(report[1], &tool, sizeof tool);
+        Q_UNUSED(written)
+        // Waits to be killed.
+        for (;;)
+            ::pause();
+    }
+    ::close(report[1]);
+    pid_t tool = -1;
+    const ssize_t got = ::read(report[0], &tool, sizeof tool);
+    ::close(report[0]);
+    QCOMPARE(got, ssize_t(sizeof tool));
+    QVERIFY(tool > 0);
+    const QByteArray running = processState(tool);
+    QVERIFY2(!running.isEmpty() && running != "Z", running.constData());
+
+    ::kill(program, SIGKILL);
+    int status = 0;
+    QCOMPARE(::waitpid(program, &status, 0), program);
+    // Gone, or ended and waiting for its new parent to reap it.
+    QTRY_VERIFY_WITH_TIMEOUT(processState(tool).isEmpty() || processState(tool) == "Z", 20000);
+}
+
+void ToolProcessTest::folderThatCannotBeEnteredFailsTheStart()
+{
+    ToolRunOptions options;
+    options.workingDirectory = m_dir->filePath(QStringLiteral("no such folder"));
+    ToolProcess process;
+    QString startError;
+    QVERIFY(!process.start({QStringLiteral("/usr/bin/env")}, &startError, options));
+    QCOMPARE(startError, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    QVERIFY(!process.isRunning());
 }
 
 QTEST_GUILESS_MAIN(ToolProcessTest)

@@ -6,6 +6,7 @@
 #include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/pdf_tool.h"
+#include "support/bad_files.h"
 #include "support/fake_dialogs.h"
 #include "support/fixture_pdf.h"
 
@@ -44,6 +45,7 @@ private slots:
     void cleanup();
 
     void addListsEveryFileWithItsState();
+    void fileTooLargeToReadIsListedDamagedWithTheReason();
     void theMergeReadsTheListNotTheCells();
     void movesKeepEachRowWithItsCells_data();
     void movesKeepEachRowWithItsCells();
@@ -230,6 +232,33 @@ void MergeFlowTest::addListsEveryFileWithItsState()
     QCOMPARE(m_flow->listedPaths(), files);
     QVERIFY(m_page->btnDel->isEnabled());
     QVERIFY(m_page->btnUp->isEnabled());
+}
+
+// A small file whose reading needs more memory than a query may take: its row is damaged
+// and says why, on sight and to screen readers; the files around it are listed as usual.
+void MergeFlowTest::fileTooLargeToReadIsListedDamagedWithTheReason()
+{
+    const QString inflating = workPath(QStringLiteral("inflating.pdf"));
+    QVERIFY(BadFiles::writeInflatingPdf(inflating, 160 * 1024 * 1024));
+    m_tool->setQueryMemoryLimitBytes(qint64(96) * 1024 * 1024);
+    const QStringList files{marked(QStringLiteral("A"), 2), inflating,
+                            marked(QStringLiteral("B"), 1)};
+    add(files);
+
+    QCOMPARE(m_flow->rowCount(), 3);
+    const QVector<MergeListRow>& rows = m_flow->rows();
+    QCOMPARE(listedState(rows[0]), ListedState::Readable);
+    QCOMPARE(listedState(rows[1]), ListedState::Damaged);
+    QCOMPARE(listedState(rows[2]), ListedState::Readable);
+    QCOMPARE(rows[1].damagedReason, QStringLiteral("too large to read"));
+    QVERIFY(rows[0].damagedReason.isEmpty());
+    QCOMPARE(table()->item(1, PathColumn)->toolTip(), QStringLiteral("Damaged: too large to read"));
+    QVERIFY(table()->item(0, PathColumn)->toolTip().isEmpty());
+    QVERIFY(table()
+                ->item(1, IndexColumn)
+                ->data(Qt::AccessibleTextRole)
+                .toString()
+                .endsWith(QStringLiteral("damaged: too large to read")));
 }
 
 void MergeFlowTest::theMergeReadsTheListNotTheCells()

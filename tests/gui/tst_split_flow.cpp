@@ -5,6 +5,7 @@
 #include "pages/split_flow.h"
 #include "pdf/background_jobs.h"
 #include "pdf/pdf_tool.h"
+#include "support/bad_files.h"
 #include "support/fake_dialogs.h"
 #include "support/fixture_pdf.h"
 
@@ -106,12 +107,20 @@ void SplitFlowTest::sourceChoice_data()
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("prompted");
+    // The warning shown when the file is refused.
+    QTest::addColumn<QString>("warning");
 
-    QTest::newRow("readable") << "readable" << false << true << "Pages(3)" << false;
+    QTest::newRow("readable") << "readable" << false << true << "Pages(3)" << false << QString();
     QTest::newRow("locked, the password opens it")
-        << "locked" << true << true << "Pages(2)" << true;
-    QTest::newRow("locked, the user gives up") << "locked" << false << false << QString() << true;
-    QTest::newRow("not a PDF inside") << "damaged" << false << false << QString() << false;
+        << "locked" << true << true << "Pages(2)" << true << QString();
+    QTest::newRow("locked, the user gives up")
+        << "locked" << false << false << QString() << true << protectedText;
+    QTest::newRow("not a PDF inside")
+        << "damaged" << false << false << QString() << false << protectedText;
+    // Reading it would take more memory than a query may: damaged, and the user is told why.
+    QTest::newRow("too large to read")
+        << "inflating" << false << false << QString() << false
+        << "The file %1 is damaged (too large to read) and cannot be split.";
 }
 
 // The open button takes the first file chosen; a file that cannot be used clears the
@@ -123,6 +132,7 @@ void SplitFlowTest::sourceChoice()
     QFETCH(bool, taken);
     QFETCH(QString, label);
     QFETCH(bool, prompted);
+    QFETCH(QString, warning);
 
     const QString earlier = writeSource("earlier.pdf", 4);
     QString chosen = writeSource("chosen.pdf", 3);
@@ -134,6 +144,10 @@ void SplitFlowTest::sourceChoice()
         chosen = m_dir->filePath("damaged.pdf");
         QFile file(chosen);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("no PDF here\n") > 0);
+    } else if (kind == QLatin1String("inflating")) {
+        chosen = m_dir->filePath("inflating.pdf");
+        QVERIFY(BadFiles::writeInflatingPdf(chosen, 160 * 1024 * 1024));
+        m_tool.setQueryMemoryLimitBytes(qint64(96) * 1024 * 1024);
     }
     m_promptOpens = promptOpens;
     QSignalSpy changes(m_flow.get(), &SplitFlow::sourceChanged);
@@ -155,7 +169,7 @@ void SplitFlowTest::sourceChoice()
     } else {
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("information"));
-        QCOMPARE(m_dialogs->messages.first().text, protectedText);
+        QCOMPARE(m_dialogs->messages.first().text, QString(warning).replace("%1", chosen));
     }
 }
 

@@ -96,6 +96,50 @@ void recordInto(const QByteArray& folder, const QByteArray& relative, FolderReco
 
 } // namespace
 
+bool writeInflatingPdf(const QString& path, int inflatedBytes)
+{
+    // Objects 1 to 4 in the object stream 5, found through the cross-reference stream 6.
+    const QByteArrayList objects{
+        "<< /Type /Catalog /Pages 2 0 R /Filler 4 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+        '(' + QByteArray(inflatedBytes, 'a') + ')',
+    };
+    QByteArray header;
+    QByteArray body;
+    for (int i = 0; i < objects.size(); ++i) {
+        header += QByteArray::number(i + 1) + ' ' + QByteArray::number(body.size()) + ' ';
+        body += objects.at(i) + '\n';
+    }
+    // qCompress puts the length in front of the zlib stream.
+    const QByteArray packed = qCompress(header + body, 9).mid(4);
+
+    QByteArray pdf("%PDF-1.5\n");
+    const qint64 streamOffset = pdf.size();
+    pdf += "5 0 obj\n<< /Type /ObjStm /N " + QByteArray::number(objects.size()) + " /First " +
+           QByteArray::number(header.size()) + " /Filter /FlateDecode /Length " +
+           QByteArray::number(packed.size()) + " >>\nstream\n" + packed + "\nendstream\nendobj\n";
+    const qint64 xrefOffset = pdf.size();
+    // Entries of 1 + 4 + 2 bytes: type, then offset or object stream, then generation or index.
+    QByteArray entries;
+    const auto entry = [&entries](int type, quint32 field2, quint16 field3) {
+        entries += char(type);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            entries += char((field2 >> shift) & 0xff);
+        entries += char(field3 >> 8);
+        entries += char(field3 & 0xff);
+    };
+    entry(0, 0, 0xffff);
+    for (int i = 0; i < objects.size(); ++i)
+        entry(2, 5, quint16(i));
+    entry(1, quint32(streamOffset), 0);
+    entry(1, quint32(xrefOffset), 0);
+    pdf += "6 0 obj\n<< /Type /XRef /Size 7 /W [1 4 2] /Root 1 0 R /Length " +
+           QByteArray::number(entries.size()) + " >>\nstream\n" + entries +
+           "\nendstream\nendobj\nstartxref\n" + QByteArray::number(xrefOffset) + "\n%%EOF\n";
+    return writeBytes(path, pdf);
+}
+
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

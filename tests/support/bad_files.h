@@ -18,6 +18,10 @@ bool writeRepairablePdf(const QString& path, int pageCount, const QString& label
 // The first half of a marked PDF: no trailer is left, and the tool cannot rebuild it.
 bool writeTruncatedPdf(const QString& path, int pageCount, const QString& label);
 bool writeBytes(const QString& path, const QByteArray& bytes);
+// A valid one-page PDF whose objects sit in one compressed object stream beside a string
+// of inflatedBytes bytes: a small file that the tool can only read with at least that much
+// memory (a "zip bomb" of PDF).
+bool writeInflatingPdf(const QString& path, int inflatedBytes);
 
 // Exit status of one run of the real tool, or -1 when it did not end normally.
 int toolExitStatus(const QStringList& arguments);
