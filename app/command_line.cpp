@@ -210,7 +210,7 @@ CommandLine parseMerge(const QStringList& arguments, const FileExists& exists)
     return error.isEmpty() ? line : usageError(error);
 }
 
-// --every N or --ranges LIST. True when argument was one of them.
+// --every N, --ranges LIST or --bookmarks LEVEL. True when argument was one of them.
 bool readSplitMode(ArgumentReader& reader, const QString& argument, CommandLine* line,
                    int* modesGiven, QString* error)
 {
@@ -229,6 +229,14 @@ bool readSplitMode(ArgumentReader& reader, const QString& argument, CommandLine*
         line->ranges = removeBlanks(value);
         if (missing || !isPageRange(line->ranges))
             *error = Words::tr("--ranges needs a page range such as 1-3,4,5.");
+        return true;
+    }
+    if (reader.valueOf(argument, {QStringLiteral("--bookmarks")}, &value, &missing)) {
+        ++*modesGiven;
+        line->splitBy = SplitBy::Bookmarks;
+        if (missing || !readCount(value, &line->bookmarkLevel))
+            *error = Words::tr("--bookmarks needs the level of the bookmarks, 1 for the top "
+                               "level.");
         return true;
     }
     return false;
@@ -258,7 +266,8 @@ CommandLine parseSplit(const QStringList& arguments)
     if (!error.isEmpty())
         return usageError(error);
     if (modesGiven != 1)
-        return usageError(Words::tr("split needs one of --every N and --ranges LIST."));
+        return usageError(
+            Words::tr("split needs one of --every N, --ranges LIST and --bookmarks LEVEL."));
     if (files.size() != 1)
         return usageError(Words::tr("split takes exactly one PDF file."));
     if (line.output.isEmpty())
@@ -346,9 +355,11 @@ QString usageText()
         "  quirevane merge -o OUT.pdf [OPTIONS] FILE[:RANGE]...\n"
         "      Writes the pages of the files, in order, into OUT.pdf. RANGE chooses\n"
         "      pages, such as 1,3-5,7; without it every page is taken.\n"
-        "  quirevane split (--every N | --ranges LIST) -o FOLDER [OPTIONS] FILE\n"
-        "      Writes a new file for every N pages of FILE, or one for each item of\n"
-        "      LIST (such as 1-3,4,5), into FOLDER.\n"
+        "  quirevane split (--every N | --ranges LIST | --bookmarks LEVEL)\n"
+        "                  -o FOLDER [OPTIONS] FILE\n"
+        "      Writes a new file for every N pages of FILE, one for each item of\n"
+        "      LIST (such as 1-3,4,5), or one for each bookmark of LEVEL (1 for the\n"
+        "      top level), named after it, into FOLDER.\n"
         "  quirevane --help | --version\n"
         "\n"
         "Options of merge and split:\n"

@@ -11,7 +11,7 @@
 //
 //   quirevane [--merge | --split] [--] [FILE...]         the window
 //   quirevane merge -o OUT.pdf [options] FILE[:RANGE]...  a merge without a window
-//   quirevane split (--every N | --ranges LIST) -o DIR [options] FILE
+//   quirevane split (--every N | --ranges LIST | --bookmarks LEVEL) -o DIR [options] FILE
 //   quirevane --help | --version
 
 // What the arguments ask for.
@@ -36,6 +36,8 @@ enum class StartPage {
 enum class SplitBy {
     EveryN,
     Ranges,
+    // One file per bookmark of a level (a chapter).
+    Bookmarks,
 };
 
 // How a run without a window ends; scripts test it.
@@ -69,6 +71,8 @@ struct CommandLine
     int pagesPerFile = 0;
     // A checked page-range expression without blanks.
     QString ranges;
+    // 1 for the top-level bookmarks, 2 for their children, ...
+    int bookmarkLevel = 0;
 
     // One password a line, for the locked inputs in the order they are named.
     QString passwordFile;

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/script_run.h"
 #include "app/startup.h"
+#include "app/window_launch.h"
 
 #include <QApplication>
 
@@ -21,10 +22,17 @@ int main(int argc, char** argv)
     const CommandLine line = parseCommandLine(givenArguments());
     if (line.mode != ProgramMode::Window)
         return answerWithoutWindow(line);
+    // A window of this user's that is open already takes the files instead.
+    const WindowRequest request{line.page, absolutePaths(line.files)};
+    WindowServer server;
+    int handedOverStatus = 0;
+    if (handedToOpenWindow(server, request, &handedOverStatus))
+        return handedOverStatus;
     mainWindow = new MainWindow;
+    serveWindow(server, *mainWindow);
     mainWindow->show();
     mainWindow->reportFolderProblems(info::startUpProblems());
-    mainWindow->openGivenFiles(line.page, absolutePaths(line.files));
+    mainWindow->openGivenFiles(request.page, request.files);
     const int status = app.exec();
     closeDownAfterEventLoop(mainWindow);
     return status;

@@ -5,6 +5,7 @@
 #include "app/info.h"
 #include "app/product.h"
 #include "app/skins.h"
+#include "app/window_drag.h"
 #include "app/window_keys.h"
 #include "pages/file_drop_target.h"
 #include "pages/merge_flow.h"
@@ -346,9 +347,14 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    event->accept();
+    // The window system moves the window for the rest of this drag.
+    if (startSystemMove(windowHandle())) {
+        bool_left = false;
+        return;
+    }
     bool_left = true;
     drag_position = event->globalPos() - frameGeometry().topLeft();
-    event->accept();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event)

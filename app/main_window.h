@@ -76,6 +76,8 @@ public:
 
     // Busy state of the seven working controls.
     void enable_btn(bool on_off);
+    // True while a job or the checks of an Add hold the working controls.
+    bool workingControlsBusy() const { return m_busy; }
 
     // True while files are being checked, for an Add or for a merge about to start.
     bool checkingFiles() const;
@@ -162,6 +164,7 @@ private:
     QPoint drag_position;
     QString html;
     QStringList m_folderProblems;
+    bool m_busy = false;
     // The merge page's workflow; a child of this window, destroyed first.
     MergeFlow* m_mergeFlow = nullptr;
     // The split page's workflow: source, checks, job, progress and outcome.

@@ -7,6 +7,7 @@
 #include "pages/merge_flow.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/merge_list_row.h"
+#include "pdf/recent_files.h"
 
 #include <QProgressDialog>
 
@@ -101,6 +102,8 @@ void MainWindow::slotMerge()
 void MainWindow::slotMergeTherad()
 {
     m_mergeFlow->mergeEnded();
+    // File choosers show the merged file under "Recent".
+    addRecentFiles(recentFilesListPath(), m_mergeFlow->lastOutcome().outputFiles);
 }
 
 void MainWindow::slotBtnIsEnable(bool isEnable)
@@ -112,6 +115,7 @@ void MainWindow::slotBtnIsEnable(bool isEnable)
 
 void MainWindow::enable_btn(bool on_off)
 {
+    m_busy = !on_off;
     QPushButton* const working[] = {btnMerge,
                                     btnSplit,
                                     btnScan,

@@ -2,6 +2,7 @@
 // wiring of that workflow to the window's tool, output folder, busy state and signals.
 #include "app/main_window.h"
 #include "pages/split_flow.h"
+#include "pdf/recent_files.h"
 #include "pdf/split_job.h"
 
 void MainWindow::setUpSplitFlow()
@@ -18,6 +19,10 @@ void MainWindow::setUpSplitFlow()
     connect(m_splitFlow, &SplitFlow::busyChanged, this, [this](bool busy) { enable_btn(!busy); });
     // The previous source's password, unless the merge list still names its file.
     connect(m_splitFlow, &SplitFlow::sourceChanged, this, [this] { forgetUnusedPasswords(); });
+    // File choosers show the files written under "Recent".
+    connect(m_splitFlow, &SplitFlow::splitEnded, this, [](const JobOutcome& outcome) {
+        addRecentFiles(recentFilesListPath(), outcome.outputFiles);
+    });
 }
 
 void MainWindow::slotBtnPdfPathScan()

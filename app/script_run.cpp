@@ -1,6 +1,7 @@
 #include "app/script_run.h"
 
 #include "app/info.h"
+#include "pdf/bookmark_split.h"
 #include "pdf/common.h"
 #include "pdf/file_check.h"
 #include "pdf/file_replace.h"
@@ -10,6 +11,7 @@
 #include "pdf/output_files.h"
 #include "pdf/pdf_tool.h"
 #include "pdf/split_job.h"
+#include "pdf/split_outline.h"
 #include "pdf/tool_commands.h"
 
 #include <QCoreApplication>
@@ -19,6 +21,7 @@
 #include <QHash>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -316,9 +319,9 @@ private:
         return ExitSuccess;
     }
 
-    int refuseExistingSplitOutputs(const SplitJob& job) const
+    int refuseExistingSplitOutputs(const QStringList& outputs) const
     {
-        const QStringList taken = existingOutputs(splitOutputPaths(job));
+        const QStringList taken = existingOutputs(outputs);
         if (taken.isEmpty() || m_line.force)
             return ExitSuccess;
         QStringList names;
@@ -334,9 +337,11 @@ private:
         int pageCount = 0;
         if (const int status = openInput(m_line.input, &pageCount))
             return status;
+        const QString folder = QDir::cleanPath(m_line.output);
+        if (m_line.splitBy == SplitBy::Bookmarks)
+            return splitAtBookmarks(folder);
         if (const int status = checkSplitPages(pageCount))
             return status;
-        const QString folder = QDir::cleanPath(m_line.output);
         if (const int status = makeSplitFolder(folder))
             return status;
         SplitJob job;
@@ -346,30 +351,61 @@ private:
         job.pageCount = pageCount;
         job.sourcePath = m_line.input;
         job.outputPrefix = splitOutputPrefix(folder, m_line.input);
-        if (const int status = refuseExistingSplitOutputs(job))
+        if (const int status = refuseExistingSplitOutputs(splitOutputPaths(job)))
             return status;
         job.existing = m_line.force ? ExistingOutputs::Replace : ExistingOutputs::KeepBoth;
-        return runSplit(job);
+        return runSplit(job.sourcePath, [&job, this](JobReporter& reporter) {
+            threadSplit(job, m_tool, reporter);
+        });
     }
 
-    int runSplit(const SplitJob& job) const
+    int splitAtBookmarks(const QString& folder) const
+    {
+        const SplitOutline outline = readSplitOutline(m_tool, m_line.input);
+        if (!outline.readable) {
+            fail(Words::tr("The bookmarks of %1 cannot be read: %2")
+                     .arg(shown(m_line.input), outline.failure));
+            return ExitInputFault;
+        }
+        BookmarkSplitJob job =
+            bookmarkSplitJob(outline, m_line.bookmarkLevel, m_line.input, folder);
+        if (job.parts.isEmpty()) {
+            fail(Words::tr("%1 has no bookmark of level %2 or above that leads to a page.")
+                     .arg(shown(m_line.input))
+                     .arg(m_line.bookmarkLevel));
+            return ExitInputFault;
+        }
+        if (const int status = makeSplitFolder(folder))
+            return status;
+        if (const int status = refuseExistingSplitOutputs(job.outputPaths))
+            return status;
+        job.existing = m_line.force ? ExistingOutputs::Replace : ExistingOutputs::KeepBoth;
+        return runSplit(m_line.input, [&job, this](JobReporter& reporter) {
+            runBookmarkSplit(job, m_tool, reporter);
+        });
+    }
+
+    // Runs a split job's worker body here, showing its progress, and tells how it ended.
+    int runSplit(const QString& sourcePath, const std::function<void(JobReporter&)>& worker) const
     {
         JobReporter reporter;
         JobOutcome outcome;
         QObject::connect(&reporter, &JobReporter::splitOutcome,
                          [&outcome](const JobOutcome& ended) { outcome = ended; });
-        QObject::connect(&reporter, &JobReporter::splitThread, [this, &job](int percent) {
-            progress(Words::tr("\rSplitting %1: %2 %").arg(shown(job.sourcePath)).arg(percent));
+        QObject::connect(&reporter, &JobReporter::splitThread, [this, &sourcePath](int percent) {
+            progress(Words::tr("\rSplitting %1: %2 %").arg(shown(sourcePath)).arg(percent));
         });
-        threadSplit(job, m_tool, reporter);
+        worker(reporter);
         progress(QStringLiteral("\n"));
         for (const QString& path : outcome.outputFiles)
             write(stdout, path + QLatin1Char('\n'));
+        if (!outcome.bookmarkNote.isEmpty() && !m_line.quiet)
+            fail(outcome.bookmarkNote);
         if (outcome.succeeded)
             return ExitSuccess;
-        const MergeFault fault = mergeFaultOf(outcome.errorLine, {{job.sourcePath, QString()}});
+        const MergeFault fault = mergeFaultOf(outcome.errorLine, {{sourcePath, QString()}});
         if (fault.source >= 0) {
-            fail(Words::tr("%1 cannot be split: %2").arg(shown(job.sourcePath), fault.reason));
+            fail(Words::tr("%1 cannot be split: %2").arg(shown(sourcePath), fault.reason));
             return ExitInputFault;
         }
         fail(Words::tr("%n file(s) could not be written: %1", nullptr, outcome.failedRuns)

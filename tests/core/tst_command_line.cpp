@@ -54,7 +54,9 @@ QString describe(const CommandLine& line)
         return QStringLiteral("split %1 into %2 by %3")
                    .arg(line.input, line.output,
                         line.splitBy == SplitBy::EveryN ? QString::number(line.pagesPerFile)
-                                                        : line.ranges) +
+                        : line.splitBy == SplitBy::Ranges
+                            ? line.ranges
+                            : QStringLiteral("level ") + QString::number(line.bookmarkLevel)) +
                optionsText(line);
     case ProgramMode::Help:
         return QStringLiteral("help");
@@ -160,6 +162,9 @@ void CommandLineTest::readsTheArguments_data()
     QTest::newRow("split, a file named like an option")
         << QStringList{"split", "--every", "1", "-o", "d", "--", "--every"} << none
         << "split --every into d by 1";
+    QTest::newRow("split at bookmarks")
+        << QStringList{"split", "--bookmarks", "2", "-o", "chapters", "book.pdf"} << none
+        << "split book.pdf into chapters by level 2";
     QTest::newRow("split help") << QStringList{"split", "-h"} << none << "help";
 }
 
@@ -212,6 +217,11 @@ void CommandLineTest::usageErrorsSayWhatIsWrong_data()
                                 << "--ranges";
     QTest::newRow("dash chain in ranges")
         << QStringList{"split", "--ranges", "1,2-3-4", "-o", "d", "in.pdf"} << "--ranges";
+    QTest::newRow("bookmarks level 0")
+        << QStringList{"split", "--bookmarks", "0", "-o", "d", "in.pdf"} << "--bookmarks";
+    QTest::newRow("bookmarks and every")
+        << QStringList{"split", "--bookmarks", "1", "--every", "2", "-o", "d", "in.pdf"}
+        << "--bookmarks";
     QTest::newRow("split without output") << QStringList{"split", "--every", "1", "in.pdf"} << "-o";
     QTest::newRow("split of two files")
         << QStringList{"split", "--every", "1", "-o", "d", "a.pdf", "b.pdf"} << "one";

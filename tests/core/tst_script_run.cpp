@@ -31,6 +31,7 @@ private slots:
     void split_data();
     void split();
     void existingSplitOutputsNeedForce();
+    void splitAtBookmarks();
     void usageErrorShowsTheUsage();
     void helpAndVersion();
 
@@ -271,6 +272,30 @@ void ScriptRunTest::existingSplitOutputsNeedForce()
     const Run notFolder =
         run({"split", "--every", "1", "-o", QDir(m_work).filePath("plain"), "b.pdf"});
     QCOMPARE(notFolder.exitStatus, 3);
+}
+
+void ScriptRunTest::splitAtBookmarks()
+{
+    FixturePdf::Extras extras;
+    extras.outline = {{"Opening", 2, FixturePdf::Bookmark::Target::DestArray, true, {}},
+                      {"Closing", 4, FixturePdf::Bookmark::Target::DestArray, true, {}}};
+    const QString source = QDir(m_work).filePath("book.pdf");
+    QVERIFY(FixturePdf::writeMarkedPdf(source, 5, "K", extras));
+    const QString folder = QDir(m_work).filePath("chapters");
+    const Run result = run({"split", "--bookmarks", "1", "-o", folder, source});
+    QVERIFY2(result.exitStatus == 0, qPrintable(result.error));
+    const QStringList written = result.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(written.size(), 3);
+    // The front matter, then one file per chapter, named after it.
+    QCOMPARE(FixturePdf::readPageMarkers(written[0]), QStringList{FixturePdf::marker("K", 1)});
+    QVERIFY2(written[1].contains("Opening"), qPrintable(written[1]));
+    QCOMPARE(FixturePdf::readPageMarkers(written[1]), FixturePdf::markers("K", 2, 3));
+    QVERIFY2(written[2].contains("Closing"), qPrintable(written[2]));
+    QCOMPARE(FixturePdf::readPageMarkers(written[2]), FixturePdf::markers("K", 4, 5));
+
+    const Run noBookmarks = run({"split", "--bookmarks", "1", "-o", folder, "b.pdf"});
+    QCOMPARE(noBookmarks.exitStatus, 2);
+    QVERIFY2(noBookmarks.error.contains("b.pdf"), qPrintable(noBookmarks.error));
 }
 
 void ScriptRunTest::usageErrorShowsTheUsage()

@@ -1,6 +1,7 @@
 // The main window: its widgets, page switching, output folders, About box and drag.
 #include "app/info.h"
 #include "app/main_window.h"
+#include "app/window_drag.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "support/fake_dialogs.h"
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -38,6 +40,7 @@ private slots:
     void openOnAMissingFolderWarns();
     void aboutBoxShowsTheFolderOfThePageShown();
     void leftDragMovesTheWindow();
+    void windowSystemTakesTheDragWhereItCan();
     void rightPressDoesNotMoveTheWindow();
     void minimiseAndCloseButtonsAreWired();
 
@@ -449,6 +452,28 @@ void MainWindowTest::leftDragMovesTheWindow()
     const QPoint after = window->frameGeometry().topLeft();
     sendMouse(window.get(), QEvent::MouseMove, Qt::NoButton, start + QPoint(200, 200));
     QCOMPARE(window->frameGeometry().topLeft(), after);
+}
+
+void MainWindowTest::windowSystemTakesTheDragWhereItCan()
+{
+    makeWindow();
+    window->move(100, 100);
+    QList<QWindow*> handedOver;
+    setSystemMove([&handedOver](QWindow* moved) {
+        handedOver << moved;
+        return true;
+    });
+    const QPoint before = window->frameGeometry().topLeft();
+    const QPoint start = before + QPoint(400, 20);
+    sendMouse(window.get(), QEvent::MouseButtonPress, Qt::RightButton, start);
+    QVERIFY(handedOver.isEmpty());
+    sendMouse(window.get(), QEvent::MouseButtonPress, Qt::LeftButton, start);
+    sendMouse(window.get(), QEvent::MouseMove, Qt::LeftButton, start + QPoint(30, 40));
+    sendMouse(window.get(), QEvent::MouseButtonRelease, Qt::LeftButton, start + QPoint(30, 40));
+    setSystemMove({});
+    QCOMPARE(handedOver, QList<QWindow*>{window->windowHandle()});
+    // The window system moves it; the window's own moves keep out of its way.
+    QCOMPARE(window->frameGeometry().topLeft(), before);
 }
 
 void MainWindowTest::rightPressDoesNotMoveTheWindow()

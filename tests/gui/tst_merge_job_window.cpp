@@ -124,6 +124,7 @@ void MergeJobWindowTest::init()
     QVERIFY(QDir(work->path()).mkdir(QStringLiteral("out")));
     // The window makes its default folders in the home folder.
     qputenv("HOME", QFile::encodeName(work->path()));
+    qunsetenv("XDG_DATA_HOME");
     QVERIFY(QDir(work->path()).mkdir(QStringLiteral("Quirevane")));
     info::CMD_QPDF = qEnvironmentVariable("QUIREVANE_TEST_QPDF");
 }
@@ -270,6 +271,11 @@ void MergeJobWindowTest::mergesChosenPagesInListOrder()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(pages, expected);
     verifyIdle();
+    // File choosers list the merged file under "Recent".
+    QFile recent(QDir(work->path()).filePath(QStringLiteral(".local/share/recently-used.xbel")));
+    QVERIFY(recent.open(QIODevice::ReadOnly));
+    QVERIFY(recent.readAll().contains(
+        QUrl::fromLocalFile(QDir(outputFolder()).filePath(files[0])).toEncoded()));
 }
 
 void MergeJobWindowTest::fileProtectedSinceItWasAddedIsLeftOut()

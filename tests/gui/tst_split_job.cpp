@@ -74,6 +74,7 @@ void SplitJobTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     qputenv("HOME", QFile::encodeName(m_dir->filePath("home")));
+    qunsetenv("XDG_DATA_HOME");
     QVERIFY(QDir(m_dir->path()).mkpath("home/Quirevane"));
     QVERIFY(QDir(m_dir->path()).mkpath("sources"));
 }
@@ -430,6 +431,13 @@ void SplitJobTest::splitWritesTheNamedFiles()
                                      range.section('-', 1).toInt()));
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
+    // File choosers list every file written under "Recent".
+    QFile recent(m_dir->filePath("home/.local/share/recently-used.xbel"));
+    QVERIFY(recent.open(QIODevice::ReadOnly));
+    const QByteArray listed = recent.readAll();
+    for (const QString& file : files)
+        QVERIFY(listed.contains(
+            QUrl::fromLocalFile(QDir(outputFolder).filePath(file.section(':', 0, 0))).toEncoded()));
 }
 
 void SplitJobTest::existingOutputsAreReplacedOnlyWhenAsked_data()

@@ -40,7 +40,11 @@ check_desktop_entry()
     report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $report"
     # Hints and warnings do not change the exit code; they count as failures here.
     [ -z "$report" ] || fail "desktop-file-validate: $report"
-    grep -qx 'Exec=quirevane' "$desktop" || fail "the entry does not start the installed program"
+    grep -qx 'Exec=quirevane %F' "$desktop" || fail "the entry does not start the installed program with the files"
+    grep -qx 'MimeType=application/pdf;' "$desktop" || fail "the entry does not open PDF files"
+    grep -qx 'Actions=merge;split;' "$desktop" || fail "the entry lacks its merge and split actions"
+    grep -qx 'Exec=quirevane --merge %F' "$desktop" || fail "the merge action does not open the merge page"
+    grep -qx 'Exec=quirevane --split %f' "$desktop" || fail "the split action does not open the split page"
     grep -qx "Icon=$id" "$desktop" || fail "the entry does not name the themed icon $id"
 }
 
