@@ -121,16 +121,15 @@ void PageGridView::keyPressEvent(QKeyEvent* event)
     // Arrows only move the keyboard's place, so a choice of scattered pages survives
     // them; Shift and an arrow still choose a run.
     if (movesTheCurrentPage(event->key()) && !(event->modifiers() & Qt::ShiftModifier)) {
-        const QModelIndex next =
-            moveCursor(event->key() == Qt::Key_Left    ? MoveLeft
-                       : event->key() == Qt::Key_Right ? MoveRight
-                       : event->key() == Qt::Key_Up    ? MoveUp
-                       : event->key() == Qt::Key_Down  ? MoveDown
-                       : event->key() == Qt::Key_Home  ? MoveHome
-                       : event->key() == Qt::Key_End   ? MoveEnd
-                       : event->key() == Qt::Key_PageUp ? MovePageUp
-                                                        : MovePageDown,
-                       event->modifiers());
+        const QModelIndex next = moveCursor(event->key() == Qt::Key_Left     ? MoveLeft
+                                            : event->key() == Qt::Key_Right  ? MoveRight
+                                            : event->key() == Qt::Key_Up     ? MoveUp
+                                            : event->key() == Qt::Key_Down   ? MoveDown
+                                            : event->key() == Qt::Key_Home   ? MoveHome
+                                            : event->key() == Qt::Key_End    ? MoveEnd
+                                            : event->key() == Qt::Key_PageUp ? MovePageUp
+                                                                             : MovePageDown,
+                                            event->modifiers());
         if (next.isValid()) {
             selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
             scrollTo(next);
@@ -243,8 +242,8 @@ PageViewWindow::PageViewWindow(PageViewSource source, QWidget* parent)
     connect(m_range, &QLineEdit::textEdited, this, &PageViewWindow::rangeEdited);
     connect(m_grid, &PageGridView::zoomRequested, this, &PageViewWindow::zoomBy);
 
-    for (const QKeySequence& keys : {QKeySequence(QKeySequence::ZoomIn),
-                                     QKeySequence(Qt::CTRL + Qt::Key_Equal)}) {
+    for (const QKeySequence& keys :
+         {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL + Qt::Key_Equal)}) {
         auto* zoomIn = new QShortcut(keys, this);
         connect(zoomIn, &QShortcut::activated, this, [this] { zoomBy(1); });
     }
@@ -415,8 +414,7 @@ void PageViewWindow::queryLabels()
         if (labels.isEmpty())
             return;
         QMetaObject::invokeMethod(
-            window, [window, labels] { window->m_model->setLabels(labels); },
-            Qt::QueuedConnection);
+            window, [window, labels] { window->m_model->setLabels(labels); }, Qt::QueuedConnection);
     });
 }
 

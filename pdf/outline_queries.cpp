@@ -18,6 +18,7 @@ bool readPageList(const PdfTool& tool, const QString& path, const QueryLimits& l
         QString());
     if (!list.succeeded) {
         answer->failure = list.error;
+        answer->limitHit = list.limitHit;
         return false;
     }
     answer->pageCount = pages.pageCount();
@@ -38,6 +39,7 @@ OutlineAnswer readSourceOutline(const PdfTool& tool, const QString& path, const 
     if (!run.succeeded || !reader.finish(&answer.outline)) {
         // A piece the reader refused fails the run; the reader says why.
         answer.failure = reader.error().isEmpty() ? run.error : reader.error();
+        answer.limitHit = run.limitHit;
         return answer;
     }
     if (!outline::unresolvedPageObjects(answer.outline.bookmarks).isEmpty() &&

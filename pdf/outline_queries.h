@@ -17,6 +17,8 @@ struct OutlineAnswer
     bool readable = false;
     // Why it could not be read; empty when it was.
     QString failure;
+    // The bound that stopped the query that failed, if one did.
+    QueryLimitHit limitHit = QueryLimitHit::None;
     outline::SourceOutline outline;
     // The page count; -1 when not known (see readSourceOutline).
     int pageCount = -1;

@@ -73,6 +73,14 @@ void reap(ToolProcess& process, const QDeadlineTimer& deadline)
     process.waitForFinished(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
+// The tool names a failed allocation by its C++ exception ("std::bad_alloc"), in a
+// warning or in its fatal error; the C library's own words come from other failures.
+bool reportsExhaustedMemory(const QByteArray& errorOutput)
+{
+    return errorOutput.contains("bad_alloc") || errorOutput.contains("Cannot allocate memory") ||
+           errorOutput.contains("out of memory");
+}
+
 // Strict UTF-8: a line with an invalid or incomplete sequence is not decoded at all.
 bool decodeUtf8(const QByteArray& bytes, QString* text)
 {
@@ -318,10 +326,11 @@ CapturedOutput PdfTool::streamedQuery(const ToolCommand& command, const QueryLim
             break;
         else if (limits.stop && limits.stop->load())
             limitHit = tr("the PDF tool was stopped");
-        else if (deadline.hasExpired())
+        else if (deadline.hasExpired()) {
             limitHit =
                 tr("the PDF tool took longer than %1 seconds").arg(limits.timeLimitMs / 1000);
-        else if (process.outputOverflowed())
+            result.limitHit = QueryLimitHit::Time;
+        } else if (process.outputOverflowed())
             limitHit = tr("the PDF tool's answer is too long");
         if (!limitHit.isEmpty()) {
             reap(process, QDeadlineTimer(0));
@@ -332,6 +341,11 @@ CapturedOutput PdfTool::streamedQuery(const ToolCommand& command, const QueryLim
     if (limitHit.isEmpty() && process.outputOverflowed())
         limitHit = tr("the PDF tool's answer is too long");
     const QString errorOutput = errorOutputOf(process);
+    if (limitHit.isEmpty() && !exitSaysSuccess(process) &&
+        reportsExhaustedMemory(errorOutput.toUtf8())) {
+        limitHit = tr("the PDF tool ran out of the memory a query may take");
+        result.limitHit = QueryLimitHit::Memory;
+    }
     result.succeeded = limitHit.isEmpty() && exitSaysSuccess(process);
     if (!limitHit.isEmpty())
         result.error = limitHit;

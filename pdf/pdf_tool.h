@@ -35,6 +35,15 @@ enum class FileAccess {
     Protected, // anything else that keeps the tool from reading it: damage, not a PDF, ...
 };
 
+// Which bound stopped a query before the tool had answered.
+enum class QueryLimitHit {
+    None,
+    // The tool ran out of the memory its query may take.
+    Memory,
+    // It ran longer than its query may take and was stopped.
+    Time,
+};
+
 struct QueryResult
 {
     // First line of standard output, then first line of standard error, each with its
@@ -89,6 +98,7 @@ struct CapturedOutput
     QByteArray output;
     // Why it failed: the tool's first error line, or the limit it hit.
     QString error;
+    QueryLimitHit limitHit = QueryLimitHit::None;
 };
 
 class PdfTool

@@ -781,14 +781,22 @@ void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("range");
+    // The message's details: why, in plain words.
+    QTest::addColumn<QString>("why");
+    const QString failed = "broken.pdf: its bookmarks could not be read (";
     QTest::newRow("query fails") << "fails"
-                                 << "1-z";
+                                 << "1-z" << failed;
     QTest::newRow("query fails, a range without z") << "fails"
-                                                    << "1-2";
-    QTest::newRow("query runs past the time limit") << "hangs"
-                                                    << "1-z";
-    QTest::newRow("outline loop stopped by the memory limit") << "loop"
-                                                              << "1-z";
+                                                    << "1-2" << failed;
+    QTest::newRow("query runs past the time limit")
+        << "hangs"
+        << "1-z"
+        << "broken.pdf: reading its bookmarks took longer than 3 seconds.";
+    QTest::newRow("outline loop stopped by the memory limit")
+        << "loop"
+        << "1-z"
+        << "broken.pdf: reading its bookmarks needed more than the 256 MiB of memory a query "
+           "may take.";
 }
 
 // The file with the unreadable outline keeps its top-level entry and nothing under it;
@@ -797,6 +805,7 @@ void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout()
 {
     QFETCH(QString, how);
     QFETCH(QString, range);
+    QFETCH(QString, why);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     FixturePdf::Extras broken;
@@ -844,6 +853,7 @@ void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout()
     QCOMPARE(outcome.unreadable, QStringList{brokenFile});
     QCOMPARE(bookmarkNote(outcome),
              QStringLiteral("The bookmarks of broken.pdf could not be kept."));
+    QVERIFY2(bookmarkDetails(outcome).startsWith(why), qPrintable(bookmarkDetails(outcome)));
 
     const int brokenPages = range == QLatin1String("1-z") ? 3 : 2;
     // a's pages 3 and 4: entries of other pages go, their children on those pages stay.

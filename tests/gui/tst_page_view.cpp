@@ -128,8 +128,7 @@ QRect PageViewTest::tileOf(int page) const
 void PageViewTest::click(int page, Qt::KeyboardModifiers modifiers)
 {
     window->grid()->scrollTo(window->model()->index(page - 1));
-    QTest::mouseClick(window->grid()->viewport(), Qt::LeftButton, modifiers,
-                      tileOf(page).center());
+    QTest::mouseClick(window->grid()->viewport(), Qt::LeftButton, modifiers, tileOf(page).center());
 }
 
 void PageViewTest::windowParts()
@@ -141,8 +140,8 @@ void PageViewTest::windowParts()
     QPushButton* cancel = window->buttons()->button(QDialogButtonBox::Cancel);
     QVERIFY(ok && cancel);
     QVERIFY(ok->isDefault());
-    for (QWidget* part : {static_cast<QWidget*>(window->grid()),
-                          static_cast<QWidget*>(window->rangeField())})
+    for (QWidget* part :
+         {static_cast<QWidget*>(window->grid()), static_cast<QWidget*>(window->rangeField())})
         QVERIFY2(!part->accessibleName().isEmpty(), qPrintable(part->objectName()));
     QCOMPARE(window->model()->rowCount(), 12);
     QCOMPARE(window->model()->index(11).data(Qt::DisplayRole).toString(), QString("12"));
@@ -185,8 +184,8 @@ void PageViewTest::pagesInViewAreDrawnFirst()
     QCOMPARE(fifth.pixel(2, 2), StandInRenderer::pageColour(5).rgb());
     // Then a screen ahead, and nothing far beyond it.
     const int lastInView = *std::max_element(inView.cbegin(), inView.cend());
-    QVERIFY(QTest::qWaitFor([&] { return stateOf(lastInView + 1) == PictureState::Drawn; },
-                            waitMs));
+    QVERIFY(
+        QTest::qWaitFor([&] { return stateOf(lastInView + 1) == PictureState::Drawn; }, waitMs));
     const int screen = inView.size();
     QTest::qWait(100);
     QSet<int> asked;
@@ -272,10 +271,12 @@ void PageViewTest::pagesThatCannotBeDrawn()
     QCOMPARE(window->noteLabel()->isVisible(), noted);
     if (noted) {
         QVERIFY(window->noteLabel()->text().contains("report.pdf"));
-        QVERIFY(window->noteLabel()->text().contains("the page renderer stand-in could not be started"));
+        QVERIFY(window->noteLabel()->text().contains(
+            "the page renderer stand-in could not be started"));
         // A missing renderer is not started again for every scroll.
         const int runs = renderer->calls().size();
-        window->grid()->verticalScrollBar()->setValue(window->grid()->verticalScrollBar()->maximum());
+        window->grid()->verticalScrollBar()->setValue(
+            window->grid()->verticalScrollBar()->maximum());
         QVERIFY(QTest::qWaitFor([&] { return stateOf(60) == PictureState::Failed; }, waitMs));
         QCOMPARE(renderer->calls().size(), runs);
     }
@@ -376,7 +377,8 @@ void PageViewTest::okAndCancel_data()
 
     QTest::newRow("ok") << "3-5" << false << int(QDialog::Accepted) << "";
     QTest::newRow("ok, refused text") << "5-3" << false << -1 << "Invalid input";
-    QTest::newRow("ok, too large") << "9-12" << false << -1 << "Page index out of max page range: 10";
+    QTest::newRow("ok, too large")
+        << "9-12" << false << -1 << "Page index out of max page range: 10";
     QTest::newRow("ok, nothing chosen") << "" << false << -1 << "No page is chosen";
     QTest::newRow("cancel") << "3-5" << true << int(QDialog::Rejected) << "";
 }
