@@ -385,6 +385,12 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     outline::MergedFile merged;
     QString failure;
     bool documentRead = readMergedDocument(attempt.jsonPath(), &merged, &failure);
+    if (!merged.readableByTool) {
+        // No run can write the document from this text: the plain merge at once.
+        queries.stop();
+        attempt.clear();
+        return plainMerge(tool, sources, outfile, work, failure);
+    }
     queries.finish();
     if (formsNeedDecoding(queries, documentRead, merged)) {
         mergeRun = mergeToJson(tool, sources, attempt, StreamDecoding::Generalized);
@@ -420,6 +426,12 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
         if (merge.result.succeeded)
             return merge;
         failure = merge.result.firstError;
+        // The tool could not read the merged document's text: a run without the outline
+        // would fail on it the same way.
+        if (failure.contains(attempt.jsonPath())) {
+            attempt.clear();
+            return plainMerge(tool, sources, outfile, work, failure);
+        }
     }
     // The same document without the outline.
     merge.bookmarks.failure = failure;

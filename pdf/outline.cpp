@@ -566,13 +566,16 @@ bool readMergedDocument(QIODevice& json, MergedFile* merged, QString* error)
 {
     *merged = MergedFile();
     MergedDocumentReader reader(merged);
+    bool unreadableByTool = false;
     if (!scanDocumentJson(
             json, [&reader](const QByteArray& bytes) { reader.header(bytes); },
             [&reader](const QByteArray& key, const QByteArray& bytes) {
                 reader.object(key, bytes);
             },
-            error))
+            error, &unreadableByTool)) {
+        merged->readableByTool = !unreadableByTool;
         return false;
+    }
     merged->rootObject = QStringLiteral("1 0 R");
     return reader.complete(error);
 }

@@ -130,6 +130,9 @@ struct MergedFile
     QJsonObject rootValue;
     bool hasRootValue = false;
     int maxObjectId = 0;
+    // False when the text holds what the tool cannot read back (see scanDocumentJson):
+    // no run can write the document from it.
+    bool readableByTool = true;
 };
 
 // Reads the merged document from the tool's JSON form of it (written by the merge run,

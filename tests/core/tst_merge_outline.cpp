@@ -278,6 +278,34 @@ QList<QImage> pagePictures(const QString& path, const QString& folder)
     return pictures;
 }
 
+// A one-page file whose media box is written as given ("[0 0 612. 792.]").
+QByteArray pageWithMediaBox(const QByteArray& mediaBox)
+{
+    const QByteArray content = "BT /F1 12 Tf 20 200 Td (Reals) Tj ET";
+    const QVector<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
+            " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+            "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray bytes = "%PDF-1.4\n";
+    QVector<int> offsets;
+    for (int index = 0; index < objects.size(); ++index) {
+        offsets << bytes.size();
+        bytes += QByteArray::number(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+    }
+    const int xref = bytes.size();
+    bytes += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    bytes += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+             " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return bytes;
+}
+
 // What a merged file holds, as the tool reads it: every stream's decoded data with its
 // dictionary, and every page's dictionary, with object numbers left out (they differ
 // between two writes of the same document); sorted, so that only the contents count.
@@ -385,6 +413,8 @@ private slots:
     void mergedFileHoldsWhatThePlainMergeHolds();
     void mergedFormsShowWhatThePlainMergeShows_data();
     void mergedFormsShowWhatThePlainMergeShows();
+    void documentTheJsonCannotCarryFallsBackAtOnce_data();
+    void documentTheJsonCannotCarryFallsBackAtOnce();
     void failedRunsLeaveAPlainMergedFile_data();
     void failedRunsLeaveAPlainMergedFile();
     void sourceAtFaultFailsTheMergeOnce();
@@ -1052,6 +1082,45 @@ void MergeOutlineTest::mergedFormsShowWhatThePlainMergeShows()
                  qPrintable(run.join(' ')));
     }
     QCOMPARE(decoding, decodingRuns);
+}
+
+void MergeOutlineTest::documentTheJsonCannotCarryFallsBackAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("mediaBox");
+    QTest::newRow("a real ending in its point") << QByteArray("[0 0 612. 792.]");
+    QTest::newRow("a real with a plus sign") << QByteArray("[0 0 +300.0 300]");
+    QTest::newRow("a point before the closing bracket") << QByteArray("[0 0 300 300.]");
+}
+
+// Reals some writers use pass into the merged document's JSON text as they are, which the
+// tool cannot read back: the merge run's answer shows it, and the plain merge follows at
+// once, without runs that would fail on the same text.
+void MergeOutlineTest::documentTheJsonCannotCarryFallsBackAtOnce()
+{
+    QFETCH(QByteArray, mediaBox);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QFile odd(work.filePath(QStringLiteral("reals.pdf")));
+    QVERIFY(odd.open(QIODevice::WriteOnly));
+    odd.write(pageWithMediaBox(mediaBox));
+    odd.close();
+    const MergeList sources{{odd.fileName(), QStringLiteral("1-z")},
+                            {m_outlined, QStringLiteral("2")}};
+    FakeToolControl fake(work.path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
+    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const MergeReports reports = runMerge(PdfTool(FakeToolControl::path()), sources, outfile);
+    QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
+    QCOMPARE(reports.bookmarkNote, QStringLiteral("The bookmarks could not be kept."));
+    QCOMPARE(FixturePdf::readPageMarkers(outfile).mid(1), QStringList{FixturePdf::marker("A", 2)});
+    int fromJson = 0;
+    int plainMerges = 0;
+    for (const QStringList& run : fake.loggedRuns()) {
+        fromJson += run.contains("--json-input") ? 1 : 0;
+        plainMerges += run.contains("--empty") && !run.contains("--json-output") ? 1 : 0;
+    }
+    QCOMPARE(fromJson, 0);
+    QCOMPARE(plainMerges, 1);
 }
 
 void MergeOutlineTest::failedRunsLeaveAPlainMergedFile_data()
