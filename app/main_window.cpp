@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/command_line.h"
 #include "app/dialogs.h"
 #include "app/info.h"
 #include "app/product.h"
@@ -222,6 +223,19 @@ void MainWindow::reportFolderProblems(const QStringList& startUpProblems)
     const QStringList problems = startUpProblems + m_folderProblems;
     if (!problems.isEmpty())
         Dialogs::current().warning(this, tr("Warning"), problems.join(QStringLiteral("\n\n")));
+}
+
+void MainWindow::openGivenFiles(StartPage page, const QStringList& files)
+{
+    const bool split = page == StartPage::Split;
+    if (page != StartPage::Unchanged || !files.isEmpty())
+        showPage(!split);
+    if (files.isEmpty())
+        return;
+    if (split)
+        m_splitFlow->openGivenFile(files.first());
+    else
+        m_mergeFlow->addGivenFiles(files);
 }
 
 void MainWindow::showOutputFolder(const QString& folder)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 
+enum class StartPage;
 class JobReporter;
 class MergeFlow;
 class PDFMergePage;
@@ -43,6 +44,10 @@ public:
     const QStringList& folderProblems() const { return m_folderProblems; }
     // Tells the user, once, about folders that could not be created.
     void reportFolderProblems(const QStringList& startUpProblems);
+    // Files given on the command line or handed over by a second start: the merge page
+    // lists them as dropped files, the split page takes the first as its source. Without
+    // files only the page changes, when one is named.
+    void openGivenFiles(StartPage page, const QStringList& files);
 
     // PDF tool adapter.
     // Replaces the adapter the window was built with, for a stand-in tool.

@@ -84,6 +84,10 @@ public:
     void addFiles(const QStringList& paths, const QStringList& skipped = {});
     // Files dropped on the merge page, as Add lists them.
     void addDroppedFiles(const QStringList& paths);
+    // Files given on the program's command line or handed over by a second start: listed
+    // as dropped files are (folders stand for their PDF files); files that do not exist
+    // are named in a message instead of being listed as unreadable.
+    void addGivenFiles(const QStringList& paths);
     // The page takes drops while Add is usable.
     bool takesDrops() const;
     // Checks one file in this thread and appends its row. Returns false, listing nothing,
@@ -133,7 +137,8 @@ private:
     PageViewSource pageViewSource(int row) const;
     void updateListButtons();
     void showToolStartFailure();
-    static QString skippedFilesText(const QStringList& paths);
+    static QString skippedFilesText(const QStringList& paths, bool given);
+    static QString missingFilesText(const QStringList& paths);
 
     // Checks of files on worker threads: the busy state while they run, a progress
     // dialog when they take long.
@@ -142,6 +147,8 @@ private:
     void leaveBusyStateAfterChecks();
 
     // Add.
+    struct AddInProgress;
+    void startAdd(const QStringList& paths, const AddInProgress& add);
     void addChecked(int index, const FileCheck& check);
     void addChecksFinished();
     void appendCheckedSlice();
@@ -194,6 +201,9 @@ private:
     // The Add under way.
     struct AddInProgress
     {
+        // Given on the command line rather than dropped or chosen.
+        bool given = false;
+        QStringList missing;
         QStringList undecodable;
         QStringList skipped;
         // Files checked, in list order, whose rows wait to be appended.

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 
@@ -34,11 +35,31 @@ void MergeFlow::add()
 
 void MergeFlow::addFiles(const QStringList& paths, const QStringList& skipped)
 {
+    AddInProgress add;
+    add.skipped = skipped;
+    startAdd(paths, add);
+}
+
+void MergeFlow::addGivenFiles(const QStringList& paths)
+{
+    // The tool would call a missing file unreadable, and the list would show it as
+    // protected; the user is told it is not there instead.
+    QStringList present;
+    AddInProgress add;
+    add.given = true;
+    for (const QString& path : paths)
+        (QFileInfo::exists(path) ? present : add.missing) << path;
+    const DroppedFiles given = expandDroppedPaths(present);
+    add.skipped = given.skipped;
+    startAdd(given.pdfs, add);
+}
+
+void MergeFlow::startAdd(const QStringList& paths, const AddInProgress& add)
+{
     // One batch of checks at a time; the busy state keeps the buttons from asking for more.
     if (checkingFiles())
         return;
-    m_add = AddInProgress();
-    m_add.skipped = skipped;
+    m_add = add;
     QStringList toCheck;
     for (const QString& path : paths) {
         if (!hasPdfExtension(path))
@@ -74,14 +95,29 @@ void MergeFlow::addDroppedFiles(const QStringList& paths)
     addFiles(dropped.pdfs, dropped.skipped);
 }
 
-QString MergeFlow::skippedFilesText(const QStringList& paths)
+QString MergeFlow::skippedFilesText(const QStringList& paths, bool given)
 {
     QStringList shown;
     for (const QString& path : paths)
         shown << QDir::toNativeSeparators(path);
-    const QString text = paths.size() == 1
-                             ? tr("This dropped file is not a PDF file and was not added:\n%1")
-                             : tr("These dropped files are not PDF files and were not added:\n%1");
+    QString text;
+    if (given)
+        text = paths.size() == 1 ? tr("This file is not a PDF file and was not added:\n%1")
+                                 : tr("These files are not PDF files and were not added:\n%1");
+    else
+        text = paths.size() == 1
+                   ? tr("This dropped file is not a PDF file and was not added:\n%1")
+                   : tr("These dropped files are not PDF files and were not added:\n%1");
+    return text.arg(shown.join(QLatin1Char('\n')));
+}
+
+QString MergeFlow::missingFilesText(const QStringList& paths)
+{
+    QStringList shown;
+    for (const QString& path : paths)
+        shown << QDir::toNativeSeparators(path);
+    const QString text = paths.size() == 1 ? tr("This file does not exist and was not added:\n%1")
+                                           : tr("These files do not exist and were not added:\n%1");
     return text.arg(shown.join(QLatin1Char('\n')));
 }
 
@@ -201,9 +237,11 @@ void MergeFlow::finishAdd()
     if (!add.undecodable.isEmpty())
         Dialogs::current().warning(m_context.window, tr("Warning"),
                                    undecodableNameText(add.undecodable));
+    if (!add.missing.isEmpty())
+        Dialogs::current().warning(m_context.window, tr("Warning"), missingFilesText(add.missing));
     if (!add.skipped.isEmpty())
         Dialogs::current().information(m_context.window, tr("Warning"),
-                                       skippedFilesText(add.skipped));
+                                       skippedFilesText(add.skipped, add.given));
     if (add.notAdded > 0)
         Dialogs::current().information(
             m_context.window, tr("Information"),

@@ -95,6 +95,22 @@ void SplitFlow::filesDropped(const QStringList& paths)
     chooseSource(pdfs.first());
 }
 
+void SplitFlow::openGivenFile(const QString& path)
+{
+    const QFileInfo file(path);
+    QString problem;
+    if (!file.exists())
+        problem = tr("%1 does not exist; the source PDF file is unchanged.");
+    else if (file.isDir() || !hasPdfExtension(path))
+        problem = tr("%1 is not a PDF file; the source PDF file is unchanged.");
+    if (!problem.isEmpty()) {
+        Dialogs::current().information(m_dialogParent, tr("Warning"),
+                                       problem.arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    chooseSource(path);
+}
+
 void SplitFlow::showToolStartFailure()
 {
     Dialogs::current().warning(m_dialogParent, tr("Warning"),

@@ -54,6 +54,9 @@ public:
     void chooseSourceByDialog();
     // One query tells the page count, or that the file is locked or cannot be used.
     void chooseSource(const QString& path);
+    // A file given on the program's command line or handed over by a second start: taken
+    // as a dropped file is (a PDF file, not a folder).
+    void openGivenFile(const QString& path);
     // Files dropped on the page: the first PDF file among them becomes the source.
     void filesDropped(const QStringList& paths);
 

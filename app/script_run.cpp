@@ -1,0 +1,427 @@
+#include "app/script_run.h"
+
+#include "app/info.h"
+#include "pdf/common.h"
+#include "pdf/file_check.h"
+#include "pdf/file_replace.h"
+#include "pdf/job_reporter.h"
+#include "pdf/merge_job.h"
+#include "pdf/merge_plan.h"
+#include "pdf/output_files.h"
+#include "pdf/pdf_tool.h"
+#include "pdf/split_job.h"
+#include "pdf/tool_commands.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cstdio>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+class Words
+{
+    Q_DECLARE_TR_FUNCTIONS(ScriptRun)
+};
+
+void write(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Reads one line from the terminal on standard input with its echo switched off, so the
+// password is not shown. False when standard input is not a terminal.
+bool askOnTerminal(const QString& prompt, QString* answer)
+{
+    if (!isatty(STDIN_FILENO))
+        return false;
+    write(stderr, prompt);
+    termios before{};
+    const bool canHideEcho = tcgetattr(STDIN_FILENO, &before) == 0;
+    if (canHideEcho) {
+        termios hidden = before;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    }
+    std::string line;
+    for (int c = std::fgetc(stdin); c != EOF && c != '\n'; c = std::fgetc(stdin))
+        line.push_back(char(c));
+    if (canHideEcho)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+    // The user's Enter was not echoed.
+    write(stderr, QStringLiteral("\n"));
+    *answer = QString::fromLocal8Bit(line.data(), int(line.size()));
+    std::fill(line.begin(), line.end(), '\0');
+    return true;
+}
+
+// One merge or split command.
+class ScriptRun
+{
+public:
+    ScriptRun(const CommandLine& line, const PdfTool& tool) : m_line(line), m_tool(tool) {}
+
+    int run()
+    {
+        if (!m_line.passwordFile.isEmpty() && !readPasswordFile())
+            return ExitInputFault;
+        return m_line.mode == ProgramMode::Merge ? merge() : split();
+    }
+
+private:
+    void fail(const QString& text) const
+    {
+        write(stderr, QStringLiteral("quirevane: ") + text + QLatin1Char('\n'));
+    }
+    bool showsProgress() const { return !m_line.quiet && isatty(STDERR_FILENO); }
+    void progress(const QString& text) const
+    {
+        if (showsProgress())
+            write(stderr, text);
+    }
+
+    bool readPasswordFile()
+    {
+        QFile file(m_line.passwordFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            fail(Words::tr("The password file %1 cannot be read: %2")
+                     .arg(shown(m_line.passwordFile), file.errorString()));
+            return false;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        m_passwords = text.split(QLatin1Char('\n'));
+        for (QString& password : m_passwords)
+            if (password.endsWith(QLatin1Char('\r')))
+                password.chop(1);
+        // A last line end does not start another password.
+        if (text.endsWith(QLatin1Char('\n')))
+            m_passwords.removeLast();
+        return true;
+    }
+
+    // The password of the next locked file: the next line of the password file, or asked
+    // on the terminal. False, after saying why, when there is none.
+    bool nextPassword(const QString& path, QString* password)
+    {
+        if (!m_line.passwordFile.isEmpty()) {
+            if (m_nextPassword < m_passwords.size()) {
+                *password = m_passwords.at(m_nextPassword++);
+                return true;
+            }
+            fail(Words::tr("%1 is locked with a password, and the password file %2 has no "
+                           "line left for it.")
+                     .arg(shown(path), shown(m_line.passwordFile)));
+            return false;
+        }
+        if (askOnTerminal(Words::tr("Password of %1: ").arg(shown(path)), password))
+            return true;
+        fail(Words::tr("%1 is locked with a password: give it in a file with --password-file, "
+                       "or run the command on a terminal to be asked for it.")
+                 .arg(shown(path)));
+        return false;
+    }
+
+    bool unlock(const QString& path, FileCheck* check)
+    {
+        QString password;
+        if (!nextPassword(path, &password))
+            return false;
+        if (FilePasswords::isUsable(password)) {
+            *check = FileCheck::fromQuery(m_tool.pageCountQueryWithPassword(path, password));
+            if (check->isReadable()) {
+                m_tool.passwords().set(path, password);
+                return true;
+            }
+        }
+        fail(Words::tr("The password given for %1 does not open it.").arg(shown(path)));
+        return false;
+    }
+
+    // The tool's own words on why it cannot read the file. The page-count query keeps only
+    // its first line, often a warning; the query is made once more for its whole error.
+    QString unreadableReason(const QString& path) const
+    {
+        QueryLimits limits;
+        limits.timeLimitMs = m_tool.queryHangLimitMs();
+        const CapturedOutput query = m_tool.boundedQuery(
+            pageCountCommand(m_tool.toolPath(), m_tool.passwords(), path), limits);
+        const MergeFault fault = mergeFaultOf(query.error, {{path, QString()}});
+        if (fault.source >= 0 && !fault.reason.isEmpty())
+            return fault.reason;
+        return query.error.isEmpty() ? Words::tr("the PDF tool cannot read it") : query.error;
+    }
+
+    // Checks that the file can be read, unlocking it when it is locked. ExitSuccess with
+    // its page count, or the exit status after saying what is wrong.
+    int openInput(const QString& path, int* pageCount)
+    {
+        FileCheck check = checkFile(m_tool, path);
+        if (!check.toolStarted()) {
+            fail(toolStartFailureText(m_tool.toolPath()));
+            return ExitOutputFault;
+        }
+        if (check.isLocked() && !unlock(path, &check))
+            return ExitInputFault;
+        if (!QFileInfo::exists(path)) {
+            fail(Words::tr("%1 does not exist.").arg(shown(path)));
+            return ExitInputFault;
+        }
+        if (!check.isReadable()) {
+            fail(Words::tr("%1 cannot be used: %2").arg(shown(path), unreadableReason(path)));
+            return ExitInputFault;
+        }
+        *pageCount = check.pageCount();
+        if (*pageCount < 1) {
+            fail(Words::tr("%1 has no pages.").arg(shown(path)));
+            return ExitInputFault;
+        }
+        return ExitSuccess;
+    }
+
+    int refuseExistingMergeOutput() const
+    {
+        const QFileInfo output(m_line.output);
+        if (output.isDir()) {
+            fail(Words::tr("%1 is a folder; name the merged file.").arg(shown(m_line.output)));
+            return ExitOutputFault;
+        }
+        if (!output.absoluteDir().exists()) {
+            fail(Words::tr("The folder of %1 does not exist.").arg(shown(m_line.output)));
+            return ExitOutputFault;
+        }
+        if (output.exists() && !m_line.force) {
+            fail(Words::tr("%1 already exists; add --force to replace it.")
+                     .arg(shown(m_line.output)));
+            return ExitOutputFault;
+        }
+        return ExitSuccess;
+    }
+
+    // The sources with their page ranges checked against their page counts.
+    int mergeSources(MergeList* sources)
+    {
+        QHash<QString, int> pageCounts;
+        for (const MergeSource& given : m_line.sources) {
+            if (!pageCounts.contains(given.path)) {
+                int pageCount = 0;
+                if (const int status = openInput(given.path, &pageCount))
+                    return status;
+                pageCounts.insert(given.path, pageCount);
+            }
+            const int pageCount = pageCounts.value(given.path);
+            if (!given.range.isEmpty() && !checkOutofrange(pageCount, given.range)) {
+                fail(Words::tr("%1 has %2 pages; the range %3 asks for pages beyond them.")
+                         .arg(shown(given.path))
+                         .arg(pageCount)
+                         .arg(given.range));
+                return ExitInputFault;
+            }
+            *sources << MergeSource{given.path,
+                                    given.range.isEmpty() ? wholeFileRange() : given.range};
+        }
+        return ExitSuccess;
+    }
+
+    int merge()
+    {
+        if (const int status = refuseExistingMergeOutput())
+            return status;
+        MergeList sources;
+        if (const int status = mergeSources(&sources))
+            return status;
+        // A merge never writes over a file: one to replace is replaced by a hidden new
+        // file beside it once that is complete.
+        const QFileInfo output(m_line.output);
+        const bool replacing = output.exists();
+        const QString target =
+            replacing ? keepBothPath(output.dir().filePath(QLatin1Char('.') + output.fileName()))
+                      : m_line.output;
+        progress(Words::tr("Merging into %1 ...\n").arg(shown(m_line.output)));
+        JobReporter reporter;
+        JobOutcome outcome;
+        QObject::connect(&reporter, &JobReporter::mergeOutcome,
+                         [&outcome](const JobOutcome& ended) { outcome = ended; });
+        runMergeJob(m_tool, sources, target, reporter);
+        if (!outcome.succeeded)
+            return mergeFailed(outcome, sources);
+        QString error;
+        if (replacing && !replaceFile(target, m_line.output, &error)) {
+            QFile::remove(target);
+            fail(Words::tr("%1 could not be replaced: %2").arg(shown(m_line.output), error));
+            return ExitOutputFault;
+        }
+        if (!outcome.bookmarkNote.isEmpty() && !m_line.quiet)
+            fail(outcome.bookmarkNote);
+        write(stdout, m_line.output + QLatin1Char('\n'));
+        return ExitSuccess;
+    }
+
+    int mergeFailed(const JobOutcome& outcome, const MergeList& sources) const
+    {
+        const MergeFault fault = mergeFaultOf(outcome.errorLine, sources);
+        if (fault.source >= 0) {
+            fail(Words::tr("%1 cannot be merged: %2")
+                     .arg(shown(sources.at(fault.source).path), fault.reason));
+            return ExitInputFault;
+        }
+        fail(Words::tr("%1 could not be written: %2")
+                 .arg(shown(m_line.output), outcome.errorLine.isEmpty()
+                                                ? Words::tr("the PDF tool failed")
+                                                : outcome.errorLine));
+        return ExitOutputFault;
+    }
+
+    int checkSplitPages(int pageCount) const
+    {
+        if (m_line.splitBy == SplitBy::EveryN && m_line.pagesPerFile > pageCount) {
+            fail(Words::tr("%1 has %2 pages, fewer than the %3 pages per file asked for.")
+                     .arg(shown(m_line.input))
+                     .arg(pageCount)
+                     .arg(m_line.pagesPerFile));
+            return ExitInputFault;
+        }
+        if (m_line.splitBy == SplitBy::Ranges && !checkOutofrange(pageCount, m_line.ranges)) {
+            fail(Words::tr("%1 has %2 pages; the range %3 asks for pages beyond them.")
+                     .arg(shown(m_line.input))
+                     .arg(pageCount)
+                     .arg(m_line.ranges));
+            return ExitInputFault;
+        }
+        return ExitSuccess;
+    }
+
+    int makeSplitFolder(const QString& folder) const
+    {
+        const QFileInfo info(folder);
+        if (info.exists() && !info.isDir()) {
+            fail(Words::tr("%1 is not a folder.").arg(shown(folder)));
+            return ExitOutputFault;
+        }
+        if (!info.exists() && !QDir().mkpath(folder)) {
+            fail(Words::tr("The folder %1 cannot be made.").arg(shown(folder)));
+            return ExitOutputFault;
+        }
+        return ExitSuccess;
+    }
+
+    int refuseExistingSplitOutputs(const SplitJob& job) const
+    {
+        const QStringList taken = existingOutputs(splitOutputPaths(job));
+        if (taken.isEmpty() || m_line.force)
+            return ExitSuccess;
+        QStringList names;
+        for (const QString& path : taken)
+            names << shown(path);
+        fail(Words::tr("These files already exist; add --force to replace them:\n%1")
+                 .arg(names.join(QLatin1Char('\n'))));
+        return ExitOutputFault;
+    }
+
+    int split()
+    {
+        int pageCount = 0;
+        if (const int status = openInput(m_line.input, &pageCount))
+            return status;
+        if (const int status = checkSplitPages(pageCount))
+            return status;
+        const QString folder = QDir::cleanPath(m_line.output);
+        if (const int status = makeSplitFolder(folder))
+            return status;
+        SplitJob job;
+        job.everyN = m_line.splitBy == SplitBy::EveryN;
+        job.pagesPerFile = m_line.pagesPerFile;
+        job.pages = m_line.ranges;
+        job.pageCount = pageCount;
+        job.sourcePath = m_line.input;
+        job.outputPrefix = splitOutputPrefix(folder, m_line.input);
+        if (const int status = refuseExistingSplitOutputs(job))
+            return status;
+        job.existing = m_line.force ? ExistingOutputs::Replace : ExistingOutputs::KeepBoth;
+        return runSplit(job);
+    }
+
+    int runSplit(const SplitJob& job) const
+    {
+        JobReporter reporter;
+        JobOutcome outcome;
+        QObject::connect(&reporter, &JobReporter::splitOutcome,
+                         [&outcome](const JobOutcome& ended) { outcome = ended; });
+        QObject::connect(&reporter, &JobReporter::splitThread, [this, &job](int percent) {
+            progress(Words::tr("\rSplitting %1: %2 %").arg(shown(job.sourcePath)).arg(percent));
+        });
+        threadSplit(job, m_tool, reporter);
+        progress(QStringLiteral("\n"));
+        for (const QString& path : outcome.outputFiles)
+            write(stdout, path + QLatin1Char('\n'));
+        if (outcome.succeeded)
+            return ExitSuccess;
+        const MergeFault fault = mergeFaultOf(outcome.errorLine, {{job.sourcePath, QString()}});
+        if (fault.source >= 0) {
+            fail(Words::tr("%1 cannot be split: %2").arg(shown(job.sourcePath), fault.reason));
+            return ExitInputFault;
+        }
+        fail(Words::tr("%n file(s) could not be written: %1", nullptr, outcome.failedRuns)
+                 .arg(outcome.errorLine));
+        return ExitOutputFault;
+    }
+
+    const CommandLine& m_line;
+    // A copy: it keeps the passwords of the files unlocked in this run.
+    PdfTool m_tool;
+    QStringList m_passwords;
+    int m_nextPassword = 0;
+};
+
+} // namespace
+
+QStringList argumentsBeforeApplication(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+int answerWithoutWindow(const CommandLine& line)
+{
+    switch (line.mode) {
+    case ProgramMode::Help:
+        write(stdout, usageText());
+        return ExitSuccess;
+    case ProgramMode::Version:
+        write(stdout, QStringLiteral("quirevane ") + Remover::VERSION + QLatin1Char('\n'));
+        return ExitSuccess;
+    default:
+        write(stderr,
+              QStringLiteral("quirevane: ") + line.error + QStringLiteral("\n\n") + usageText());
+        return ExitBadUsage;
+    }
+}
+
+int runScriptCommand(const CommandLine& line, const PdfTool& tool)
+{
+    return ScriptRun(line, tool).run();
+}
+
+int runWithoutWindow(int argc, char** argv)
+{
+    const CommandLine line = parseCommandLine(argumentsBeforeApplication(argc, argv));
+    if (line.mode != ProgramMode::Merge && line.mode != ProgramMode::Split)
+        return answerWithoutWindow(line);
+    // Before the application object, which the set-up's attribute must precede.
+    info::platformSetUp();
+    QCoreApplication application(argc, argv);
+    return runScriptCommand(line, PdfTool());
+}

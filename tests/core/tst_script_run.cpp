@@ -1,0 +1,295 @@
+// The merge and split commands of the program itself, run as a script would run them,
+// without a display, with the real tool: the pages written, the exit statuses, locked
+// files with a password file, damaged and missing files, and outputs that already exist.
+#include "support/bad_files.h"
+#include "support/fixture_pdf.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString secret = QStringLiteral("open sesame");
+
+struct Run
+{
+    int exitStatus = -1;
+    QString out;
+    QString error;
+};
+
+} // namespace
+
+class ScriptRunTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void merge_data();
+    void merge();
+    void existingMergeOutputNeedsForce();
+    void split_data();
+    void split();
+    void existingSplitOutputsNeedForce();
+    void usageErrorShowsTheUsage();
+    void helpAndVersion();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    Run run(const QStringList& arguments) const;
+
+    QTemporaryDir m_dir;
+    QString m_work;
+};
+
+void ScriptRunTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(FixturePdf::writeMarkedPdf(path("a.pdf"), 3, "A"));
+    QVERIFY(FixturePdf::writeMarkedPdf(path("b.pdf"), 5, "B"));
+    QVERIFY(FixturePdf::writeMarkedPdf(path("c.pdf"), 2, "C"));
+    QVERIFY(FixturePdf::writeUserPasswordCopy(path("c.pdf"), path("locked.pdf"), secret));
+    QVERIFY(FixturePdf::writeUserPasswordCopy(path("b.pdf"), path("locked2.pdf"), "other"));
+    QVERIFY(BadFiles::writeTruncatedPdf(path("damaged.pdf"), 2, "D"));
+    QVERIFY(BadFiles::writeBytes(path("right.txt"), (secret + "\n").toUtf8()));
+    QVERIFY(BadFiles::writeBytes(path("both.txt"), (secret + "\r\nother\r\n").toUtf8()));
+    QVERIFY(BadFiles::writeBytes(path("wrong.txt"), "not it\n"));
+    QVERIFY(BadFiles::writeBytes(path("empty.txt"), ""));
+    // A file whose name looks like a range after a colon.
+    QVERIFY(FixturePdf::writeMarkedPdf(path("scan:2"), 2, "S"));
+}
+
+void ScriptRunTest::init()
+{
+    // Each run writes into a folder of its own.
+    m_work = path(QStringLiteral("work-") + QTest::currentDataTag());
+    QDir(m_work).removeRecursively();
+    QVERIFY(QDir().mkpath(m_work));
+}
+
+Run ScriptRunTest::run(const QStringList& arguments) const
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // No display of any kind: a window's application object would end the program.
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    // The tool is found on the search path, as an installed program finds it.
+    environment.insert("PATH", QFileInfo(FixturePdf::realToolPath()).absolutePath() + ":" +
+                                   environment.value("PATH"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_dir.path());
+    // Not a terminal: a locked file without a password file cannot be asked for.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QUIREVANE_PROGRAM, arguments);
+    Run result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.error = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+void ScriptRunTest::merge_data()
+{
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitStatus");
+    // The pages of the merged file; empty when none may be written.
+    QTest::addColumn<QStringList>("pages");
+    // A word the error must hold.
+    QTest::addColumn<QString>("named");
+
+    using FixturePdf::marker;
+    using FixturePdf::markers;
+    const QStringList none;
+    QTest::newRow("whole files and ranges")
+        << QStringList{"a.pdf", "b.pdf:1,3-5", "c.pdf"} << none << 0
+        << markers("A", 1, 3) + QStringList{marker("B", 1)} + markers("B", 3, 5) +
+               markers("C", 1, 2)
+        << QString();
+    QTest::newRow("one file twice, pages in the order asked")
+        << QStringList{"a.pdf:3", "a.pdf:1-2"} << none << 0
+        << QStringList{marker("A", 3), marker("A", 1), marker("A", 2)} << QString();
+    QTest::newRow("a file whose name holds a colon")
+        << QStringList{"scan:2", "a.pdf:2"} << none << 0
+        << markers("S", 1, 2) + QStringList{marker("A", 2)} << QString();
+    QTest::newRow("locked file with its password")
+        << QStringList{"a.pdf:1", "locked.pdf"} << QStringList{"--password-file", "right.txt"} << 0
+        << QStringList{marker("A", 1)} + markers("C", 1, 2) << QString();
+    QTest::newRow("two locked files, passwords in order")
+        << QStringList{"locked.pdf:2", "locked2.pdf:5"}
+        << QStringList{"--password-file", "both.txt"} << 0
+        << QStringList{marker("C", 2), marker("B", 5)} << QString();
+    QTest::newRow("wrong password")
+        << QStringList{"locked.pdf"} << QStringList{"--password-file", "wrong.txt"} << 2 << none
+        << "locked.pdf";
+    QTest::newRow("password file without a line for the file")
+        << QStringList{"locked.pdf"} << QStringList{"--password-file", "empty.txt"} << 2 << none
+        << "locked.pdf";
+    QTest::newRow("locked file without a password file")
+        << QStringList{"a.pdf", "locked.pdf"} << none << 2 << none << "--password-file";
+    QTest::newRow("password file missing")
+        << QStringList{"locked.pdf"} << QStringList{"--password-file", "none.txt"} << 2 << none
+        << "none.txt";
+    QTest::newRow("damaged file") << QStringList{"a.pdf", "damaged.pdf"} << none << 2 << none
+                                  << "damaged.pdf";
+    QTest::newRow("missing file") << QStringList{"a.pdf", "gone.pdf"} << none << 2 << none
+                                  << "gone.pdf";
+    QTest::newRow("range beyond the pages")
+        << QStringList{"a.pdf:2-4"} << none << 2 << none << "a.pdf";
+}
+
+void ScriptRunTest::merge()
+{
+    QFETCH(QStringList, sources);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitStatus);
+    QFETCH(QStringList, pages);
+    QFETCH(QString, named);
+
+    const QString output = QDir(m_work).filePath("merged.pdf");
+    const Run result = run(QStringList{"merge", "-o", output} + options + sources);
+    QVERIFY2(result.exitStatus == exitStatus,
+             qPrintable(QString::number(result.exitStatus) + ": " + result.error));
+    if (pages.isEmpty()) {
+        QVERIFY2(result.error.contains(named), qPrintable(result.error));
+        // Nothing is left behind, not even a part file.
+        QCOMPARE(QDir(m_work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        return;
+    }
+    QCOMPARE(FixturePdf::readPageMarkers(output), pages);
+    QCOMPARE(result.out, output + "\n");
+    QVERIFY2(!result.error.contains(secret), "a password was shown");
+}
+
+void ScriptRunTest::existingMergeOutputNeedsForce()
+{
+    const QString output = QDir(m_work).filePath("merged.pdf");
+    QVERIFY(FixturePdf::writeMarkedPdf(output, 1, "OLD"));
+    const Run refused = run({"merge", "-o", output, "a.pdf"});
+    QCOMPARE(refused.exitStatus, 3);
+    QVERIFY2(refused.error.contains("--force"), qPrintable(refused.error));
+    QCOMPARE(FixturePdf::readPageMarkers(output), QStringList{FixturePdf::marker("OLD", 1)});
+
+    const Run forced = run({"merge", "--force", "-o", output, "a.pdf:2"});
+    QCOMPARE(forced.exitStatus, 0);
+    QCOMPARE(FixturePdf::readPageMarkers(output), QStringList{FixturePdf::marker("A", 2)});
+    // The new file took the old one's place; nothing else stands beside it.
+    QCOMPARE(QDir(m_work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"merged.pdf"});
+
+    const Run noFolder = run({"merge", "-o", QDir(m_work).filePath("no/such/out.pdf"), "a.pdf"});
+    QCOMPARE(noFolder.exitStatus, 3);
+}
+
+void ScriptRunTest::split_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitStatus");
+    // name=markers of each file written, in order; empty when none may be written.
+    QTest::addColumn<QStringList>("files");
+
+    using FixturePdf::marker;
+    const auto file = [](const QString& name, const QStringList& pages) {
+        return name + "=" + pages.join(' ');
+    };
+    QTest::newRow("every 2") << "b.pdf" << QStringList{"--every", "2"} << 0
+                             << QStringList{file("b_1-2.pdf", FixturePdf::markers("B", 1, 2)),
+                                            file("b_3-4.pdf", FixturePdf::markers("B", 3, 4)),
+                                            file("b_5-5.pdf", {marker("B", 5)})};
+    QTest::newRow("ranges") << "b.pdf" << QStringList{"--ranges", "1-2,5"} << 0
+                            << QStringList{file("b_1-2.pdf", FixturePdf::markers("B", 1, 2)),
+                                           file("b_5.pdf", {marker("B", 5)})};
+    QTest::newRow("locked source")
+        << "locked.pdf" << QStringList{"--every", "1", "--password-file", "right.txt"} << 0
+        << QStringList{file("locked_1.pdf", {marker("C", 1)}),
+                       file("locked_2.pdf", {marker("C", 2)})};
+    QTest::newRow("more pages per file than the source has")
+        << "b.pdf" << QStringList{"--every", "6"} << 2 << QStringList();
+    QTest::newRow("range beyond the pages")
+        << "b.pdf" << QStringList{"--ranges", "4-6"} << 2 << QStringList();
+    QTest::newRow("damaged source")
+        << "damaged.pdf" << QStringList{"--every", "1"} << 2 << QStringList();
+    QTest::newRow("locked source without password")
+        << "locked.pdf" << QStringList{"--every", "1"} << 2 << QStringList();
+}
+
+void ScriptRunTest::split()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitStatus);
+    QFETCH(QStringList, files);
+
+    // A folder that does not exist yet is made.
+    const QString folder = QDir(m_work).filePath("parts");
+    const Run result = run(QStringList{"split", "-o", folder} + options + QStringList{source});
+    QVERIFY2(result.exitStatus == exitStatus,
+             qPrintable(QString::number(result.exitStatus) + ": " + result.error));
+    if (files.isEmpty()) {
+        QVERIFY2(result.error.contains(source), qPrintable(result.error));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        return;
+    }
+    QStringList written;
+    QStringList listed;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        written << name + "=" + FixturePdf::readPageMarkers(QDir(folder).filePath(name)).join(' ');
+    }
+    for (const QString& expected : files)
+        listed << QDir(folder).filePath(expected.section('=', 0, 0));
+    std::sort(files.begin(), files.end());
+    QCOMPARE(written, files);
+    QCOMPARE(result.out, listed.join('\n') + "\n");
+}
+
+void ScriptRunTest::existingSplitOutputsNeedForce()
+{
+    const QString taken = QDir(m_work).filePath("b_2.pdf");
+    QVERIFY(FixturePdf::writeMarkedPdf(taken, 1, "OLD"));
+    const Run refused = run({"split", "--ranges", "1,2", "-o", m_work, "b.pdf"});
+    QCOMPARE(refused.exitStatus, 3);
+    QVERIFY2(refused.error.contains(taken), qPrintable(refused.error));
+    QCOMPARE(QDir(m_work).entryList(QDir::Files), QStringList{"b_2.pdf"});
+    QCOMPARE(FixturePdf::readPageMarkers(taken), QStringList{FixturePdf::marker("OLD", 1)});
+
+    const Run forced = run({"split", "--ranges", "1,2", "-o", m_work, "--force", "b.pdf"});
+    QCOMPARE(forced.exitStatus, 0);
+    QCOMPARE(QDir(m_work).entryList(QDir::Files), (QStringList{"b_1.pdf", "b_2.pdf"}));
+    QCOMPARE(FixturePdf::readPageMarkers(taken), QStringList{FixturePdf::marker("B", 2)});
+
+    QVERIFY(BadFiles::writeBytes(QDir(m_work).filePath("plain"), "a file"));
+    const Run notFolder =
+        run({"split", "--every", "1", "-o", QDir(m_work).filePath("plain"), "b.pdf"});
+    QCOMPARE(notFolder.exitStatus, 3);
+}
+
+void ScriptRunTest::usageErrorShowsTheUsage()
+{
+    const Run result = run({"merge", "a.pdf"});
+    QCOMPARE(result.exitStatus, 1);
+    QVERIFY2(result.error.contains("Usage:"), qPrintable(result.error));
+    QVERIFY(result.out.isEmpty());
+}
+
+void ScriptRunTest::helpAndVersion()
+{
+    const Run help = run({"--help"});
+    QCOMPARE(help.exitStatus, 0);
+    QVERIFY(help.out.contains("quirevane merge -o OUT.pdf"));
+    const Run version = run({"--version"});
+    QCOMPARE(version.exitStatus, 0);
+    QCOMPARE(version.out, QStringLiteral("quirevane " QUIREVANE_PROJECT_VERSION "\n"));
+}
+
+QTEST_GUILESS_MAIN(ScriptRunTest)
+#include "tst_script_run.moc"
