@@ -171,8 +171,8 @@ private:
     void ask(const QString& path, SourceAnswer* answer) const
     {
         const int checked = checkedPageCount(path);
-        const OutlineAnswer read =
-            readSourceOutline(m_tool, path, queryLimits(), checked < 0 && rangeNeedsCount(path));
+        const OutlineAnswer read = readSourceOutline(m_tool, path, queryLimits(),
+                                                     checked < 0 && rangeNeedsCount(path), checked);
         answer->readable = read.readable;
         answer->failure = read.failure;
         answer->limitHit = read.limitHit;

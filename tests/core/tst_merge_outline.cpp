@@ -6,6 +6,7 @@
 #include "pdf/merge_job.h"
 #include "pdf/merge_outline_step.h"
 #include "pdf/outline.h"
+#include "pdf/outline_queries.h"
 #include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
 
@@ -411,6 +412,8 @@ private slots:
     void mergedFileDeclaresTheLatestSourceVersion_data();
     void mergedFileDeclaresTheLatestSourceVersion();
     void mergedFileHoldsWhatThePlainMergeHolds();
+    void sourcesAreAskedOnlyWhatTheOutlineNeeds_data();
+    void sourcesAreAskedOnlyWhatTheOutlineNeeds();
     void mergedFormsShowWhatThePlainMergeShows_data();
     void mergedFormsShowWhatThePlainMergeShows();
     void documentTheJsonCannotCarryFallsBackAtOnce_data();
@@ -1029,6 +1032,61 @@ void MergeOutlineTest::mergedFileHoldsWhatThePlainMergeHolds()
     QVERIFY2(runRealTool({"--check", outfile}, &output, &error), qPrintable(error));
 }
 
+void MergeOutlineTest::sourcesAreAskedOnlyWhatTheOutlineNeeds_data()
+{
+    QTest::addColumn<bool>("outlined");
+    QTest::addColumn<int>("checkedPages");
+    // Runs per kind: the outline query with the pages, without them, the page list, the
+    // page count.
+    QTest::addColumn<QVector<int>>("runs");
+    QTest::newRow("named targets, a small file's count from its check")
+        << true << 6 << QVector<int>{1, 0, 0, 0};
+    QTest::newRow("named targets, no count") << true << -1 << QVector<int>{0, 1, 1, 0};
+    // The count stands for a large file here; as it does not hold, the outline is not
+    // made (the merged document has another length) but the merge is.
+    QTest::newRow("named targets, a count above the small bound")
+        << true << smallFilePages + 1 << QVector<int>{0, 1, 1, 0};
+    QTest::newRow("no bookmarks, no count") << false << -1 << QVector<int>{0, 1, 0, 1};
+    QTest::newRow("no bookmarks, a small file's count") << false << 3 << QVector<int>{1, 0, 0, 0};
+}
+
+// Every source gets the query of its outline; its pages (which the tool lists with every
+// image they use) only for a file of a few pages, the page list only for targets named by
+// page object, and a page count only where the check gave none.
+void MergeOutlineTest::sourcesAreAskedOnlyWhatTheOutlineNeeds()
+{
+    QFETCH(bool, outlined);
+    QFETCH(int, checkedPages);
+    QFETCH(QVector<int>, runs);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString source = outlined ? m_outlined : m_plain;
+    const int realPages = outlined ? 6 : 3;
+    FakeToolControl fake(work.path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
+    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const BookmarkedMerge merge = mergeKeepingBookmarks(
+        PdfTool(FakeToolControl::path()), {{source, QStringLiteral("1-z"), checkedPages}}, outfile);
+    QVERIFY2(merge.result.succeeded, qPrintable(merge.result.firstError));
+    const bool countHolds = checkedPages < 0 || checkedPages == realPages;
+    QCOMPARE(merge.bookmarks.kept, countHolds);
+    QStringList expected;
+    // A web link has no page to stand on in the merged outline.
+    for (const QString& line : threeLevelOutlineRead)
+        if (!line.endsWith(QLatin1String(" @0")))
+            expected << QStringLiteral("  ") + line;
+    if (countHolds)
+        QCOMPARE(outlineOf(outfile).mid(1), outlined ? expected : QStringList());
+    QVector<int> counted(4, 0);
+    for (const QStringList& run : fake.loggedRuns()) {
+        if (run.contains("--json-key=outlines"))
+            ++counted[run.contains("--json-key=pages") ? 0 : 1];
+        counted[2] += run.contains("--show-pages") ? 1 : 0;
+        counted[3] += run.contains("--show-npages") ? 1 : 0;
+    }
+    QCOMPARE(counted, runs);
+}
+
 void MergeOutlineTest::mergedFormsShowWhatThePlainMergeShows_data()
 {
     QTest::addColumn<QString>("second");
@@ -1206,11 +1264,12 @@ void MergeOutlineTest::failedMergeStopsTheRunningQueries()
         mergeKeepingBookmarks(PdfTool(FakeToolControl::path()), sources, outfile, limits);
     QVERIFY(!merge.result.succeeded);
     QCOMPARE(merge.result.firstError, QString::fromUtf8(faultLine));
-    int queries = 0;
+    // Of the fake's own runs that got going, only the merge run ended by itself.
+    int merges = 0;
     for (const QStringList& run : fake.loggedRuns())
-        queries += run.contains(QStringLiteral("--empty")) ? 0 : 1;
-    QVERIFY(queries >= 1);
-    QCOMPARE(fake.runsKilled(), queries);
+        merges += run.contains(QStringLiteral("--empty")) ? 1 : 0;
+    QCOMPARE(merges, 1);
+    QCOMPARE(fake.runsKilled(), fake.runsMarked() - 1);
 }
 
 // A merge run that names a source as the fault fails the merge as it is, without another
