@@ -38,6 +38,7 @@ public:
     int listedRowCount() const;
     // The merge page's workflow, which keeps the merge list's rows.
     MergeFlow* mergeFlow() const { return m_mergeFlow; }
+    SplitFlow* splitFlow() const { return m_splitFlow; }
     // The Tab order, the shortcuts and the focus ring.
     WindowKeys* keys() const { return m_keys; }
     // Folders that could not be created at construction, one sentence each.

@@ -62,7 +62,8 @@ QList<QWidget*> WindowKeys::tabOrder(const MainWindow& window)
                                            merge.btnUp, merge.btnDown});
     order +=
         pageOrder(window.split_page, {split.leditPdfPath, split.btnPdfPathScan, split.radioButton,
-                                      split.spinBox, split.radioButton_2, split.leditPages});
+                                      split.spinBox, split.radioButton_2, split.leditPages,
+                                      split.radioBtnBookmarks, split.spinBoxLevel});
     order += QList<QWidget*>{window.edtPath,  window.btnScan,  window.btnOpen, window.btnMerge,
                              window.btnSplit, window.btnAbout, window.btnMin,  window.btnClose};
     return order;

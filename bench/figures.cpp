@@ -4,6 +4,7 @@
 #include "support/fixture_pdf.h"
 
 #include "pdf/background_jobs.h"
+#include "pdf/bookmark_split.h"
 #include "pdf/file_check_batch.h"
 #include "pdf/job_reporter.h"
 #include "pdf/merge_job.h"
@@ -12,14 +13,18 @@
 #include "pdf/output_files.h"
 #include "pdf/pdf_tool.h"
 #include "pdf/split_job.h"
+#include "pdf/split_outline.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QLocale>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 namespace bench {
 
@@ -50,6 +55,11 @@ const int typesetFonts = 8;
 // The small files: two chapters of two sections of two subsections each.
 const int outlinedSmallFiles = 100;
 const int outlinedSmallPages = 10;
+// Split at bookmarks: a long manual of 30 chapters, split at its chapters; the bare runs
+// are made two at a time.
+const int manualPages = 1600;
+const int manualChapters = 30;
+const int bareRunsAtOnce = 2;
 
 int rounds(const Setup& setup, int full, int quick)
 {
@@ -646,6 +656,125 @@ QVector<Figure> bookmarkFigures(const Setup& setup)
     many.target = 3.5;
     many.note = QStringLiteral("14 bookmarks per file.");
     return {large, many};
+}
+
+namespace {
+
+// The variable the program's tool runs get (see pdf/pdf_tool.cpp), so that the bare runs
+// start in the same environment.
+std::vector<std::string> toolEnvironment()
+{
+#if defined(__GLIBC__)
+    const QByteArray given = qgetenv("GLIBC_TUNABLES");
+    if (!given.contains("glibc.malloc.hugetlb"))
+        return {"GLIBC_TUNABLES=" + given.toStdString() + (given.isEmpty() ? "" : ":") +
+                "glibc.malloc.hugetlb=1"};
+#endif
+    return {};
+}
+
+// The bare runs of one round: `qpdf --empty --pages <source> a-b -- <out>` for every part,
+// `parallel` at a time.
+Sample timeBareParts(const std::vector<std::vector<std::string>>& commands, int parallel)
+{
+    ChildOptions options;
+    options.environment = toolEnvironment();
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const Sample sample = timed([&] {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < parallel; ++i)
+            threads.emplace_back([&] {
+                for (size_t index = next++; index < commands.size(); index = next++) {
+                    const ChildRun run = runChild(commands[index], options);
+                    if (!run.started || run.exitCode != 0)
+                        failed = true;
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    });
+    if (failed)
+        fail(QStringLiteral("a bare run of the split at bookmarks failed"));
+    return sample;
+}
+
+} // namespace
+
+QVector<Figure> bookmarkSplitFigures(const Setup& setup)
+{
+    const QString folder = subFolder(setup, QStringLiteral("split-bookmarks"));
+    FixturePdf::Extras extras;
+    extras.outline = typesetOutline(manualPages, manualChapters, 4, 2);
+    extras.textBytesPerPage = typesetTextBytesPerPage;
+    extras.embeddedFonts = typesetFonts;
+    extras.objectStreams = true;
+    const QString source =
+        writeOutlinedFixture(folder, QStringLiteral("manual.pdf"), manualPages, extras);
+    const PdfTool tool(setup.qpdf);
+    // Read once when the source is chosen, before the click: not part of the figure.
+    const SplitOutline outline = readSplitOutline(tool, source);
+    if (!outline.readable || outline.pageCount != manualPages)
+        fail(QStringLiteral("the manual's outline could not be read: %1").arg(outline.failure));
+
+    const QString programOut = subFolder(setup, QStringLiteral("split-bookmarks/program"));
+    const QString baselineOut = subFolder(setup, QStringLiteral("split-bookmarks/baseline"));
+    const BookmarkSplitJob plan = bookmarkSplitJob(outline, 1, source, baselineOut);
+    if (plan.parts.size() != manualChapters)
+        fail(QStringLiteral("the manual gave %1 parts").arg(plan.parts.size()));
+    std::vector<std::vector<std::string>> bare;
+    for (int index = 0; index < plan.parts.size(); ++index)
+        bare.push_back({local(setup.qpdf), "--empty", "--pages", local(source),
+                        plan.parts.at(index).range().toStdString(), "--",
+                        local(plan.outputPaths.at(index))});
+
+    auto program = [&] {
+        clearFolder(programOut);
+        JobOutcome outcome;
+        const Sample sample = timed([&] {
+            const BookmarkSplitJob job = bookmarkSplitJob(outline, 1, source, programOut);
+            BackgroundJobs::instance().start([tool, job, &outcome] {
+                JobReporter reporter;
+                QObject::connect(&reporter, &JobReporter::splitOutcome,
+                                 [&outcome](const JobOutcome& sent) { outcome = sent; });
+                runBookmarkSplit(job, tool, reporter);
+            });
+            BackgroundJobs::instance().waitForAll();
+        });
+        if (!outcome.succeeded || outcome.outputFiles.size() != manualChapters ||
+            !outcome.bookmarkNote.isEmpty())
+            fail(QStringLiteral("the split at bookmarks failed: %1 %2")
+                     .arg(outcome.errorLine, outcome.bookmarkNote));
+        return sample;
+    };
+    auto baseline = [&] {
+        clearFolder(baselineOut);
+        const Sample sample = timeBareParts(bare, bareRunsAtOnce);
+        if (fileCount(baselineOut) != manualChapters)
+            fail(QStringLiteral("the bare runs wrote %1 files").arg(fileCount(baselineOut)));
+        return sample;
+    };
+
+    Figure figure;
+    figure.number = QStringLiteral("7");
+    figure.title = QStringLiteral("Split at bookmarks: a %1-page manual into its %2 chapters")
+                       .arg(manualPages)
+                       .arg(manualChapters);
+    figure.programSide = QStringLiteral(
+        "`runBookmarkSplit` on a worker thread, each chapter in two runs with its bookmarks");
+    figure.baselineSide =
+        QStringLiteral("%1 bare `qpdf --empty --pages <source> a-b -- <out>` runs, %2 at a time")
+            .arg(manualChapters)
+            .arg(bareRunsAtOnce);
+    figure.unit = QStringLiteral("ms");
+    figure.target = 1.3;
+    figure.note = QStringLiteral("%1 bookmarks; %2 parts at a time on the program's side (the "
+                                 "machine's cores); the outline read when the source is chosen "
+                                 "is not counted.")
+                      .arg(manualChapters * (1 + 4 * (1 + 2)))
+                      .arg(QThread::idealThreadCount());
+    interleave(rounds(setup, 5, 2), program, baseline, &figure.samples, WarmUp::No);
+    return {figure};
 }
 
 } // namespace bench

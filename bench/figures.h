@@ -44,5 +44,6 @@ QVector<Figure> mergeFigure(const Setup& setup);
 QVector<Figure> startUpFigures(const Setup& setup);
 QVector<Figure> mergeListFigures(const Setup& setup);
 QVector<Figure> bookmarkFigures(const Setup& setup);
+QVector<Figure> bookmarkSplitFigures(const Setup& setup);
 
 } // namespace bench

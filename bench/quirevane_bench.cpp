@@ -108,7 +108,8 @@ int main(int argc, char** argv)
         {QStringLiteral("3"), bench::mergeFigure},
         {QStringLiteral("4"), bench::startUpFigures},
         {QStringLiteral("5"), bench::mergeListFigures},
-        {QStringLiteral("6"), bench::bookmarkFigures}};
+        {QStringLiteral("6"), bench::bookmarkFigures},
+        {QStringLiteral("7"), bench::bookmarkSplitFigures}};
 
     bench::Machine machine = bench::describeMachine(setup.qpdf);
     QVector<bench::Figure> figures;

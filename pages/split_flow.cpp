@@ -24,6 +24,15 @@ SplitFlow::SplitFlow(PDFSplitPage* page, const PdfTool& tool, QWidget* dialogPar
                      QObject* parent)
     : QObject(parent), m_page(page), m_tool(tool), m_dialogParent(dialogParent)
 {
+    m_outlinePool.setMaxThreadCount(1);
+    // Its thread ends once the read is done, and with it what the thread held open.
+    m_outlinePool.setExpiryTimeout(0);
+    showBookmarkRow();
+}
+
+SplitFlow::~SplitFlow()
+{
+    m_outlinePool.waitForDone();
 }
 
 void SplitFlow::chooseSourceByDialog()
@@ -63,6 +72,7 @@ void SplitFlow::chooseSource(const QString& path)
     m_page->labPageCount->setText(QStringLiteral("Pages(") + pageCount + QStringLiteral(")"));
     m_page->leditPdfPath->setText(path);
     m_page->labPageCount->show();
+    readOutline(path);
     emit sourceChanged();
 }
 
@@ -71,6 +81,7 @@ void SplitFlow::clearSource()
 {
     m_page->leditPdfPath->clear();
     m_page->labPageCount->clear();
+    forgetOutline();
     emit sourceChanged();
 }
 
@@ -147,6 +158,9 @@ void SplitFlow::split(const QString& outputFolder)
         job.pages = removeBlanks(m_page->leditPages->text());
         if (!checkSpecifiedPages(job.pages, pageCount))
             return;
+    } else if (m_page->radioBtnBookmarks->isChecked()) {
+        splitAtBookmarks(source, pageCount, outputFolder);
+        return;
     } else {
         return;
     }
@@ -159,20 +173,27 @@ void SplitFlow::split(const QString& outputFolder)
 // of them. False when the user cancelled the split.
 bool SplitFlow::decideExistingOutputs(SplitJob* job)
 {
-    const int taken = existingOutputs(splitOutputPaths(*job)).size();
+    return askAboutExistingOutputs(splitOutputPaths(*job), splitOutputFolder(job->outputPrefix),
+                                   &job->existing);
+}
+
+bool SplitFlow::askAboutExistingOutputs(const QStringList& outputs, const QString& outputFolder,
+                                        ExistingOutputs* existing)
+{
+    const int taken = existingOutputs(outputs).size();
     if (taken == 0)
         return true;
-    const QString folder = QDir::toNativeSeparators(splitOutputFolder(job->outputPrefix));
+    const QString folder = QDir::toNativeSeparators(outputFolder);
     const QString text =
         taken == 1 ? tr("1 file of this split already exists in %1.").arg(folder)
                    : tr("%1 files of this split already exist in %2.").arg(taken).arg(folder);
     const QStringList buttons{tr("Replace"), tr("Keep both"), tr("Cancel")};
     switch (Dialogs::current().question(m_dialogParent, tr("Files already exist"), text, buttons)) {
     case 0:
-        job->existing = ExistingOutputs::Replace;
+        *existing = ExistingOutputs::Replace;
         return true;
     case 1:
-        job->existing = ExistingOutputs::KeepBoth;
+        *existing = ExistingOutputs::KeepBoth;
         return true;
     default:
         return false;
@@ -227,6 +248,15 @@ bool SplitFlow::checkSpecifiedPages(const QString& pages, int pageCount)
 
 void SplitFlow::startJob(const SplitJob& job)
 {
+    const std::shared_ptr<JobReporter> reporter = prepareJob();
+    // The worker gets copies only, never this flow: the window and its flow may be
+    // destroyed while the runs go on; Qt then drops the connections.
+    BackgroundJobs::instance().start(
+        [job, tool = m_tool, reporter] { threadSplit(job, tool, *reporter); });
+}
+
+std::shared_ptr<JobReporter> SplitFlow::prepareJob()
+{
     // Busy from the click on: a second click before the worker's first report must not
     // start a second job writing the same files.
     emit busyChanged(true);
@@ -242,10 +272,7 @@ void SplitFlow::startJob(const SplitJob& job)
     connect(
         reporter.get(), &JobReporter::splitOutcome, this,
         [this](const JobOutcome& outcome) { m_outcome = outcome; }, Qt::QueuedConnection);
-    // The worker gets copies only, never this flow: the window and its flow may be
-    // destroyed while the runs go on; Qt then drops the connections.
-    BackgroundJobs::instance().start(
-        [job, tool = m_tool, reporter] { threadSplit(job, tool, *reporter); });
+    return reporter;
 }
 
 std::shared_ptr<JobReporter> SplitFlow::newReporter()
@@ -279,6 +306,9 @@ void SplitFlow::showProgress(int percent)
 
 void SplitFlow::tellFailures(const JobOutcome& outcome)
 {
+    // A split at bookmarks names the bookmarks that started no file or were not kept.
+    if (!outcome.bookmarkNote.isEmpty())
+        Dialogs::current().information(m_dialogParent, tr("Information"), outcome.bookmarkNote);
     if (outcome.failedRuns == 0)
         return;
     QString text =

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "pdf/job_outcome.h"
+#include "pdf/output_files.h"
+#include "pdf/split_outline.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +16,7 @@ class JobReporter;
 class PDFSplitPage;
 class PdfTool;
 class QWidget;
+struct BookmarkSplitJob;
 struct SplitJob;
 
 // The split page's workflow: choosing the source (open button or drop, a locked file's
@@ -36,6 +40,8 @@ public:
     // the flow. Messages are shown over dialogParent.
     SplitFlow(PDFSplitPage* page, const PdfTool& tool, QWidget* dialogParent,
               QObject* parent = nullptr);
+    // Waits for a running read of the source's bookmarks.
+    ~SplitFlow() override;
 
     // Where the open button's file dialog starts.
     void setStartFolder(const QString& folder) { m_startFolder = folder; }
@@ -71,7 +77,14 @@ public:
     bool checkEveryN(int pagesPerFile, int pageCount);
     bool checkSpecifiedPages(const QString& pages, int pageCount);
 
+    // The source's bookmarks as last read; readable() is false while none are known.
+    const SplitOutline& sourceOutline() const { return m_outline; }
+    bool isReadingOutline() const { return m_outlineReading; }
+
 signals:
+    // The source's bookmarks have been read (or could not be): the bookmark row shows
+    // whether it can be used and why not.
+    void outlineKnown();
     // The working controls are to be locked (true) or handed back (false).
     void busyChanged(bool busy);
     // The source shown changed or was cleared: a password of a file no longer named is
@@ -87,8 +100,22 @@ private:
     bool readPageCount(const QString& sourcePath, int* pageCount);
     bool decideExistingOutputs(SplitJob* job);
     void startJob(const SplitJob& job);
+    // Enters the busy state and shows the bar at 0; the reporter of the job to start.
+    std::shared_ptr<JobReporter> prepareJob();
     std::shared_ptr<JobReporter> newReporter();
     void tellFailures(const JobOutcome& outcome);
+
+    // Split at bookmarks (split_flow_bookmarks.cpp).
+    void readOutline(const QString& path);
+    void takeOutline(quint64 generation, const SplitOutline& outline);
+    void forgetOutline();
+    void showBookmarkRow();
+    void splitAtBookmarks(const QString& source, int pageCount, const QString& outputFolder);
+    bool previewAccepted(const BookmarkSplitJob& job, int level);
+    // One question for all output names already taken; false when the user cancelled.
+    bool askAboutExistingOutputs(const QStringList& outputs, const QString& folder,
+                                 ExistingOutputs* existing);
+    void startBookmarkJob(const BookmarkSplitJob& job);
 
     PDFSplitPage* m_page;
     const PdfTool& m_tool;
@@ -100,4 +127,12 @@ private:
     // The outcome of the running job, sent by its worker just before the final progress;
     // taken when the job ends at its first 100, so it is told once.
     std::optional<JobOutcome> m_outcome;
+    // The source's bookmarks, read once in the background when it is chosen. A read is
+    // known by its generation: the answer of a source no longer shown is dropped.
+    SplitOutline m_outline;
+    QString m_outlinePath;
+    bool m_outlineReading = false;
+    quint64 m_outlineGeneration = 0;
+    // A pool of its own, waited for when the flow goes: the read reports to this flow.
+    QThreadPool m_outlinePool;
 };

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
+#include "pages/split_flow.h"
 #include "pdf/background_jobs.h"
 #include "pdf/file_names.h"
 #include "support/fake_dialogs.h"
@@ -258,7 +259,9 @@ void DropTest::mergePageRefusesDropsWhileBusy()
 
     QVERIFY(waitForFileChecks(*m_window));
     QCOMPARE(listedNames(), QStringList{"first.pdf"});
-    QCOMPARE(fake.loggedRuns().size(), 2); // the Add's query and the split source's
+    QTRY_VERIFY(!m_window->splitFlow()->isReadingOutline());
+    // The Add's query, the split source's, and the read of the source's bookmarks.
+    QCOMPARE(fake.loggedRuns().size(), 3);
     // Open again once the busy state is over.
     m_window->on_btnPDFMerger_clicked();
     QCOMPARE(dragAndDrop(m_window->merge_page, data.get()), (QList<bool>{true, true, true}));

@@ -346,6 +346,8 @@ void SkinTest::splitPageWidgetsLieOnTheDrawnAreas_data()
     QTest::newRow("radioButton_2") << QRect(50, 201, 121, 16) << frameFill;
     QTest::newRow("leditPages") << QRect(167, 201, 291, 23) << frameFill;
     QTest::newRow("labFormat") << QRect(467, 201, 271, 21) << frameFill;
+    QTest::newRow("radioBtnBookmarks") << QRect(50, 236, 160, 16) << frameFill;
+    QTest::newRow("spinBoxLevel") << QRect(214, 233, 55, 23) << frameFill;
     QTest::newRow("progressBar") << QRect(200, 270, 411, 19) << page;
 }
 

@@ -3,6 +3,7 @@
 #include "app/info.h"
 #include "app/main_window.h"
 #include "pages/pdf_split_page.h"
+#include "pages/split_flow.h"
 #include "pdf/background_jobs.h"
 #include "pdf/pdf_tool.h"
 #include "support/fake_dialogs.h"
@@ -198,8 +199,13 @@ void SplitJobTest::sourceIsCheckedWithOneQuery()
     chooseSource(source);
 
     const QStringList pageCountRun{FakeToolControl::path(), "--show-npages", source};
-    // The protection test and the page count come from the same answer.
-    QCOMPARE(fake.loggedRuns(), QList<QStringList>{pageCountRun});
+    // The protection test and the page count come from the same answer; the source's
+    // bookmarks are read after it, in the background.
+    QTRY_VERIFY(!m_window->splitFlow()->isReadingOutline());
+    QCOMPARE(fake.loggedRuns(),
+             (QList<QStringList>{
+                 pageCountRun,
+                 outlineQueryCommand(FakeToolControl::path(), FilePasswords(), source).argv}));
     QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(7)"));
     QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
 }

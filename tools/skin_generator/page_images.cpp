@@ -129,7 +129,8 @@ void splitPageBackground(QPainter& painter)
     const QFont font = skinfonts::font(13, QFont::DemiBold);
     splitFrame(painter, QRect(QPoint(26, 39), QPoint(757, 106)),
                {QStringLiteral("Source PDF File"), QRectF(54, 34, 99, 11)}, font);
-    splitFrame(painter, QRect(QPoint(27, 145), QPoint(758, 244)),
+    // Three mode rows; the progress bar below it, at 270, stays on the plain page.
+    splitFrame(painter, QRect(QPoint(27, 145), QPoint(758, 263)),
                {QStringLiteral("Split Method"), QRectF(57, 140, 83, 14)}, font);
 }
 
