@@ -17,6 +17,18 @@ void Dialogs::information(QWidget* parent, const QString& title, const QString& 
     QMessageBox::information(parent, title, text);
 }
 
+void Dialogs::informationWithDetails(QWidget* parent, const QString& title, const QString& text,
+                                     const QString& details)
+{
+    if (details.isEmpty()) {
+        information(parent, title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
+    box.exec();
+}
+
 void Dialogs::warning(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox::warning(parent, title, text);

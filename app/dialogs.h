@@ -15,6 +15,10 @@ public:
     virtual ~Dialogs() = default;
 
     virtual void information(QWidget* parent, const QString& title, const QString& text);
+    // An information box that keeps details under "Show Details..." (as information when
+    // details is empty).
+    virtual void informationWithDetails(QWidget* parent, const QString& title, const QString& text,
+                                        const QString& details);
     virtual void warning(QWidget* parent, const QString& title, const QString& text);
     virtual void about(QWidget* parent, const QString& title, const QString& text);
     // A warning box that keeps the PDF tool's output under "Show Details..." (none when

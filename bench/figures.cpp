@@ -5,6 +5,7 @@
 
 #include "pdf/background_jobs.h"
 #include "pdf/bookmark_split.h"
+#include "pdf/file_check_batch.h"
 #include "pdf/job_reporter.h"
 #include "pdf/merge_job.h"
 #include "pdf/merge_outline_step.h"
@@ -16,6 +17,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocale>
 #include <QThread>
@@ -206,21 +208,41 @@ QString writeOutlinedFixture(const QString& folder, const QString& name, int pag
     return path;
 }
 
-// One side-by-side figure: the merge job with its bookmark step, against the bare merge.
+// The merge click's checks: one page-count query per listed file, on as many threads as
+// the merge page's batch takes, each answer read into its row as the click does.
+void checkRowsAsTheClickDoes(const PdfTool& tool, QVector<MergeRow>* rows)
+{
+    QStringList paths;
+    for (const MergeRow& row : qAsConst(*rows))
+        paths << row.path;
+    FileCheckBatch batch(tool, paths, FileCheckBatch::machineParallelQueries());
+    QEventLoop loop;
+    QObject::connect(&batch, &FileCheckBatch::checked, [rows](int index, const FileCheck& check) {
+        setCheckAnswer(&(*rows)[index], check);
+    });
+    QObject::connect(&batch, &FileCheckBatch::finished, &loop, &QEventLoop::quit);
+    batch.start();
+    if (batch.isRunning())
+        loop.exec();
+}
+
+// One side-by-side figure: the merge with its bookmark step from the merge click (the
+// files' checks, the plan, the job), against the bare merge.
 Figure bookmarkFigure(const Setup& setup, const QString& folderName, const QStringList& files,
                       int rounds)
 {
     const QString programOut = subFolder(setup, folderName + QStringLiteral("/program"));
     const QString baselineOut = subFolder(setup, folderName + QStringLiteral("/baseline"));
     const MergeSides sides = mergeSides(setup, files, baselineOut);
-    const QVector<MergeRow>& rows = sides.rows;
     const PdfTool tool(setup.qpdf);
 
     auto program = [&] {
         clearFolder(programOut);
         bool succeeded = false;
         QString note = QStringLiteral("no report");
+        QVector<MergeRow> rows = sides.rows;
         const Sample sample = timed([&] {
+            checkRowsAsTheClickDoes(tool, &rows);
             const MergeList list = mergeJobList(rows);
             const QString output = mergeOutputPath(programOut, QDateTime::currentDateTime(), list);
             BackgroundJobs::instance().start([tool, list, output, &succeeded, &note] {
@@ -242,7 +264,9 @@ Figure bookmarkFigure(const Setup& setup, const QString& folderName, const QStri
     auto baseline = [&] { return timeBareMerge(sides, baselineOut); };
 
     Figure figure;
-    figure.programSide = QStringLiteral("`runMergeJob` (merge, then bookmarks) on a worker thread");
+    figure.programSide = QStringLiteral(
+        "from the merge click: the files' checks, then `runMergeJob` (merge, then bookmarks) on "
+        "a worker thread");
     figure.baselineSide = QStringLiteral("the bare `--empty --pages` merge by posix_spawn + wait4");
     figure.unit = QStringLiteral("ms");
     interleave(rounds, program, baseline, &figure.samples);

@@ -191,7 +191,8 @@ void MergeFlow::mergeEnded()
             text += QLatin1Char('\n') + leftOutText(m_plan);
         if (!m_outcome.bookmarkNote.isEmpty())
             text += QLatin1Char('\n') + m_outcome.bookmarkNote;
-        Dialogs::current().information(m_context.window, tr("Information"), text);
+        Dialogs::current().informationWithDetails(m_context.window, tr("Information"), text,
+                                                  m_outcome.bookmarkDetails);
         return;
     }
     const MergeFault fault = mergeFaultOf(m_outcome.errorLine, m_plan.sources);

@@ -28,6 +28,8 @@ public:
                 readStringByte(c);
                 continue;
             }
+            if (!checkNumberByte(c, error))
+                return false;
             switch (c) {
             case '"':
                 m_inString = true;
@@ -68,6 +70,8 @@ public:
         return true;
     }
 
+    bool numberFault() const { return m_numberFault; }
+
     bool finish(QString* error) const
     {
         if (!m_levels.empty() || m_inString) {
@@ -83,6 +87,20 @@ public:
 
 private:
     enum class Capture { None, Header, Object };
+
+    // Outside strings a '+' or a '.' can only be part of a number, where JSON allows
+    // neither a sign '+' nor a point without a digit after it.
+    bool checkNumberByte(char c, QString* error)
+    {
+        const bool digit = c >= '0' && c <= '9';
+        if (c == '+' || (m_afterPoint && !digit)) {
+            m_numberFault = true;
+            *error = QStringLiteral("the document holds a number written in a form JSON lacks");
+            return false;
+        }
+        m_afterPoint = c == '.';
+        return true;
+    }
 
     struct Level
     {
@@ -180,21 +198,28 @@ private:
     QByteArray m_captured;
     bool m_sawHeader = false;
     bool m_sawObjects = false;
+    bool m_afterPoint = false;
+    bool m_numberFault = false;
 };
 
 } // namespace
 
 bool scanDocumentJson(QIODevice& device, const DocumentJsonHeader& onHeader,
-                      const DocumentJsonObject& onObject, QString* error)
+                      const DocumentJsonObject& onObject, QString* error, bool* unreadableByTool)
 {
     Scanner scanner(onHeader, onObject);
+    if (unreadableByTool)
+        *unreadableByTool = false;
     QByteArray chunk;
     for (;;) {
         chunk = device.read(chunkBytes);
         if (chunk.isEmpty())
             break;
-        if (!scanner.feed(chunk.constData(), chunk.size(), error))
+        if (!scanner.feed(chunk.constData(), chunk.size(), error)) {
+            if (unreadableByTool)
+                *unreadableByTool = scanner.numberFault();
             return false;
+        }
     }
     if (device.bytesAvailable() > 0 || (!device.atEnd() && !device.isSequential())) {
         *error = QStringLiteral("the document's JSON could not be read: ") + device.errorString();

@@ -15,5 +15,9 @@ class QIODevice;
 // what was handed over before that point is then of no use.
 using DocumentJsonHeader = std::function<void(const QByteArray& header)>;
 using DocumentJsonObject = std::function<void(const QByteArray& key, const QByteArray& value)>;
+// A number that is not JSON ("612." or "+1.0", as some writers put reals and the tool
+// passes them on) fails the scan too, with unreadableByTool set: the tool cannot read such
+// a text back, so no run from it can succeed.
 bool scanDocumentJson(QIODevice& device, const DocumentJsonHeader& onHeader,
-                      const DocumentJsonObject& onObject, QString* error);
+                      const DocumentJsonObject& onObject, QString* error,
+                      bool* unreadableByTool = nullptr);

@@ -16,6 +16,8 @@ struct JobOutcome
     QStringList leftOutFiles;
     // Said after a merge whose bookmarks could not all be kept; empty otherwise.
     QString bookmarkNote;
+    // Why they could not, for the message's details; empty otherwise.
+    QString bookmarkDetails;
     // The first error in plain words (a failed run's first line), and the tool's whole
     // error output of that run, for the message's details.
     QString errorLine;

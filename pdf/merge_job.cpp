@@ -13,6 +13,7 @@ void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& o
     if (result.succeeded) {
         outcome.outputFiles << outfile;
         outcome.bookmarkNote = bookmarkNote(merge.bookmarks);
+        outcome.bookmarkDetails = bookmarkDetails(merge.bookmarks);
     }
     outcome.leftOutFiles = leftOutFiles;
     outcome.errorLine = result.firstError;

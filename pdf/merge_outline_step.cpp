@@ -26,6 +26,7 @@ struct SourceAnswer
     bool readable = false;
     // Why its bookmarks could not be read; empty when readable.
     QString failure;
+    QueryLimitHit limitHit = QueryLimitHit::None;
     outline::SourceOutline outline;
     // The page count; -1 when not known.
     int pageCount = -1;
@@ -92,14 +93,14 @@ public:
         return paths;
     }
 
-    // Why each unreadable source's bookmarks could not be read, in the order of
-    // unreadable().
+    // Why each unreadable source's bookmarks could not be read, in plain words, in the
+    // order of unreadable().
     QStringList failures() const
     {
         QStringList reasons;
-        for (const SourceAnswer& answer : m_answers)
-            if (!answer.readable)
-                reasons << answer.failure;
+        for (int index = 0; index < m_paths.size(); ++index)
+            if (!m_answers[size_t(index)].readable)
+                reasons << reasonText(m_paths.at(index), m_answers[size_t(index)]);
         return reasons;
     }
 
@@ -128,6 +129,29 @@ public:
 private:
     void joinThreads() { m_pool.waitForDone(); }
 
+    QString reasonText(const QString& path, const SourceAnswer& answer) const
+    {
+        const QString name = QFileInfo(path).fileName();
+        switch (answer.limitHit) {
+        case QueryLimitHit::Memory:
+            return QCoreApplication::translate(
+                       "MergeJob",
+                       "%1: reading its bookmarks needed more than the %2 MiB of memory a "
+                       "query may take.")
+                .arg(name)
+                .arg(m_limits.memoryLimitBytes / (1024 * 1024));
+        case QueryLimitHit::Time:
+            return QCoreApplication::translate(
+                       "MergeJob", "%1: reading its bookmarks took longer than %2 seconds.")
+                .arg(name)
+                .arg(m_limits.timeLimitMs / 1000);
+        case QueryLimitHit::None:
+            break;
+        }
+        return QCoreApplication::translate("MergeJob", "%1: its bookmarks could not be read (%2).")
+            .arg(name, answer.failure);
+    }
+
     QueryLimits queryLimits() const
     {
         QueryLimits bounds;
@@ -147,10 +171,11 @@ private:
     void ask(const QString& path, SourceAnswer* answer) const
     {
         const int checked = checkedPageCount(path);
-        const OutlineAnswer read =
-            readSourceOutline(m_tool, path, queryLimits(), checked < 0 && rangeNeedsCount(path));
+        const OutlineAnswer read = readSourceOutline(m_tool, path, queryLimits(),
+                                                     checked < 0 && rangeNeedsCount(path), checked);
         answer->readable = read.readable;
         answer->failure = read.failure;
+        answer->limitHit = read.limitHit;
         answer->outline = read.outline;
         answer->pageCount = checked >= 0 ? checked : read.pageCount;
         // Without its outline a source still takes its place; where its range runs to
@@ -360,6 +385,12 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     outline::MergedFile merged;
     QString failure;
     bool documentRead = readMergedDocument(attempt.jsonPath(), &merged, &failure);
+    if (!merged.readableByTool) {
+        // No run can write the document from this text: the plain merge at once.
+        queries.stop();
+        attempt.clear();
+        return plainMerge(tool, sources, outfile, work, failure);
+    }
     queries.finish();
     if (formsNeedDecoding(queries, documentRead, merged)) {
         mergeRun = mergeToJson(tool, sources, attempt, StreamDecoding::Generalized);
@@ -395,6 +426,12 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
         if (merge.result.succeeded)
             return merge;
         failure = merge.result.firstError;
+        // The tool could not read the merged document's text: a run without the outline
+        // would fail on it the same way.
+        if (failure.contains(attempt.jsonPath())) {
+            attempt.clear();
+            return plainMerge(tool, sources, outfile, work, failure);
+        }
     }
     // The same document without the outline.
     merge.bookmarks.failure = failure;
@@ -403,6 +440,15 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
         return merge;
     attempt.clear();
     return plainMerge(tool, sources, outfile, work, failure);
+}
+
+QString bookmarkDetails(const BookmarkOutcome& outcome)
+{
+    QStringList lines = outcome.reasons;
+    if (!outcome.kept && !outcome.failure.isEmpty())
+        lines.prepend(QCoreApplication::translate("MergeJob", "The outline could not be added: %1.")
+                          .arg(outcome.failure));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString bookmarkNote(const BookmarkOutcome& outcome)

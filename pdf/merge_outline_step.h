@@ -30,7 +30,8 @@ struct BookmarkOutcome
     // Sources (paths, in list order, each once) whose own bookmarks could not be read;
     // their top-level entries stand without them.
     QStringList unreadable;
-    // Why each of them could not be read, in the same order.
+    // Why each of them could not be read, in plain words with the file's name ("a.pdf:
+    // reading its bookmarks took longer than 60 seconds."), in the same order.
     QStringList reasons;
     // Why the step as a whole failed; empty when kept.
     QString failure;
@@ -60,3 +61,6 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
 
 // The line the completion message adds, or an empty text when every bookmark was kept.
 QString bookmarkNote(const BookmarkOutcome& outcome);
+// Why bookmarks were not kept, one line for each file and for the outline as a whole, for
+// the completion message's details; empty when every bookmark was kept.
+QString bookmarkDetails(const BookmarkOutcome& outcome);

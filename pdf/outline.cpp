@@ -197,7 +197,7 @@ struct SourceOutlineReader::Scanner
             if (!step(c, error))
                 return false;
             if (capturing && captured.size() > entryLimit) {
-                *error = QStringLiteral("a bookmark with its entries is too large to read");
+                *error = QStringLiteral("an entry of the tool's answer is too large to read");
                 return false;
             }
         }
@@ -267,8 +267,12 @@ struct SourceOutlineReader::Scanner
             sawRoot = true;
         } else if (levels.size() == 1 && c == '[' && levels[0].key == "outlines") {
             sawOutlines = true;
-        } else if (levels.size() == 2 && inTopLevel("outlines") && levels[1].type == '[') {
+        } else if (levels.size() == 1 && c == '[' && levels[0].key == "pages") {
+            sawPages = true;
+        } else if (levels.size() == 2 && (inTopLevel("outlines") || inTopLevel("pages")) &&
+                   levels[1].type == '[') {
             capturing = true;
+            capturingPage = inTopLevel("pages");
             captured = QByteArray(1, c);
         } else if (levels.size() == 3 && inTopLevel("acroform") && levels[1].key == "fields" &&
                    levels[2].type == '[') {
@@ -299,11 +303,14 @@ struct SourceOutlineReader::Scanner
         const QJsonDocument entry = QJsonDocument::fromJson(captured, &parseError);
         captured.clear();
         if (parseError.error != QJsonParseError::NoError || !entry.isObject()) {
-            *error = QStringLiteral("a bookmark in the tool's answer is not JSON: ") +
+            *error = QStringLiteral("an entry in the tool's answer is not JSON: ") +
                      parseError.errorString();
             return false;
         }
-        bookmarks.append(readBookmark(entry.object()));
+        if (capturingPage)
+            pageObjects << entry.object().value(QStringLiteral("object")).toString();
+        else
+            bookmarks.append(readBookmark(entry.object()));
         return true;
     }
 
@@ -315,7 +322,10 @@ struct SourceOutlineReader::Scanner
     QByteArray keyText;
     bool sawRoot = false;
     bool sawOutlines = false;
+    bool sawPages = false;
     bool capturing = false;
+    bool capturingPage = false;
+    QStringList pageObjects;
     QByteArray captured;
     QVector<Bookmark> bookmarks;
     bool hasFormFields = false;
@@ -350,6 +360,8 @@ bool SourceOutlineReader::finish(SourceOutline* outline)
     }
     outline->bookmarks = m_scanner->bookmarks;
     outline->hasFormFields = m_scanner->hasFormFields;
+    outline->hasPages = m_scanner->sawPages;
+    outline->pageObjects = m_scanner->pageObjects;
     return true;
 }
 
@@ -566,13 +578,16 @@ bool readMergedDocument(QIODevice& json, MergedFile* merged, QString* error)
 {
     *merged = MergedFile();
     MergedDocumentReader reader(merged);
+    bool unreadableByTool = false;
     if (!scanDocumentJson(
             json, [&reader](const QByteArray& bytes) { reader.header(bytes); },
             [&reader](const QByteArray& key, const QByteArray& bytes) {
                 reader.object(key, bytes);
             },
-            error))
+            error, &unreadableByTool)) {
+        merged->readableByTool = !unreadableByTool;
         return false;
+    }
     merged->rootObject = QStringLiteral("1 0 R");
     return reader.complete(error);
 }

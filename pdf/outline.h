@@ -41,15 +41,18 @@ struct SourceOutline
     // The source holds form fields: merged with another such file, its fields'
     // appearances may need the tool's rewriting (see StreamDecoding).
     bool hasFormFields = false;
+    // The page objects in page order, when the answer held the pages.
+    bool hasPages = false;
+    QStringList pageObjects;
 };
 
 // Reads the answer of the outline query (the keys "outlines" and "acroform", JSON
-// version 2) piece by piece as the tool writes it. Only one top-level bookmark with its
-// descendants is held as text at a time, and of the form fields only whether there is
-// one: the program's memory stays flat however large the answer. Targets count in every
-// form the tool shows them: a page position it worked out, a destination array, or a
-// dictionary whose "/D" holds one (a named destination reached through a GoTo action);
-// an array's first element names the page object.
+// version 2, and "pages" when asked) piece by piece as the tool writes it. Only one
+// top-level bookmark with its descendants, or one page, is held as text at a time, of a
+// page only its object, and of the form fields only whether there is one: the program's memory
+// stays flat however large the answer. Targets count in every form the tool shows them: a page
+// position it worked out, a destination array, or a dictionary whose "/D" holds one (a named
+// destination reached through a GoTo action); an array's first element names the page object.
 class SourceOutlineReader
 {
 public:
@@ -130,6 +133,9 @@ struct MergedFile
     QJsonObject rootValue;
     bool hasRootValue = false;
     int maxObjectId = 0;
+    // False when the text holds what the tool cannot read back (see scanDocumentJson):
+    // no run can write the document from it.
+    bool readableByTool = true;
 };
 
 // Reads the merged document from the tool's JSON form of it (written by the merge run,

@@ -18,6 +18,7 @@ bool readPageList(const PdfTool& tool, const QString& path, const QueryLimits& l
         QString());
     if (!list.succeeded) {
         answer->failure = list.error;
+        answer->limitHit = list.limitHit;
         return false;
     }
     answer->pageCount = pages.pageCount();
@@ -28,21 +29,30 @@ bool readPageList(const PdfTool& tool, const QString& path, const QueryLimits& l
 } // namespace
 
 OutlineAnswer readSourceOutline(const PdfTool& tool, const QString& path, const QueryLimits& limits,
-                                bool wantPageCount)
+                                bool wantPageCount, int knownPageCount)
 {
     OutlineAnswer answer;
     outline::SourceOutlineReader reader;
+    const bool withPages = knownPageCount >= 0 && knownPageCount <= smallFilePages;
     const CapturedOutput run = tool.streamedQuery(
-        outlineQueryCommand(tool.toolPath(), tool.passwords(), path), limits,
+        outlineQueryCommand(tool.toolPath(), tool.passwords(), path, withPages), limits,
         [&reader](const QByteArray& piece) { return reader.feed(piece); }, QString());
     if (!run.succeeded || !reader.finish(&answer.outline)) {
         // A piece the reader refused fails the run; the reader says why.
         answer.failure = reader.error().isEmpty() ? run.error : reader.error();
+        answer.limitHit = run.limitHit;
         return answer;
     }
-    if (!outline::unresolvedPageObjects(answer.outline.bookmarks).isEmpty() &&
-        !readPageList(tool, path, limits, &answer))
+    if (answer.outline.hasPages) {
+        answer.pageCount = answer.outline.pageObjects.size();
+        QHash<QString, int> positions;
+        for (int index = answer.pageCount - 1; index >= 0; --index)
+            positions.insert(answer.outline.pageObjects.at(index), index + 1);
+        outline::resolvePages(&answer.outline.bookmarks, positions, answer.pageCount);
+    } else if (!outline::unresolvedPageObjects(answer.outline.bookmarks).isEmpty() &&
+               !readPageList(tool, path, limits, &answer)) {
         return answer;
+    }
     if (answer.pageCount < 0 && wantPageCount) {
         answer.pageCount = queryPageCount(tool, path, limits);
         if (answer.pageCount < 0) {

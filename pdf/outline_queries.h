@@ -17,16 +17,25 @@ struct OutlineAnswer
     bool readable = false;
     // Why it could not be read; empty when it was.
     QString failure;
+    // The bound that stopped the query that failed, if one did.
+    QueryLimitHit limitHit = QueryLimitHit::None;
     outline::SourceOutline outline;
     // The page count; -1 when not known (see readSourceOutline).
     int pageCount = -1;
 };
 
+// A file of at most this many pages (as its check found) is asked for its pages in the
+// outline query itself: one run instead of two or three, and the answer stays small
+// however many images its pages list (a thousand each would still be some megabytes,
+// read one page at a time). A tool start costs about as much as such a query.
+constexpr int smallFilePages = 32;
+
 // The outline query, and the page list only when bookmarks name page objects (named
 // destinations); the page count comes with the page list, or else, when wantPageCount,
-// from a page-count query. Each run within limits.
+// from a page-count query. knownPageCount, the count the file's check found (-1 when
+// none), makes a small file's outline query bring its pages. Each run within limits.
 OutlineAnswer readSourceOutline(const PdfTool& tool, const QString& path, const QueryLimits& limits,
-                                bool wantPageCount);
+                                bool wantPageCount, int knownPageCount = -1);
 
 // The page count from a page-count query; -1 when it fails.
 int queryPageCount(const PdfTool& tool, const QString& path, const QueryLimits& limits);

@@ -141,11 +141,13 @@ QStringList pageCountArguments(const QString& program, const QString& file)
 }
 
 ToolCommand outlineQueryCommand(const QString& program, const FilePasswords& passwords,
-                                const QString& file)
+                                const QString& file, bool withPages)
 {
-    ToolArguments arguments =
-        plainArguments({program, QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"),
-                        QStringLiteral("--json-key=acroform")});
+    QStringList options{program, QStringLiteral("--json=2")};
+    if (withPages)
+        options << QStringLiteral("--json-key=pages");
+    options << QStringLiteral("--json-key=outlines") << QStringLiteral("--json-key=acroform");
+    ToolArguments arguments = plainArguments(options);
     arguments += inputFileArguments(passwords, file);
     return toolCommand(arguments);
 }

@@ -6,6 +6,7 @@
 #include "pdf/merge_job.h"
 #include "pdf/merge_outline_step.h"
 #include "pdf/outline.h"
+#include "pdf/outline_queries.h"
 #include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
 
@@ -278,6 +279,34 @@ QList<QImage> pagePictures(const QString& path, const QString& folder)
     return pictures;
 }
 
+// A one-page file whose media box is written as given ("[0 0 612. 792.]").
+QByteArray pageWithMediaBox(const QByteArray& mediaBox)
+{
+    const QByteArray content = "BT /F1 12 Tf 20 200 Td (Reals) Tj ET";
+    const QVector<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
+            " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+            "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray bytes = "%PDF-1.4\n";
+    QVector<int> offsets;
+    for (int index = 0; index < objects.size(); ++index) {
+        offsets << bytes.size();
+        bytes += QByteArray::number(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+    }
+    const int xref = bytes.size();
+    bytes += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    bytes += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+             " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return bytes;
+}
+
 // What a merged file holds, as the tool reads it: every stream's decoded data with its
 // dictionary, and every page's dictionary, with object numbers left out (they differ
 // between two writes of the same document); sorted, so that only the contents count.
@@ -383,8 +412,12 @@ private slots:
     void mergedFileDeclaresTheLatestSourceVersion_data();
     void mergedFileDeclaresTheLatestSourceVersion();
     void mergedFileHoldsWhatThePlainMergeHolds();
+    void sourcesAreAskedOnlyWhatTheOutlineNeeds_data();
+    void sourcesAreAskedOnlyWhatTheOutlineNeeds();
     void mergedFormsShowWhatThePlainMergeShows_data();
     void mergedFormsShowWhatThePlainMergeShows();
+    void documentTheJsonCannotCarryFallsBackAtOnce_data();
+    void documentTheJsonCannotCarryFallsBackAtOnce();
     void failedRunsLeaveAPlainMergedFile_data();
     void failedRunsLeaveAPlainMergedFile();
     void sourceAtFaultFailsTheMergeOnce();
@@ -781,14 +814,22 @@ void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("range");
+    // The message's details: why, in plain words.
+    QTest::addColumn<QString>("why");
+    const QString failed = "broken.pdf: its bookmarks could not be read (";
     QTest::newRow("query fails") << "fails"
-                                 << "1-z";
+                                 << "1-z" << failed;
     QTest::newRow("query fails, a range without z") << "fails"
-                                                    << "1-2";
-    QTest::newRow("query runs past the time limit") << "hangs"
-                                                    << "1-z";
-    QTest::newRow("outline loop stopped by the memory limit") << "loop"
-                                                              << "1-z";
+                                                    << "1-2" << failed;
+    QTest::newRow("query runs past the time limit")
+        << "hangs"
+        << "1-z"
+        << "broken.pdf: reading its bookmarks took longer than 3 seconds.";
+    QTest::newRow("outline loop stopped by the memory limit")
+        << "loop"
+        << "1-z"
+        << "broken.pdf: reading its bookmarks needed more than the 256 MiB of memory a query "
+           "may take.";
 }
 
 // The file with the unreadable outline keeps its top-level entry and nothing under it;
@@ -797,6 +838,7 @@ void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout()
 {
     QFETCH(QString, how);
     QFETCH(QString, range);
+    QFETCH(QString, why);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     FixturePdf::Extras broken;
@@ -844,6 +886,7 @@ void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout()
     QCOMPARE(outcome.unreadable, QStringList{brokenFile});
     QCOMPARE(bookmarkNote(outcome),
              QStringLiteral("The bookmarks of broken.pdf could not be kept."));
+    QVERIFY2(bookmarkDetails(outcome).startsWith(why), qPrintable(bookmarkDetails(outcome)));
 
     const int brokenPages = range == QLatin1String("1-z") ? 3 : 2;
     // a's pages 3 and 4: entries of other pages go, their children on those pages stay.
@@ -989,6 +1032,61 @@ void MergeOutlineTest::mergedFileHoldsWhatThePlainMergeHolds()
     QVERIFY2(runRealTool({"--check", outfile}, &output, &error), qPrintable(error));
 }
 
+void MergeOutlineTest::sourcesAreAskedOnlyWhatTheOutlineNeeds_data()
+{
+    QTest::addColumn<bool>("outlined");
+    QTest::addColumn<int>("checkedPages");
+    // Runs per kind: the outline query with the pages, without them, the page list, the
+    // page count.
+    QTest::addColumn<QVector<int>>("runs");
+    QTest::newRow("named targets, a small file's count from its check")
+        << true << 6 << QVector<int>{1, 0, 0, 0};
+    QTest::newRow("named targets, no count") << true << -1 << QVector<int>{0, 1, 1, 0};
+    // The count stands for a large file here; as it does not hold, the outline is not
+    // made (the merged document has another length) but the merge is.
+    QTest::newRow("named targets, a count above the small bound")
+        << true << smallFilePages + 1 << QVector<int>{0, 1, 1, 0};
+    QTest::newRow("no bookmarks, no count") << false << -1 << QVector<int>{0, 1, 0, 1};
+    QTest::newRow("no bookmarks, a small file's count") << false << 3 << QVector<int>{1, 0, 0, 0};
+}
+
+// Every source gets the query of its outline; its pages (which the tool lists with every
+// image they use) only for a file of a few pages, the page list only for targets named by
+// page object, and a page count only where the check gave none.
+void MergeOutlineTest::sourcesAreAskedOnlyWhatTheOutlineNeeds()
+{
+    QFETCH(bool, outlined);
+    QFETCH(int, checkedPages);
+    QFETCH(QVector<int>, runs);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString source = outlined ? m_outlined : m_plain;
+    const int realPages = outlined ? 6 : 3;
+    FakeToolControl fake(work.path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
+    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const BookmarkedMerge merge = mergeKeepingBookmarks(
+        PdfTool(FakeToolControl::path()), {{source, QStringLiteral("1-z"), checkedPages}}, outfile);
+    QVERIFY2(merge.result.succeeded, qPrintable(merge.result.firstError));
+    const bool countHolds = checkedPages < 0 || checkedPages == realPages;
+    QCOMPARE(merge.bookmarks.kept, countHolds);
+    QStringList expected;
+    // A web link has no page to stand on in the merged outline.
+    for (const QString& line : threeLevelOutlineRead)
+        if (!line.endsWith(QLatin1String(" @0")))
+            expected << QStringLiteral("  ") + line;
+    if (countHolds)
+        QCOMPARE(outlineOf(outfile).mid(1), outlined ? expected : QStringList());
+    QVector<int> counted(4, 0);
+    for (const QStringList& run : fake.loggedRuns()) {
+        if (run.contains("--json-key=outlines"))
+            ++counted[run.contains("--json-key=pages") ? 0 : 1];
+        counted[2] += run.contains("--show-pages") ? 1 : 0;
+        counted[3] += run.contains("--show-npages") ? 1 : 0;
+    }
+    QCOMPARE(counted, runs);
+}
+
 void MergeOutlineTest::mergedFormsShowWhatThePlainMergeShows_data()
 {
     QTest::addColumn<QString>("second");
@@ -1042,6 +1140,45 @@ void MergeOutlineTest::mergedFormsShowWhatThePlainMergeShows()
                  qPrintable(run.join(' ')));
     }
     QCOMPARE(decoding, decodingRuns);
+}
+
+void MergeOutlineTest::documentTheJsonCannotCarryFallsBackAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("mediaBox");
+    QTest::newRow("a real ending in its point") << QByteArray("[0 0 612. 792.]");
+    QTest::newRow("a real with a plus sign") << QByteArray("[0 0 +300.0 300]");
+    QTest::newRow("a point before the closing bracket") << QByteArray("[0 0 300 300.]");
+}
+
+// Reals some writers use pass into the merged document's JSON text as they are, which the
+// tool cannot read back: the merge run's answer shows it, and the plain merge follows at
+// once, without runs that would fail on the same text.
+void MergeOutlineTest::documentTheJsonCannotCarryFallsBackAtOnce()
+{
+    QFETCH(QByteArray, mediaBox);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QFile odd(work.filePath(QStringLiteral("reals.pdf")));
+    QVERIFY(odd.open(QIODevice::WriteOnly));
+    odd.write(pageWithMediaBox(mediaBox));
+    odd.close();
+    const MergeList sources{{odd.fileName(), QStringLiteral("1-z")},
+                            {m_outlined, QStringLiteral("2")}};
+    FakeToolControl fake(work.path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
+    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const MergeReports reports = runMerge(PdfTool(FakeToolControl::path()), sources, outfile);
+    QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
+    QCOMPARE(reports.bookmarkNote, QStringLiteral("The bookmarks could not be kept."));
+    QCOMPARE(FixturePdf::readPageMarkers(outfile).mid(1), QStringList{FixturePdf::marker("A", 2)});
+    int fromJson = 0;
+    int plainMerges = 0;
+    for (const QStringList& run : fake.loggedRuns()) {
+        fromJson += run.contains("--json-input") ? 1 : 0;
+        plainMerges += run.contains("--empty") && !run.contains("--json-output") ? 1 : 0;
+    }
+    QCOMPARE(fromJson, 0);
+    QCOMPARE(plainMerges, 1);
 }
 
 void MergeOutlineTest::failedRunsLeaveAPlainMergedFile_data()
@@ -1127,11 +1264,12 @@ void MergeOutlineTest::failedMergeStopsTheRunningQueries()
         mergeKeepingBookmarks(PdfTool(FakeToolControl::path()), sources, outfile, limits);
     QVERIFY(!merge.result.succeeded);
     QCOMPARE(merge.result.firstError, QString::fromUtf8(faultLine));
-    int queries = 0;
+    // Of the fake's own runs that got going, only the merge run ended by itself.
+    int merges = 0;
     for (const QStringList& run : fake.loggedRuns())
-        queries += run.contains(QStringLiteral("--empty")) ? 0 : 1;
-    QVERIFY(queries >= 1);
-    QCOMPARE(fake.runsKilled(), queries);
+        merges += run.contains(QStringLiteral("--empty")) ? 1 : 0;
+    QCOMPARE(merges, 1);
+    QCOMPARE(fake.runsKilled(), fake.runsMarked() - 1);
 }
 
 // A merge run that names a source as the fault fails the merge as it is, without another

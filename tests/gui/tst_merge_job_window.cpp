@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -458,7 +459,7 @@ void MergeJobWindowTest::toolGoneAtMergeTimeIsReported()
 }
 
 // A file whose outline cannot be read (a loop the memory limit stops) is merged all the
-// same; the success message adds one line that names it.
+// same; the success message adds one line that names it, and its details say why.
 void MergeJobWindowTest::lostBookmarksAreToldWithTheSuccess()
 {
     makeWindow();
@@ -475,6 +476,11 @@ void MergeJobWindowTest::lostBookmarksAreToldWithTheSuccess()
     QCOMPARE(
         dialogs->messages[0].text,
         QStringLiteral("Merge pdf successfully\nThe bookmarks of looped.pdf could not be kept."));
+    const QRegularExpression why(QStringLiteral(
+        "^looped\\.pdf: reading its bookmarks needed more than the \\d+ MiB of memory a query "
+        "may take\\.$"));
+    QVERIFY2(why.match(dialogs->messages[0].details).hasMatch(),
+             qPrintable(dialogs->messages[0].details));
     const QStringList files = outputFiles();
     QCOMPARE(files.size(), 1);
     QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(files[0])),

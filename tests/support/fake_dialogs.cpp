@@ -24,6 +24,12 @@ void FakeDialogs::information(QWidget*, const QString& title, const QString& tex
     record({QStringLiteral("information"), title, text, QString(), QStringList()});
 }
 
+void FakeDialogs::informationWithDetails(QWidget*, const QString& title, const QString& text,
+                                         const QString& details)
+{
+    record({QStringLiteral("information"), title, text, details, QStringList()});
+}
+
 void FakeDialogs::warning(QWidget*, const QString& title, const QString& text)
 {
     record({QStringLiteral("warning"), title, text, QString(), QStringList()});

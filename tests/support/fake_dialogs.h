@@ -19,8 +19,8 @@ public:
         QString kind; // "information", "warning", "about" or "question"
         QString title;
         QString text;
-        // Only for warningWithDetails: the details and the action buttons offered; for a
-        // question its buttons.
+        // Only for warningWithDetails and informationWithDetails: the details, and the
+        // action buttons offered; for a question its buttons.
         QString details;
         QStringList actions;
     };
@@ -29,6 +29,9 @@ public:
     ~FakeDialogs() override;
 
     void information(QWidget* parent, const QString& title, const QString& text) override;
+    // Recorded as an "information".
+    void informationWithDetails(QWidget* parent, const QString& title, const QString& text,
+                                const QString& details) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void about(QWidget* parent, const QString& title, const QString& text) override;
     // Recorded as a "warning"; answered from actionAnswers.

@@ -162,6 +162,12 @@ int FakeToolControl::runsKilled() const
         .size();
 }
 
+int FakeToolControl::runsMarked() const
+{
+    QFile counts(QDir(m_folder).filePath(QStringLiteral("fake_running/counts")));
+    return counts.open(QIODevice::ReadOnly) ? counts.readAll().count('\n') : 0;
+}
+
 void FakeToolControl::setNoRoomWhile(const QString& folder, const QString& namePrefix)
 {
     setVariable(QStringLiteral("FAKE_QPDF_NO_ROOM_WHILE"),

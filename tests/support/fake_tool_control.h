@@ -53,6 +53,8 @@ public:
     // Runs the fake answered itself that were killed before they ended (after
     // watchRunsAtOnce): they could not take their marks away.
     int runsKilled() const;
+    // Runs the fake answered itself that had put their marks down (after watchRunsAtOnce).
+    int runsMarked() const;
     // A run that takes pages into a PDF fails as on a full disk while an entry of folder
     // starts with namePrefix (see FAKE_QPDF_NO_ROOM_WHILE in fake_tool.cpp).
     void setNoRoomWhile(const QString& folder, const QString& namePrefix);
