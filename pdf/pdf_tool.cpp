@@ -84,13 +84,6 @@ bool reportsExhaustedMemory(const QByteArray& errorOutput)
            errorOutput.contains("out of memory");
 }
 
-// What is left of the error stream once its first line has been read: the rest of its
-// head and its tail.
-QByteArray remainingErrorOutput(ToolProcess& process)
-{
-    return process.takeAll(ToolProcess::StandardError) + process.errorTailBeyondHead();
-}
-
 // Strict UTF-8: a line with an invalid or incomplete sequence is not decoded at all.
 bool decodeUtf8(const QByteArray& bytes, QString* text)
 {
@@ -218,9 +211,12 @@ QueryResult PdfTool::queryRun(const ToolCommand& command) const
     // pipe and stalls the tool.
     const QByteArray outputLine = process.readLine(ToolProcess::StandardOutput, deadline);
     const QByteArray errorLine = process.readLine(ToolProcess::StandardError, deadline);
-    if (!reap(process, deadline))
+    const bool endedByItself = reap(process, deadline);
+    // Taken once: what the error stream holds beyond its first line.
+    const QByteArray errorRest = process.takeAll(ToolProcess::StandardError);
+    if (!endedByItself)
         result.limitHit = QueryLimitHit::Time;
-    else if (reportsExhaustedMemory(errorLine + remainingErrorOutput(process)))
+    else if (reportsExhaustedMemory(errorLine + errorRest + process.errorTailBeyondHead()))
         result.limitHit = QueryLimitHit::Memory;
 
     QString decoded;
@@ -235,9 +231,8 @@ QueryResult PdfTool::queryRun(const ToolCommand& command) const
     // An undecodable error line is passed over silently: it is only a reason, not data.
     if (decodeUtf8(errorLine, &decoded))
         result.text += decoded;
-    const QString errorStream =
-        toolErrorText(errorLine + process.takeAll(ToolProcess::StandardError),
-                      process.errorTailBeyondHead(), process.errorBytesDropped() > 0);
+    const QString errorStream = toolErrorText(errorLine + errorRest, process.errorTailBeyondHead(),
+                                              process.errorBytesDropped() > 0);
     result.errorLine = toolErrorLine(errorStream);
     return result;
 }

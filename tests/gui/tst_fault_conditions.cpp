@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
@@ -266,8 +267,13 @@ void FaultConditionsTest::awkwardOutputFolder()
 
     runJob(job);
 
-    const QStringList changes =
-        BadFiles::differences(before, BadFiles::recordFolder(m_dir->path()));
+    // The desktop's list of recent files (in the test's home) names what a job wrote.
+    QStringList changes = BadFiles::differences(before, BadFiles::recordFolder(m_dir->path()));
+    changes.erase(std::remove_if(changes.begin(), changes.end(),
+                                 [](const QString& change) {
+                                     return change.endsWith(QLatin1String("/recently-used.xbel"));
+                                 }),
+                  changes.end());
     const QString newFile = QStringLiteral("new: ") + QDir(m_dir->path()).relativeFilePath(folder);
     if (reason.isEmpty()) {
         if (job == QLatin1String("split")) {

@@ -146,7 +146,6 @@ void SplitFlowTest::sourceChoice()
     QFETCH(bool, taken);
     QFETCH(QString, label);
     QFETCH(bool, prompted);
-    QFETCH(QString, warning);
 
     const QString earlier = writeSource("earlier.pdf", 4);
     QString chosen = writeSource("chosen.pdf", 3);
