@@ -68,6 +68,11 @@ int tracesInMemory(const QByteArray& needle, const char* skip)
         const QList<QByteArray> range = fields[0].split('-');
         const quint64 start = range.value(0).toULongLong(nullptr, 16);
         const quint64 end = range.value(1).toULongLong(nullptr, 16);
+        // A sanitizer build reserves shadow memory of terabytes, readable and all but
+        // empty; the program's own heap, stacks and data lie in far smaller mappings.
+        const quint64 largestScanned = quint64(1) << 32;
+        if (end - start > largestScanned)
+            continue;
         const quint64 step = 1 << 20;
         // Chunks overlap by the needle's length, so nothing is missed at their seams.
         for (quint64 at = start; at < end; at += step) {
