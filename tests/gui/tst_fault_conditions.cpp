@@ -8,6 +8,7 @@
 #include "pages/merge_flow.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
+#include "pages/split_flow.h"
 #include "pdf/background_jobs.h"
 #include "pdf/file_names.h"
 #include "pdf/merge_plan.h"
@@ -457,6 +458,9 @@ void FaultConditionsTest::toolThatDisappearsDuringTheJob()
     if (job == QLatin1String("split")) {
         chooseSplitSource(source);
         QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(3)"));
+        // The source's bookmarks are read in the background; that run must not be the
+        // one that makes the tool vanish.
+        QTRY_VERIFY(!m_window->splitFlow()->isReadingOutline());
     } else {
         addToMergeList({source});
         QCOMPARE(m_window->ui_merge_page->tabwidgetMerge->item(0, 3)->text(), QStringLiteral("3"));
