@@ -186,7 +186,7 @@ public:
             run = writeWithBookmarks(part, name, pdfPath, &failure);
             result.bookmarksKept = run.succeeded;
         }
-        if (!run.succeeded) {
+        if (!run.succeeded && !m_tool.isStopped()) {
             QFile::remove(pdfPath);
             run = m_tool.jobRun(splitCommand(m_tool.toolPath(), m_tool.passwords(),
                                              m_job.sourcePath, pdfPath, part.range()),
@@ -196,6 +196,11 @@ public:
             result.error = QCoreApplication::translate("SplitJob", "pages %1 (%2): %3")
                                .arg(part.range(), partTitle(part), run.firstError);
             result.errorDetails = run.errorOutput;
+            return result;
+        }
+        // Written, but the job was stopped meanwhile: it goes with the private folder.
+        if (m_tool.isStopped()) {
+            result.error = PdfTool::stoppedJob().firstError;
             return result;
         }
         QString error;
@@ -288,9 +293,11 @@ QString bookmarksNote(const BookmarkSplitJob& job, const std::vector<PartResult>
     return lines.join(QLatin1Char('\n'));
 }
 
-JobOutcome outcomeOf(const BookmarkSplitJob& job, const std::vector<PartResult>& results)
+JobOutcome outcomeOf(const BookmarkSplitJob& job, const std::vector<PartResult>& results,
+                     bool stopped)
 {
     JobOutcome outcome;
+    outcome.cancelled = stopped;
     for (const PartResult& result : results) {
         if (result.written) {
             outcome.outputFiles << result.placedPath;
@@ -299,8 +306,8 @@ JobOutcome outcomeOf(const BookmarkSplitJob& job, const std::vector<PartResult>&
             outcome.errorDetails = result.errorDetails;
         }
     }
-    outcome.succeeded = outcome.failedRuns == 0;
-    outcome.bookmarkNote = bookmarksNote(job, results);
+    outcome.succeeded = outcome.failedRuns == 0 && !stopped;
+    outcome.bookmarkNote = stopped ? QString() : bookmarksNote(job, results);
     return outcome;
 }
 
@@ -328,16 +335,23 @@ std::vector<PartResult> writeParts(const BookmarkSplitJob& job, const PdfTool& t
     std::vector<PartResult> results(size_t(job.parts.size()));
     QMutex progressLock;
     int done = 0;
+    int written = 0;
+    emit reporter.splitFilesDone(0, job.parts.size());
     // A pool of its own: its size bounds the parts written at once, and the wait is for
     // these parts only.
     QThreadPool pool;
     pool.setMaxThreadCount(job.parallelParts > 0 ? job.parallelParts : QThread::idealThreadCount());
     for (int index = 0; index < job.parts.size(); ++index) {
         pool.start([&, index] {
+            // A part that has not begun when the job is stopped is not begun at all.
+            if (tool.isStopped())
+                return;
             results[size_t(index)] = writer.write(index);
             // Sent under the lock, so the values rise; the last part's 100 is the job's
             // end and goes out after the outcome.
             QMutexLocker locker(&progressLock);
+            if (results[size_t(index)].written)
+                emit reporter.splitFilesDone(++written, job.parts.size());
             if (++done < job.parts.size())
                 emit reporter.splitThread(percent(done, job.parts.size()));
         });
@@ -354,6 +368,6 @@ void runBookmarkSplit(const BookmarkSplitJob& job, const PdfTool& tool, JobRepor
     std::vector<PartResult> results;
     if (!job.parts.isEmpty() && job.outputPaths.size() == job.parts.size())
         results = writeParts(job, tool, reporter);
-    emit reporter.splitOutcome(outcomeOf(job, results));
+    emit reporter.splitOutcome(outcomeOf(job, results, tool.isStopped()));
     emit reporter.splitThread(complete);
 }

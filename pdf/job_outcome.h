@@ -24,6 +24,9 @@ struct JobOutcome
     QString errorDetails;
     // Files of a split that were not written.
     int failedRuns = 0;
+    // The job was stopped (Cancel, or the window closing) before it had ended: outputFiles
+    // are the files finished before that, which stay; nothing else it began is kept.
+    bool cancelled = false;
 };
 
 Q_DECLARE_METATYPE(JobOutcome)

@@ -104,13 +104,24 @@ QString mergePartPath(const QString& outfile, const FileExists& exists)
     return candidate;
 }
 
-JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile)
+JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile,
+                         const WriteProgress& progress)
 {
     const QString partPath = mergePartPath(outfile);
-    // The run removes a part file it created when it fails.
-    JobResult result = tool.jobRun(run(partPath), partPath);
+    // The run removes a part file it created when it fails, also when it was stopped.
+    JobResult result = progress ? tool.jobRun(withWriteProgress(run(partPath)), partPath, progress)
+                                : tool.jobRun(run(partPath), partPath);
     if (!result.succeeded)
         return result;
+    // Stopped right after the run: the file is not put under the result's name.
+    if (tool.isStopped()) {
+        QFile::remove(partPath);
+        JobResult stopped = result;
+        stopped.succeeded = false;
+        stopped.stopped = true;
+        stopped.firstError = QCoreApplication::translate("MergeJob", "the job was stopped");
+        return stopped;
+    }
     // Should something have taken the name since the job chose it (a file, or a link
     // that would lead the merged document elsewhere), the merge fails rather than replace
     // it or write through it.
@@ -125,12 +136,13 @@ JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QStr
     return result;
 }
 
-JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile)
+JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile,
+                         const WriteProgress& progress)
 {
     return writeIntoPlace(
         tool,
         [&](const QString& partPath) {
             return mergeCommand(tool.toolPath(), tool.passwords(), sources, partPath);
         },
-        outfile);
+        outfile, progress);
 }

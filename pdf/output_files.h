@@ -54,7 +54,11 @@ QString mergePartPath(const QString& outfile, const FileExists& exists = fileExi
 // One run that writes into the part file (the command for the part file's path), renamed
 // to outfile only after the run succeeded. On every failure the part file is removed and
 // nothing stands at outfile.
+// With progress given, the run prints its write progress and each percentage goes there
+// as it comes.
 using PartFileRun = std::function<ToolCommand(const QString& partPath)>;
-JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile);
+JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile,
+                         const WriteProgress& progress = {});
 // The plain merge run (no bookmarks) into place.
-JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile);
+JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile,
+                         const WriteProgress& progress = {});

@@ -151,9 +151,11 @@ class OnePassPlacement
 {
 public:
     OnePassPlacement(const SplitJob& job, const SplitPlan& plan, QString toolFolder,
-                     JobReporter& reporter)
-        : m_job(job), m_plan(plan), m_toolFolder(std::move(toolFolder)), m_reporter(reporter)
+                     const PdfTool& tool, JobReporter& reporter)
+        : m_job(job), m_plan(plan), m_toolFolder(std::move(toolFolder)), m_tool(tool),
+          m_reporter(reporter)
     {
+        emit m_reporter.splitFilesDone(0, m_plan.size());
     }
 
     // While the tool runs.
@@ -167,6 +169,13 @@ public:
     // After the run. Everything not in place then is counted as not written.
     void finish(const JobResult& run)
     {
+        // Stopped: what is in place stays, nothing more is moved; the rest goes with the
+        // private folder.
+        if (run.stopped || m_tool.isStopped()) {
+            m_outcome.cancelled = true;
+            reportEnd();
+            return;
+        }
         const QMap<int, QString> files = toolFiles();
         if (run.succeeded) {
             placeUpTo(m_plan.size(), files, true);
@@ -226,6 +235,9 @@ private:
     void placeUpTo(int end, const QMap<int, QString>& files, bool runEnded)
     {
         for (; m_next < end; ++m_next) {
+            // A file finished after the job was stopped is not put in place.
+            if (m_tool.isStopped())
+                return;
             const QString name = files.value(m_next);
             // While the tool adds files, a listing of the folder may miss one (readdir
             // need not show entries added meanwhile): only after the run is a file
@@ -255,6 +267,7 @@ private:
                 continue;
             }
             m_outcome.outputFiles << placed;
+            emit m_reporter.splitFilesDone(m_outcome.outputFiles.size(), m_plan.size());
             if (m_next == lastChunk())
                 m_lastPlaced = true;
             else
@@ -284,7 +297,7 @@ private:
     // the job ends at 100. The last file's own value is sent only when it was written.
     void reportEnd()
     {
-        m_outcome.succeeded = m_outcome.failedRuns == 0;
+        m_outcome.succeeded = m_outcome.failedRuns == 0 && !m_outcome.cancelled;
         emit m_reporter.splitOutcome(m_outcome);
         if (m_lastPlaced)
             reportProgress(m_plan.at(lastChunk()).progressAfter);
@@ -295,6 +308,7 @@ private:
     const SplitJob& m_job;
     const SplitPlan m_plan;
     const QString m_toolFolder;
+    const PdfTool& m_tool;
     JobReporter& m_reporter;
     int m_next = 0;
     // The files placed so far and those not written, with the first reason.
@@ -309,7 +323,7 @@ void splitEveryNInOnePass(const SplitJob& job, const SplitPlan& plan, const PdfT
     // Removed with everything in it when the job ends, whatever happened.
     QTemporaryDir toolFolder(
         QDir(outputFolder).filePath(QLatin1String(splitTemporaryFolderTemplate)));
-    OnePassPlacement placement(job, plan, toolFolder.path(), reporter);
+    OnePassPlacement placement(job, plan, toolFolder.path(), tool, reporter);
     if (!toolFolder.isValid()) {
         placement.fail(QCoreApplication::translate(
                            "SplitJob", "the split's temporary folder cannot be made in %1: %2")
@@ -326,7 +340,17 @@ void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTo
                          JobReporter& reporter)
 {
     JobOutcome outcome;
+    // Stopped: the files written so far stay, no further run starts; the run that was
+    // killed removed what it had begun.
+    const auto endCancelled = [&] {
+        outcome.cancelled = true;
+        emit reporter.splitOutcome(outcome);
+        emit reporter.splitThread(complete);
+    };
+    emit reporter.splitFilesDone(0, plan.size());
     for (int i = 0; i < plan.size(); ++i) {
+        if (tool.isStopped())
+            return endCancelled();
         const SplitChunk& chunk = plan.at(i);
         const QString plannedPath = splitOutputPath(job.outputPrefix, chunk.range);
         // The tool writes over what stands at its output path: a file to keep is given a
@@ -336,6 +360,9 @@ void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTo
         const JobResult result = tool.splitPDF(job.sourcePath, outputPath, chunk.range);
         if (result.succeeded) {
             outcome.outputFiles << outputPath;
+            emit reporter.splitFilesDone(outcome.outputFiles.size(), plan.size());
+        } else if (result.stopped) {
+            return endCancelled();
         } else if (outcome.failedRuns++ == 0) {
             // The outcome quotes the first failure; its details are that run's report.
             outcome.errorLine = result.firstError;

@@ -44,6 +44,11 @@
 //   FAKE_QPDF_OUTPUT_FILE  File whose bytes are copied to the output path, the last
 //                          argument, after the sleep. An empty file gives an empty
 //                          output. When unset, no output file is written.
+//   FAKE_QPDF_WRITE_STEP_MS  A run with the argument "--progress" writes its output file
+//                          slowly: in ten pieces, with this many milliseconds of sleep
+//                          after each; and prints, as the tool does, the line "qpdf:
+//                          <output>: write progress: N%" on standard output before the
+//                          first piece (0) and after each (10, 20, ... 100).
 //   FAKE_QPDF_SLEEP_AFTER_OUTPUT_MS  Milliseconds to sleep after writing the output file,
 //                          so a test can look at the disk while a run that has written
 //                          stands unfinished (as a killed run would leave it).
@@ -314,7 +319,10 @@ void writeStream(const char* sourceFile, int fd, const char* what)
         writeAll(fd, readFile(sourceFile), what);
 }
 
-void writeOutput(const char* contentFile, int argc, char** argv)
+bool hasArgument(int argc, char** argv, const char* wanted);
+void sleepMs(const char* milliseconds);
+
+void writeOutput(const char* contentFile, const char* stepMs, int argc, char** argv)
 {
     if (!contentFile || argc < 2)
         return;
@@ -322,7 +330,27 @@ void writeOutput(const char* contentFile, int argc, char** argv)
     std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
     if (!out)
         fail("cannot write " + outputPath);
-    out << readFile(contentFile);
+    const std::string content = readFile(contentFile);
+    const bool progress = hasArgument(argc, argv, "--progress");
+    if (!stepMs || !progress) {
+        out << content;
+        return;
+    }
+    const auto tell = [&](int percent) {
+        writeAll(STDOUT_FILENO,
+                 "qpdf: " + outputPath + ": write progress: " + std::to_string(percent) + "%\n",
+                 "standard output");
+    };
+    const int pieces = 10;
+    tell(0);
+    for (int piece = 0; piece < pieces; ++piece) {
+        const size_t from = content.size() * size_t(piece) / pieces;
+        const size_t to = content.size() * size_t(piece + 1) / pieces;
+        out << content.substr(from, to - from);
+        out.flush();
+        sleepMs(stepMs);
+        tell((piece + 1) * 100 / pieces);
+    }
 }
 
 // True when the arguments include every line of the list.
@@ -545,7 +573,8 @@ int main(int argc, char** argv)
         if (status >= 0)
             return status;
     } else {
-        writeOutput(controls.get("FAKE_QPDF_OUTPUT_FILE"), argc, argv);
+        writeOutput(controls.get("FAKE_QPDF_OUTPUT_FILE"), controls.get("FAKE_QPDF_WRITE_STEP_MS"),
+                    argc, argv);
         sleepMs(controls.get("FAKE_QPDF_SLEEP_AFTER_OUTPUT_MS"));
     }
 

@@ -65,6 +65,11 @@ void FakeToolControl::setOutput(const QByteArray& content, int run)
     setContentFile(QStringLiteral("FAKE_QPDF_OUTPUT_FILE"), content, run);
 }
 
+void FakeToolControl::setWriteStepMs(int milliseconds, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_WRITE_STEP_MS"), QByteArray::number(milliseconds), run);
+}
+
 void FakeToolControl::setSleepAfterOutputMs(int milliseconds, int run)
 {
     setVariable(QStringLiteral("FAKE_QPDF_SLEEP_AFTER_OUTPUT_MS"), QByteArray::number(milliseconds),

@@ -34,6 +34,9 @@ public:
     void setSleepMs(int milliseconds, int run = 0);
     // Makes the run write content to its last argument, the output path.
     void setOutput(const QByteArray& content, int run = 0);
+    // Makes a run asked for its progress ("--progress") write its output slowly, in ten
+    // pieces with this sleep after each, printing the tool's write progress lines.
+    void setWriteStepMs(int milliseconds, int run = 0);
     // Makes the run sleep after writing its output, before it ends.
     void setSleepAfterOutputMs(int milliseconds, int run = 0);
     void setExitStatus(int status, int run = 0);
