@@ -66,6 +66,12 @@ int Dialogs::question(QWidget* parent, const QString& title, const QString& text
     return clicked < 0 ? int(buttons.size()) - 1 : clicked;
 }
 
+bool Dialogs::stopJobAndClose(QWidget* parent, const QString& text)
+{
+    const QStringList buttons{QObject::tr("Stop and close"), QObject::tr("Keep working")};
+    return question(parent, QStringLiteral("Quirevane"), text, buttons) == 0;
+}
+
 void Dialogs::about(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox::about(parent, title, text);

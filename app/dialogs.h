@@ -31,6 +31,10 @@ public:
     // answer.
     virtual int question(QWidget* parent, const QString& title, const QString& text,
                          const QStringList& buttons);
+    // Closing the window while a job runs: the question text with the buttons "Stop and
+    // close" and "Keep working" (the default, also what Escape and the box's close button
+    // do). True for "Stop and close".
+    virtual bool stopJobAndClose(QWidget* parent, const QString& text);
     virtual QStringList getOpenFileNames(QWidget* parent, const QString& caption,
                                          const QString& folder, const QString& filter);
     virtual QString getExistingDirectory(QWidget* parent, const QString& caption,

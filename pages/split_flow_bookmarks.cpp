@@ -119,7 +119,8 @@ bool SplitFlow::previewAccepted(const BookmarkSplitJob& job, int level)
 
 void SplitFlow::startBookmarkJob(const BookmarkSplitJob& job)
 {
-    const std::shared_ptr<JobReporter> reporter = prepareJob();
+    const std::shared_ptr<JobReporter> reporter =
+        prepareJob(job.parts.size(), QFileInfo(job.outputPaths.first()).path());
     BackgroundJobs::instance().start(
-        [job, tool = m_tool, reporter] { runBookmarkSplit(job, tool, *reporter); });
+        [job, tool = jobTool(), reporter] { runBookmarkSplit(job, tool, *reporter); });
 }

@@ -30,9 +30,8 @@ const int endlessMs = 600000;
 // Everything in the folder, hidden entries too.
 QStringList entries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                      QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Sets the switch from another thread once the tool has logged this many runs.
@@ -177,8 +176,8 @@ void JobStopTest::noRunOfTheAdapterStartsAfterTheStop()
     const CapturedOutput captured = tool.boundedQuery(
         pageCountCommand(tool.toolPath(), tool.passwords(), QStringLiteral("a.pdf")), limits);
     QVERIFY(!captured.succeeded);
-    QVERIFY(mergeIntoPlace(tool, {{QStringLiteral("a.pdf"), QStringLiteral("1-z")}}, output)
-                .stopped);
+    QVERIFY(
+        mergeIntoPlace(tool, {{QStringLiteral("a.pdf"), QStringLiteral("1-z")}}, output).stopped);
     QCOMPARE(m_fake->loggedRuns().size(), 0);
     QVERIFY(!QFileInfo::exists(output));
 }
@@ -223,14 +222,14 @@ void JobStopTest::stoppedMergeLeavesNothingAndRunsNoMore()
         stop->stop();
     });
     QVector<int> percents;
-    const BookmarkedMerge merge = mergeKeepingBookmarks(
-        tool, {{source, QStringLiteral("1-z")}}, outfile, BookmarkLimits(),
-        [&](MergeStage stageReached, int percent) {
-            if (stageReached != MergeStage::Writing)
-                return;
-            percents << percent;
-            writing = true;
-        });
+    const BookmarkedMerge merge =
+        mergeKeepingBookmarks(tool, {{source, QStringLiteral("1-z")}}, outfile, BookmarkLimits(),
+                              [&](MergeStage stageReached, int percent) {
+                                  if (stageReached != MergeStage::Writing)
+                                      return;
+                                  percents << percent;
+                                  writing = true;
+                              });
     stopper.join();
     const int runsAtTheEnd = m_fake->loggedRuns().size();
     QVERIFY(merge.result.stopped);

@@ -77,6 +77,9 @@
 //   FAKE_QPDF_SPLIT_DELAY_MS    Milliseconds to sleep after each file.
 //   FAKE_QPDF_SPLIT_FAIL_AFTER  After this many complete files, half of the next one is
 //                               written and the run ends with FAKE_QPDF_EXIT (default 2).
+//   FAKE_QPDF_SPLIT_HOLD_AFTER  After this many complete files the run sleeps for ten
+//                               minutes before it writes the next one (a run that is
+//                               stopped while it writes).
 //   FAKE_QPDF_SPLIT_SHORT_LAST  "1": a file of a single page is named by one number also
 //                               when N is more than 1 ("09" instead of "09-09").
 //   FAKE_QPDF_SPLIT_AWAIT_MOVES "1": after writing each file, waits until the one before
@@ -481,6 +484,8 @@ int imitateSplit(const Controls& controls, long pagesPerFile, int argc, char** a
     }
     const char* failAfter = controls.get("FAKE_QPDF_SPLIT_FAIL_AFTER");
     const long completeFiles = failAfter ? std::atol(failAfter) : -1;
+    const char* holdAfterText = controls.get("FAKE_QPDF_SPLIT_HOLD_AFTER");
+    const long holdAfter = holdAfterText ? std::atol(holdAfterText) : -1;
     const char* shortLast = controls.get("FAKE_QPDF_SPLIT_SHORT_LAST");
     const bool shortSingle = shortLast && std::string(shortLast) == "1";
     const size_t width = std::to_string(pageCount).size();
@@ -497,6 +502,8 @@ int imitateSplit(const Controls& controls, long pagesPerFile, int argc, char** a
         const std::string name = pattern.substr(0, marker) + range + pattern.substr(marker + 2);
         const std::string content =
             "stand-in pages " + std::to_string(first) + "-" + std::to_string(last) + "\n";
+        if (holdAfter >= 0 && written == holdAfter)
+            std::this_thread::sleep_for(std::chrono::minutes(10));
         if (written == completeFiles) {
             writeFile(name, content.substr(0, content.size() / 2));
             const char* exitStatus = controls.get("FAKE_QPDF_EXIT");

@@ -114,6 +114,12 @@ void FakeToolControl::setSplitFailAfter(int completeFiles, int run)
                 run);
 }
 
+void FakeToolControl::setSplitHoldAfter(int completeFiles, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_SPLIT_HOLD_AFTER"), QByteArray::number(completeFiles),
+                run);
+}
+
 void FakeToolControl::setSplitShortLast(bool shortLast, int run)
 {
     setVariable(QStringLiteral("FAKE_QPDF_SPLIT_SHORT_LAST"), shortLast ? "1" : "0", run);

@@ -73,6 +73,8 @@ public:
     void setSplitDelayMs(int milliseconds, int run = 0);
     void setSplitFailAfter(int completeFiles, int run = 0);
     void setSplitShortLast(bool shortLast, int run = 0);
+    // Makes the split run hold (sleep for minutes) after this many complete files.
+    void setSplitHoldAfter(int completeFiles, int run = 0);
     // Makes the run wait, after each file, until the one before it has been moved away.
     void setSplitAwaitMoves(bool awaitMoves, int run = 0);
 
