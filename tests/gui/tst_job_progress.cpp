@@ -33,9 +33,8 @@ const int endlessMs = 600000;
 
 QStringList entries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                      QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -177,7 +176,9 @@ void JobProgressTest::mergeProgressMovesOnlyForwardAndEndsWithTheFile()
     QVector<Seen> seen;
     QStringList labels{m_atStart.label};
     const auto placed = [this] {
-        return !QDir(outputFolder()).entryList({QStringLiteral("merge*.pdf")}, QDir::Files).isEmpty();
+        return !QDir(outputFolder())
+                    .entryList({QStringLiteral("merge*.pdf")}, QDir::Files)
+                    .isEmpty();
     };
     connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
         seen.append({value, placed(), dialog->labelText()});
@@ -287,8 +288,7 @@ void JobProgressTest::startHeldSplit()
     m_window->btnSplit->click();
     QVERIFY(m_window->splitFlow()->jobRunning());
     QVERIFY(QTest::qWaitFor(
-        [this] { return m_window->ui_split_page->progressBar->text() == "2 of 6 files"; },
-        waitMs));
+        [this] { return m_window->ui_split_page->progressBar->text() == "2 of 6 files"; }, waitMs));
 }
 
 // The stand-in holds after its third file; the first two are in place: Cancel keeps
