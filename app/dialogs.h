@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QDialog;
+class QMessageBox;
 class QUrl;
 class QWidget;
 
@@ -42,6 +43,12 @@ public:
     // Runs a modal dialog and returns its result (QDialog::Accepted or Rejected).
     virtual int exec(QDialog* dialog);
     virtual bool openUrl(const QUrl& url);
+
+    // The box question() shows, built but not yet run (also for pictures of it).
+    static QMessageBox* makeQuestionBox(QWidget* parent, const QString& title, const QString& text,
+                                        const QStringList& buttons);
+    // The close question's buttons, in order.
+    static QStringList stopJobButtons();
 
     // The seam in use; the real dialogs unless a test installed its own.
     static Dialogs& current();
