@@ -365,12 +365,15 @@ void MergeFlowTest::theMergeReadsTheListNotTheCells()
     QCOMPARE(m_busy, (QList<bool>{true, false}));
     QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
     QCOMPARE(m_dialogs->messages[0].title, QStringLiteral("Information"));
-    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
     const JobOutcome& outcome = m_flow->lastOutcome();
     QVERIFY(outcome.succeeded);
     QCOMPARE(outcome.leftOutFiles, QStringList());
     QCOMPARE(outcome.errorLine, QString());
     QCOMPARE(outputFiles().size(), 1);
+    // 2 + 2 + 2 pages, read from the list's ranges.
+    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Merged 3 files (6 pages) into %1 in %2.")
+                                              .arg(outputFiles()[0], outputFolder()));
+    QCOMPARE(m_dialogs->messages[0].actions, (QStringList{"Open file", "Show in folder"}));
     QCOMPARE(outcome.outputFiles, QStringList{QDir(outputFolder()).filePath(outputFiles()[0])});
     const QStringList expected = FixturePdf::markers(QStringLiteral("A"), 2, 3) +
                                  QStringList{FixturePdf::marker(QStringLiteral("B"), 1),
@@ -505,8 +508,11 @@ void MergeFlowTest::failedMergeLeavesItsFileOutAndMergesTheOthers()
     QVERIFY(merged.succeeded);
     QCOMPARE(merged.leftOutFiles, QStringList{broken});
     QCOMPARE(m_dialogs->messages[1].text,
-             QStringLiteral("Merge pdf successfully\nThis listed file was left out because an "
-                            "earlier merge failed on it:\n") +
+             QStringLiteral("Merged 2 files (3 pages) into %1 in %2.\n"
+                            "1 listed file was left out.\n"
+                            "An earlier merge failed on this file: choose its pages again to try "
+                            "it once more, or delete it from the list.\n")
+                     .arg(QFileInfo(merged.outputFiles.value(0)).fileName(), outputFolder()) +
                  QDir::toNativeSeparators(broken));
     QCOMPARE(FixturePdf::readPageMarkers(merged.outputFiles.value(0)),
              FixturePdf::markers(QStringLiteral("A"), 1, 1) +
