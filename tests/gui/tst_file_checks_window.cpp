@@ -354,7 +354,7 @@ void FileChecksWindowTest::mergeChecksRowsInParallelAndKeepsListOrder()
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), 30000);
 
     // (The stand-in cannot show bookmarks, which the message may say.)
-    QVERIFY2(m_dialogs->messages[0].text.startsWith(QStringLiteral("Merge pdf successfully")),
+    QVERIFY2(m_dialogs->messages[0].text.startsWith(QStringLiteral("Merged 5 files (18 pages) into ")),
              qPrintable(m_dialogs->messages[0].text));
     const QStringList merges = jobRuns();
     QVERIFY(!merges.isEmpty());
