@@ -15,11 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -96,6 +98,8 @@ private slots:
     void lostBookmarksAreToldWithTheSuccess();
     void endMessageOpensTheResult_data();
     void endMessageOpensTheResult();
+    void realEndMessageBox_data();
+    void realEndMessageBox();
 
 private:
     std::unique_ptr<FakeDialogs> dialogs;
@@ -583,6 +587,74 @@ void MergeJobWindowTest::endMessageOpensTheResult()
                      .replace(QStringLiteral("<folder>"), outputFolder()));
     }
     verifyIdle();
+}
+
+void MergeJobWindowTest::realEndMessageBox_data()
+{
+    // The button to click by its text, or "Escape" for the key.
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("open file") << "Open file" << QString() << 0;
+    QTest::newRow("show in folder") << "Show in folder" << QString() << 1;
+    QTest::newRow("close") << "Close" << QString() << -1;
+    QTest::newRow("escape, with details")
+        << "Escape" << "a.pdf: reading its bookmarks needed more memory" << -1;
+}
+
+// The seam's real box: an information with the actions and a Close button, Close the default
+// and what Escape does, the details under their button.
+void MergeJobWindowTest::realEndMessageBox()
+{
+    QFETCH(QString, click);
+    QFETCH(QString, details);
+    QFETCH(int, answer);
+    Dialogs::install(nullptr);
+    QStringList buttonTexts;
+    QString shownDetails = QStringLiteral("<not shown>");
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool closeIsDefault = false;
+    bool closeIsEscape = false;
+    bool closed = false;
+    // Noted, not verified, here: the box must close whatever happens.
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        icon = box->icon();
+        shownDetails = box->detailedText();
+        QAbstractButton* toClick = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                continue; // "Show Details..."
+            const QString text = button->text().remove(QLatin1Char('&'));
+            buttonTexts << text;
+            if (text == click)
+                toClick = button;
+        }
+        QAbstractButton* close = box->button(QMessageBox::Close);
+        closeIsDefault = close && box->defaultButton() == close;
+        closeIsEscape = close && box->escapeButton() == close;
+        if (toClick)
+            toClick->click();
+        else if (click == QLatin1String("Escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        closed = !box->isVisible();
+        if (!closed)
+            box->reject();
+    });
+    const int chosen = Dialogs::current().informationWithActions(
+        nullptr, QStringLiteral("Information"), QStringLiteral("Merged 1 file (2 pages) into x."),
+        details, {QStringLiteral("Open file"), QStringLiteral("Show in folder")});
+    Dialogs::install(dialogs.get());
+    QVERIFY(closed);
+    QCOMPARE(chosen, answer);
+    QCOMPARE(icon, QMessageBox::Information);
+    QCOMPARE(buttonTexts, (QStringList{"Open file", "Show in folder", "Close"}));
+    QVERIFY(closeIsDefault);
+    QVERIFY(closeIsEscape);
+    QCOMPARE(shownDetails, details);
 }
 
 QTEST_MAIN(MergeJobWindowTest)
