@@ -45,9 +45,9 @@ void openOutputFolder(QWidget* parent, const QString& folder)
     const QFileInfo place(folder);
     const QString shown = QDir::toNativeSeparators(folder);
     if (!place.isDir()) {
-        tell(parent, translated(QT_TRANSLATE_NOOP("OutputLocations",
-                                                  "The folder %1 no longer exists."))
-                         .arg(shown));
+        tell(parent,
+             translated(QT_TRANSLATE_NOOP("OutputLocations", "The folder %1 no longer exists."))
+                 .arg(shown));
         return;
     }
     if (!Dialogs::current().openUrl(QUrl::fromLocalFile(place.absoluteFilePath())))

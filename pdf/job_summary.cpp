@@ -56,7 +56,8 @@ QString groupLine(const ReasonGroup& group)
     QString names = shown.join(QStringLiteral(", "));
     const int more = group.names.size() - shown.size();
     if (more > 0)
-        names = translated(QT_TRANSLATE_NOOP("JobSummary", "%1 and %2 more")).arg(names, QString::number(more));
+        names = translated(QT_TRANSLATE_NOOP("JobSummary", "%1 and %2 more"))
+                    .arg(names, QString::number(more));
     if (group.reason.isEmpty())
         return names;
     return translated(QT_TRANSLATE_NOOP("JobSummary", "%1: %2")).arg(names, group.reason);
@@ -76,10 +77,11 @@ QString mergeDoneText(const JobOutcome& outcome, const MergePlan& plan)
                                   QT_TRANSLATE_NOOP("JobSummary", "%1 files"));
     const qint64 pageCount = mergedPageCount(plan.sources);
     const QString filesAndPages =
-        pageCount < 0 ? files
-                      : translated(QT_TRANSLATE_NOOP("JobSummary", "%1 (%2)"))
-                            .arg(files, counted(pageCount, QT_TRANSLATE_NOOP("JobSummary", "%1 page"),
-                                                QT_TRANSLATE_NOOP("JobSummary", "%1 pages")));
+        pageCount < 0
+            ? files
+            : translated(QT_TRANSLATE_NOOP("JobSummary", "%1 (%2)"))
+                  .arg(files, counted(pageCount, QT_TRANSLATE_NOOP("JobSummary", "%1 page"),
+                                      QT_TRANSLATE_NOOP("JobSummary", "%1 pages")));
     QStringList lines{translated(QT_TRANSLATE_NOOP("JobSummary", "Merged %1 into %2 in %3."))
                           .arg(filesAndPages, QFileInfo(output).fileName(), nativeFolder(output))};
     if (plan.leftOutAnything()) {

@@ -160,10 +160,10 @@ QString leftOutText(const MergePlan& plan)
                                     "These files cannot be read: they are damaged, are not PDF "
                                     "files, or were moved or deleted. Delete them from the list, "
                                     "or add readable copies.")),
-        groupText(plan.withoutPages,
-                  QT_TRANSLATE_NOOP("MergeJob", "This file has no pages: delete it from the list."),
-                  QT_TRANSLATE_NOOP("MergeJob",
-                                    "These files have no pages: delete them from the list.")),
+        groupText(
+            plan.withoutPages,
+            QT_TRANSLATE_NOOP("MergeJob", "This file has no pages: delete it from the list."),
+            QT_TRANSLATE_NOOP("MergeJob", "These files have no pages: delete them from the list.")),
         groupText(plan.failedEarlier,
                   QT_TRANSLATE_NOOP("MergeJob",
                                     "An earlier merge failed on this file: choose its pages again "
@@ -182,8 +182,8 @@ QString leftOutText(const MergePlan& plan)
 QString nothingMergedText(const MergePlan& plan)
 {
     if (!plan.leftOutAnything())
-        return translated(QT_TRANSLATE_NOOP("MergeJob",
-                                            "Nothing was merged: no listed row has pages to give."));
+        return translated(
+            QT_TRANSLATE_NOOP("MergeJob", "Nothing was merged: no listed row has pages to give."));
     return translated(QT_TRANSLATE_NOOP(
                "MergeJob", "Nothing was merged: none of the listed files can be merged now.")) +
            QLatin1Char('\n') + leftOutText(plan);

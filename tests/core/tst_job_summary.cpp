@@ -64,12 +64,12 @@ void JobSummaryTest::mergeDone_data()
         << QStringList{"/in/a.pdf|1-z|1"} << QStringList{} << QStringList{} << QString()
         << "Merged 1 file (1 page) into merge20260131235905.pdf in /out.";
     QTest::newRow("chosen pages of several files")
-        << QStringList{"/in/a.pdf|1,3-5,7|12", "/in/b.pdf|1-z|3", "/in/a.pdf|z|12"}
-        << QStringList{} << QStringList{} << QString()
+        << QStringList{"/in/a.pdf|1,3-5,7|12", "/in/b.pdf|1-z|3", "/in/a.pdf|z|12"} << QStringList{}
+        << QStringList{} << QString()
         << "Merged 3 files (9 pages) into merge20260131235905.pdf in /out.";
-    QTest::newRow("a page count not known") << QStringList{"/in/a.pdf|1-z|-1", "/in/b.pdf|2|3"}
-                                            << QStringList{} << QStringList{} << QString()
-                                            << "Merged 2 files into merge20260131235905.pdf in /out.";
+    QTest::newRow("a page count not known")
+        << QStringList{"/in/a.pdf|1-z|-1", "/in/b.pdf|2|3"} << QStringList{} << QStringList{}
+        << QString() << "Merged 2 files into merge20260131235905.pdf in /out.";
     QTest::newRow("files left out, every one named, then the bookmarks")
         << QStringList{"/in/a.pdf|1-z|2"} << QStringList{"/in/l1.pdf", "/in/l2.pdf"}
         << QStringList{"/in/z.pdf"} << "The bookmarks of a.pdf could not be kept."
@@ -79,13 +79,13 @@ void JobSummaryTest::mergeDone_data()
            "password.\n/in/l1.pdf\n/in/l2.pdf\n"
            "This file has no pages: delete it from the list.\n/in/z.pdf\n"
            "The bookmarks of a.pdf could not be kept.";
-    QTest::newRow("one file left out") << QStringList{"/in/a.pdf|2-3|4"} << QStringList{}
-                                       << QStringList{"/in/z.pdf"} << QString()
-                                       << "Merged 1 file (2 pages) into "
-                                          "merge20260131235905.pdf in /out.\n"
-                                          "1 listed file was left out.\n"
-                                          "This file has no pages: delete it from the list.\n"
-                                          "/in/z.pdf";
+    QTest::newRow("one file left out")
+        << QStringList{"/in/a.pdf|2-3|4"} << QStringList{} << QStringList{"/in/z.pdf"} << QString()
+        << "Merged 1 file (2 pages) into "
+           "merge20260131235905.pdf in /out.\n"
+           "1 listed file was left out.\n"
+           "This file has no pages: delete it from the list.\n"
+           "/in/z.pdf";
 }
 
 void JobSummaryTest::mergeDone()
@@ -114,8 +114,8 @@ void JobSummaryTest::splitDone_data()
     QTest::addColumn<QString>("bookmarkNote");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("every file written") << 3 << QStringList{} << QString()
-                                        << "Split report.pdf into 3 files in /out.";
+    QTest::newRow("every file written")
+        << 3 << QStringList{} << QString() << "Split report.pdf into 3 files in /out.";
     QTest::newRow("one file written")
         << 1 << QStringList{} << QString() << "Split report.pdf into 1 file in /out.";
     QTest::newRow("two not written for one reason, told without the tool's name and path")

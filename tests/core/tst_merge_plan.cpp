@@ -200,17 +200,16 @@ void MergePlanTest::plan_data()
         << QStringList{"/a.pdf|1-z", "/b.pdf|1-z"} << QVector<int>{0, 2} << QStringList{}
         << QStringList{} << QStringList{"/zero.pdf"} << QStringList{} << QStringList{"/zero.pdf"};
     QTest::newRow("every state, in table order")
-        << QVector<MergeRow>{row("/locked.pdf", "L"), row("/x.pdf", "X"),
+        << QVector<MergeRow>{row("/locked.pdf", "L"),   row("/x.pdf", "X"),
                              row("/a.pdf", "3", "2-3"), row("/gone.pdf", "P"),
                              row("/zero.pdf", "0"),     row("/b.pdf", "4", "1,3")}
         << QStringList{"/a.pdf|2-3", "/b.pdf|1,3"} << QVector<int>{2, 5}
         << QStringList{"/locked.pdf"} << QStringList{"/gone.pdf"} << QStringList{"/zero.pdf"}
-        << QStringList{"/x.pdf"}
-        << QStringList{"/locked.pdf", "/x.pdf", "/gone.pdf", "/zero.pdf"};
+        << QStringList{"/x.pdf"} << QStringList{"/locked.pdf", "/x.pdf", "/gone.pdf", "/zero.pdf"};
     QTest::newRow("a file listed twice is named once")
-        << QVector<MergeRow>{row("/x.pdf", "X"),   row("/zero.pdf", "0"),  row("/a.pdf", "1"),
-                             row("/x.pdf", "X"),   row("//zero.pdf", "0"), row("/gone.pdf", "P"),
-                             row("/gone.pdf", "P"), row("/l.pdf", "L"),    row("/l.pdf", "L")}
+        << QVector<MergeRow>{row("/x.pdf", "X"),    row("/zero.pdf", "0"),  row("/a.pdf", "1"),
+                             row("/x.pdf", "X"),    row("//zero.pdf", "0"), row("/gone.pdf", "P"),
+                             row("/gone.pdf", "P"), row("/l.pdf", "L"),     row("/l.pdf", "L")}
         << QStringList{"/a.pdf|1-z"} << QVector<int>{2} << QStringList{"/l.pdf"}
         << QStringList{"/gone.pdf"} << QStringList{"/zero.pdf"} << QStringList{"/x.pdf"}
         << QStringList{"/x.pdf", "/zero.pdf", "/gone.pdf", "/l.pdf"};
@@ -264,10 +263,10 @@ void MergePlanTest::pagesGoingIn_data()
 
     QTest::newRow("whole files") << QStringList{"/a.pdf|1-z|12", "/b.pdf|1-z|3"} << qint64(15);
     QTest::newRow("chosen pages") << QStringList{"/a.pdf|1,3-5,7|12", "/b.pdf|2|3"} << qint64(6);
-    QTest::newRow("the tool's last page") << QStringList{"/a.pdf|3-z|12", "/a.pdf|z|12"}
-                                          << qint64(11);
-    QTest::newRow("one page count not known") << QStringList{"/a.pdf|1-z|12", "/b.pdf|1-z|-1"}
-                                              << qint64(-1);
+    QTest::newRow("the tool's last page")
+        << QStringList{"/a.pdf|3-z|12", "/a.pdf|z|12"} << qint64(11);
+    QTest::newRow("one page count not known")
+        << QStringList{"/a.pdf|1-z|12", "/b.pdf|1-z|-1"} << qint64(-1);
     QTest::newRow("nothing") << QStringList{} << qint64(0);
 }
 

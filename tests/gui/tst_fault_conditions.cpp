@@ -413,10 +413,10 @@ void FaultConditionsTest::unstartableTool()
         mergeAndWait();
         const QStringList written = QDir(output).entryList(QDir::Files);
         QCOMPARE(written.size(), 1);
-        verifyOnlyMessage(QStringLiteral("information"),
-                          QStringLiteral("Merged 1 file (3 pages) into %1 in %2.")
-                              .arg(written.first(), output),
-                          QStringLiteral("Information"));
+        verifyOnlyMessage(
+            QStringLiteral("information"),
+            QStringLiteral("Merged 1 file (3 pages) into %1 in %2.").arg(written.first(), output),
+            QStringLiteral("Information"));
         return;
     }
     act();

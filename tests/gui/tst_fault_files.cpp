@@ -294,12 +294,12 @@ void FaultFilesTest::chosenAndSplit()
         waitForSplitEnd();
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("information"));
-        QCOMPARE(m_dialogs->messages.first().text,
-                 QStringLiteral("Split %1 into %2 in %3.")
-                     .arg(QFileInfo(path).fileName(),
-                          pages == 1 ? QStringLiteral("1 file")
-                                     : QStringLiteral("%1 files").arg(pages),
-                          outputFolder()));
+        QCOMPARE(
+            m_dialogs->messages.first().text,
+            QStringLiteral("Split %1 into %2 in %3.")
+                .arg(QFileInfo(path).fileName(),
+                     pages == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(pages),
+                     outputFolder()));
         QStringList expected;
         for (int page = 1; page <= pages; ++page)
             expected << baseNameOf(path) + QStringLiteral("_%1.pdf").arg(page);

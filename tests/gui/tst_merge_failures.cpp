@@ -441,12 +441,11 @@ void MergeFailuresTest::fileWithoutPagesIsLeftOutAndNamed()
     QCOMPARE(done.kind, QStringLiteral("information"));
     const QStringList entries = outputEntries();
     QCOMPARE(entries.size(), 1);
-    QCOMPARE(done.text,
-             QStringLiteral("Merged 2 files (5 pages) into %1 in %2.\n"
-                            "1 listed file was left out.\n"
-                            "This file has no pages: delete it from the list.\n")
-                     .arg(entries.first(), outputFolder()) +
-                 QDir::toNativeSeparators(zero));
+    QCOMPARE(done.text, QStringLiteral("Merged 2 files (5 pages) into %1 in %2.\n"
+                                       "1 listed file was left out.\n"
+                                       "This file has no pages: delete it from the list.\n")
+                                .arg(entries.first(), outputFolder()) +
+                            QDir::toNativeSeparators(zero));
     QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(entries.first())),
              FixturePdf::markers("A", 1, 2) + FixturePdf::markers("B", 1, 3));
 }

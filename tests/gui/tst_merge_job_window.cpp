@@ -548,11 +548,13 @@ void MergeJobWindowTest::endMessageOpensTheResult_data()
     QTest::newRow("show in folder") << "Show in folder" << true << "folder" << QString();
     QTest::newRow("close") << QString() << true << QString() << QString();
     QTest::newRow("no program for PDF files")
-        << "Open file" << false << "file" << "<file> could not be opened: no program to show PDF "
-                                              "files was found.";
-    QTest::newRow("no file manager") << "Show in folder" << false << "folder"
-                                     << "The folder <folder> could not be opened: no file manager was "
-                                        "found.";
+        << "Open file" << false << "file"
+        << "<file> could not be opened: no program to show PDF "
+           "files was found.";
+    QTest::newRow("no file manager")
+        << "Show in folder" << false << "folder"
+        << "The folder <folder> could not be opened: no file manager was "
+           "found.";
 }
 
 void MergeJobWindowTest::endMessageOpensTheResult()
@@ -600,7 +602,8 @@ void MergeJobWindowTest::realEndMessageBox_data()
     QTest::newRow("show in folder") << "Show in folder" << QString() << 1;
     QTest::newRow("close") << "Close" << QString() << -1;
     QTest::newRow("escape, with details")
-        << "Escape" << "a.pdf: reading its bookmarks needed more memory" << -1;
+        << "Escape"
+        << "a.pdf: reading its bookmarks needed more memory" << -1;
 }
 
 // The seam's real box: an information with the actions and a Close button, Close the default

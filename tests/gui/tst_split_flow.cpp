@@ -308,8 +308,8 @@ void SplitFlowTest::splitEndsWithItsOutcome()
         QVERIFY(!outcome.errorLine.isEmpty());
         // The tool's reason, without its name in front.
         QVERIFY(outcome.errorLine.startsWith(QStringLiteral("qpdf: ")));
-        QVERIFY2(m_dialogs->messages.first().text.contains(
-                     QStringLiteral("report_1-2-3.pdf: ") + outcome.errorLine.mid(6)),
+        QVERIFY2(m_dialogs->messages.first().text.contains(QStringLiteral("report_1-2-3.pdf: ") +
+                                                           outcome.errorLine.mid(6)),
                  qPrintable(m_dialogs->messages.first().text));
     }
 }
@@ -329,8 +329,8 @@ void SplitFlowTest::endMessageOpensTheFolder_data()
     QTest::newRow("no file manager")
         << "Open folder" << false << false << true
         << "The folder <out> could not be opened: no file manager was found.";
-    QTest::newRow("folder moved away") << "Open folder" << true << true << false
-                                       << "The folder <out> no longer exists.";
+    QTest::newRow("folder moved away")
+        << "Open folder" << true << true << false << "The folder <out> no longer exists.";
 }
 
 void SplitFlowTest::endMessageOpensTheFolder()

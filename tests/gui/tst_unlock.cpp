@@ -245,8 +245,9 @@ void UnlockTest::lockedRowsOpenWithTheirPassword()
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
     const QStringList files = outputFiles();
     QCOMPARE(files.size(), 1);
-    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Merged 4 files (11 pages) into %1 in %2.")
-                                              .arg(files[0], outputFolder()));
+    QCOMPARE(
+        m_dialogs->messages[0].text,
+        QStringLiteral("Merged 4 files (11 pages) into %1 in %2.").arg(files[0], outputFolder()));
     const QString merged = QDir(outputFolder()).filePath(files[0]);
     QCOMPARE(FixturePdf::readPageMarkers(merged),
              FixturePdf::markers("A", 1, 3) + FixturePdf::markers("L", 1, 4) +
@@ -448,8 +449,9 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     m_dialogs->messages.clear();
     m_window->btnMerge->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
-    QVERIFY2(m_dialogs->messages[0].text.startsWith(QLatin1String("Merged 2 files (6 pages) into ")),
-             qPrintable(m_dialogs->messages[0].text));
+    QVERIFY2(
+        m_dialogs->messages[0].text.startsWith(QLatin1String("Merged 2 files (6 pages) into ")),
+        qPrintable(m_dialogs->messages[0].text));
 
     const QList<QStringList> runs = fake.loggedRuns();
     const QList<QByteArray> inputs = fake.loggedInputs();
