@@ -1,5 +1,6 @@
 #include "pdf/split_job.h"
 
+#include "pdf/job_folders.h"
 #include "pdf/job_outcome.h"
 #include "pdf/job_reporter.h"
 #include "pdf/pdf_tool.h"
@@ -11,9 +12,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
-#include <QTemporaryDir>
-
-const char splitTemporaryFolderTemplate[] = ".quirevane-split-XXXXXX";
 
 namespace {
 
@@ -307,8 +305,7 @@ void splitEveryNInOnePass(const SplitJob& job, const SplitPlan& plan, const PdfT
 {
     const QString outputFolder = splitOutputFolder(job.outputPrefix);
     // Removed with everything in it when the job ends, whatever happened.
-    QTemporaryDir toolFolder(
-        QDir(outputFolder).filePath(QLatin1String(splitTemporaryFolderTemplate)));
+    const JobFolder toolFolder(outputFolder, JobFolderKind::Split);
     OnePassPlacement placement(job, plan, toolFolder.path(), reporter);
     if (!toolFolder.isValid()) {
         placement.fail(QCoreApplication::translate(

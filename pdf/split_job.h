@@ -60,10 +60,6 @@ QStringList splitOutputPaths(const SplitJob& job);
 // The folder part of an output prefix: everything before its last "/".
 QString splitOutputFolder(const QString& outputPrefix);
 
-// The private folder a one-pass split writes into, inside the output folder: its name
-// says what it is, should a killed run leave it behind.
-extern const char splitTemporaryFolderTemplate[];
-
 // The worker body. It reports through the reporter: signalBtnIsEnable(false) first, then
 // splitThread with the progress values of the chunks as they are done, splitOutcome once
 // the tool has ended (the files written, in chunk order, and the number not written with

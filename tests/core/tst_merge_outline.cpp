@@ -1196,7 +1196,8 @@ void MergeOutlineTest::failedRunsLeaveAPlainMergedFile_data()
 
 // When a run of the bookmarks fails, the merge still succeeds with the plain merged file
 // (every page, no outline), no hidden file or folder is left, and the note says so. The
-// disk has room for the plain merge only once the failed attempt's private folder is gone.
+// disk has room for the plain merge only once the failed attempt's files are gone from the
+// private folder.
 void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
 {
     QFETCH(QStringList, failingRun);
@@ -1215,7 +1216,7 @@ void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
     fake.setStderr("qpdf: No space left on device\n");
     fake.setExitStatus(2);
     fake.setCrash(crash);
-    fake.setNoRoomWhile(out, QStringLiteral(".quirevane-merge-"));
+    fake.setNoRoomWhile(out, QStringLiteral(".quirevane-merge-"), QStringLiteral("run-"));
     const MergeReports reports = runMerge(PdfTool(FakeToolControl::path()), sources, outfile);
 
     QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
