@@ -74,6 +74,7 @@ private slots:
     void mergeIntoPlace_data();
     void mergeIntoPlace();
     void unfinishedRunShowsOnlyThePartFile();
+    void nameTakenDuringTheRunIsNotReplaced_data();
     void nameTakenDuringTheRunIsNotReplaced();
     void moveWithoutReplacingLeavesWhatStandsAtTheName_data();
     void moveWithoutReplacingLeavesWhatStandsAtTheName();
@@ -293,14 +294,28 @@ void MergeJobTest::unfinishedRunShowsOnlyThePartFile()
     QVERIFY(!QFileInfo::exists(partFile.path()));
 }
 
-// Another program that takes the name while the tool runs keeps its file.
+void MergeJobTest::nameTakenDuringTheRunIsNotReplaced_data()
+{
+    QTest::addColumn<QString>("taker");
+    QTest::newRow("another program's file") << "file";
+    QTest::newRow("a link planted to a file elsewhere") << "link";
+    QTest::newRow("a link planted to where no file is") << "dangling link";
+}
+
+// Another program that takes the name while the tool runs keeps its file; a link planted
+// there (leading where the merged, perhaps unlocked, document must not go) is neither
+// written through nor replaced.
 void MergeJobTest::nameTakenDuringTheRunIsNotReplaced()
 {
+    QFETCH(QString, taker);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
     const QString out = work.filePath(QStringLiteral("out"));
     const QString outfile = QDir(out).filePath(QStringLiteral("merge20240131235905.pdf"));
+    const QString victim = work.filePath(QStringLiteral("victim.pdf"));
+    if (taker == QLatin1String("link"))
+        QVERIFY(BadFiles::writeBytes(victim, "someone else's"));
     FakeToolControl fake(work.path());
     fake.setOutput("%PDF-1.4 merged");
     fake.setSleepAfterOutputMs(1500);
@@ -311,19 +326,26 @@ void MergeJobTest::nameTakenDuringTheRunIsNotReplaced()
                                   {{QStringLiteral("/in/a.pdf"), QStringLiteral("1-z")}}, outfile);
     });
     const bool written = QTest::qWaitFor([&] { return partFileWritten(fake); }, 10000);
-    QFile taker(outfile);
-    const bool taken = taker.open(QIODevice::WriteOnly) && taker.write("someone else's") > 0;
-    taker.close();
+    const bool taken = taker == QLatin1String("file") ? BadFiles::writeBytes(outfile, "someone else's")
+                                                      : QFile::link(victim, outfile);
     worker.join();
     QVERIFY(written);
     QVERIFY(taken);
     QVERIFY(!result.succeeded);
     QVERIFY2(result.firstError.contains(QDir::toNativeSeparators(outfile)),
              qPrintable(result.firstError));
-    QFile other(outfile);
-    QVERIFY(other.open(QIODevice::ReadOnly));
-    QCOMPARE(other.readAll(), QByteArray("someone else's"));
-    QVERIFY(!QFileInfo::exists(QFileInfo(fake.loggedRuns()[0].last()).path()));
+    QCOMPARE(QFileInfo(outfile).isSymLink(), taker != QLatin1String("file"));
+    if (taker == QLatin1String("dangling link")) {
+        QVERIFY(!QFileInfo::exists(victim));
+    } else {
+        QFile other(taker == QLatin1String("file") ? outfile : victim);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("someone else's"));
+    }
+    // Only what was planted stands in the output folder.
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                 QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("merge20240131235905.pdf")});
 }
 
 void MergeJobTest::moveWithoutReplacingLeavesWhatStandsAtTheName_data()
