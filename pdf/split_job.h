@@ -71,6 +71,7 @@ QString splitOutputFolder(const QString& outputPrefix);
 // end. A file the tool may not have finished is never moved. The progress values of files not
 // written are not sent. In both modes a file already at an output name is replaced only when
 // job.existing says Replace; otherwise the new file takes the keep-both name beside it. Specified
-// mode: one run per chunk, one after the other, each writing its output file; a chunk's values are
-// sent after its run, also when the run failed.
+// mode: one run per chunk, one after the other, each writing its file into a private folder inside
+// the output folder, moved to its output name once the run succeeded; a chunk's values are sent
+// after its run, also when the run failed.
 void threadSplit(const SplitJob& job, const PdfTool& tool, JobReporter& reporter);
