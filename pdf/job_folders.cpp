@@ -215,8 +215,8 @@ bool removeJobFolder(const QString& path)
 {
 #if defined(Q_OS_UNIX)
     const QDir where = QFileInfo(path).dir();
-    const int parent = ::open(QFile::encodeName(where.path()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int parent =
+        ::open(QFile::encodeName(where.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
         return false;
     const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());

@@ -149,8 +149,8 @@ JobResult privateFolderFailure(const QString& outfile, const JobFolder& folder)
 {
     JobResult result;
     result.firstError =
-        QCoreApplication::translate("MergeJob", "The merge's private folder cannot be made in %1: %2")
-            .arg(QDir::toNativeSeparators(QFileInfo(outfile).absolutePath()),
-                 folder.errorString());
+        QCoreApplication::translate("MergeJob",
+                                    "The merge's private folder cannot be made in %1: %2")
+            .arg(QDir::toNativeSeparators(QFileInfo(outfile).absolutePath()), folder.errorString());
     return result;
 }

@@ -237,13 +237,13 @@ void JobFoldersTest::newFolderIsPrivateAndNamesItsOwner()
         path = folder.path();
         QVERIFY(isJobFolderName(QFileInfo(path).fileName()));
         QCOMPARE(QFileInfo(path).fileName().left(17), QStringLiteral(".quirevane-merge-"));
-        QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::WriteGroup |
-                                                  QFile::ExeGroup | QFile::ReadOther |
-                                                  QFile::WriteOther | QFile::ExeOther),
+        QCOMPARE(QFileInfo(path).permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                      QFile::WriteOther | QFile::ExeOther),
                  QFile::Permissions());
         FolderOwner owner;
-        QVERIFY(FolderOwner::fromRecord(contentsOf(folder.filePath(folderOwnerRecordName())),
-                                        &owner));
+        QVERIFY(
+            FolderOwner::fromRecord(contentsOf(folder.filePath(folderOwnerRecordName())), &owner));
         QCOMPARE(owner.pid, QCoreApplication::applicationPid());
         QCOMPARE(int(ownerState(owner)), int(OwnerState::Running));
         // A running job's folder is no leftover, for this process or another start.
@@ -292,10 +292,10 @@ void JobFoldersTest::jobClearsItsFolderFirst()
                      QStringLiteral("/in/report.pdf")},
                     tool, reporter);
     }
-    const QStringList written = job == QLatin1String("merge")
-                                    ? QStringList{QStringLiteral("merge20240131235905.pdf")}
-                                    : QStringList{QStringLiteral("report_1.pdf"),
-                                                  QStringLiteral("report_2.pdf")};
+    const QStringList written =
+        job == QLatin1String("merge")
+            ? QStringList{QStringLiteral("merge20240131235905.pdf")}
+            : QStringList{QStringLiteral("report_1.pdf"), QStringLiteral("report_2.pdf")};
     QCOMPARE(entriesOf(out()), QStringList{splitLeftover} + written);
 }
 

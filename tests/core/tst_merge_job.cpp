@@ -245,9 +245,9 @@ void MergeJobTest::mergeIntoPlace()
     QCOMPARE(partFile.dir().absolutePath(),
              QDir(work.filePath(QStringLiteral("out"))).filePath(partFile.dir().dirName()));
     // The private folder went with the part file.
-    const QStringList left = QDir(work.filePath(QStringLiteral("out")))
-                                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                            QDir::NoDotAndDotDot);
+    const QStringList left =
+        QDir(work.filePath(QStringLiteral("out")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (succeeds) {
         QCOMPARE(left, QStringList{QStringLiteral("merge20240131235905.pdf")});
         QFile output(outfile);
@@ -326,8 +326,9 @@ void MergeJobTest::nameTakenDuringTheRunIsNotReplaced()
                                   {{QStringLiteral("/in/a.pdf"), QStringLiteral("1-z")}}, outfile);
     });
     const bool written = QTest::qWaitFor([&] { return partFileWritten(fake); }, 10000);
-    const bool taken = taker == QLatin1String("file") ? BadFiles::writeBytes(outfile, "someone else's")
-                                                      : QFile::link(victim, outfile);
+    const bool taken = taker == QLatin1String("file")
+                           ? BadFiles::writeBytes(outfile, "someone else's")
+                           : QFile::link(victim, outfile);
     worker.join();
     QVERIFY(written);
     QVERIFY(taken);
@@ -343,9 +344,9 @@ void MergeJobTest::nameTakenDuringTheRunIsNotReplaced()
         QCOMPARE(other.readAll(), QByteArray("someone else's"));
     }
     // Only what was planted stands in the output folder.
-    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                 QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("merge20240131235905.pdf")});
+    QCOMPARE(
+        QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("merge20240131235905.pdf")});
 }
 
 void MergeJobTest::moveWithoutReplacingLeavesWhatStandsAtTheName_data()

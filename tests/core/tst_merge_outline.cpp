@@ -1330,12 +1330,10 @@ void MergeOutlineTest::unfinishedRunShowsNothingInTheOutputFolder()
     };
 
     BookmarkedMerge merge;
-    std::thread worker([&] {
-        merge = mergeKeepingBookmarks(PdfTool(FakeToolControl::path()), sources, outfile);
-    });
+    std::thread worker(
+        [&] { merge = mergeKeepingBookmarks(PdfTool(FakeToolControl::path()), sources, outfile); });
     // Checks come after the join: a failed check must not leave the thread running.
-    const bool written =
-        QTest::qWaitFor([&] { return QFileInfo(writingRun()).size() > 0; }, 60000);
+    const bool written = QTest::qWaitFor([&] { return QFileInfo(writingRun()).size() > 0; }, 60000);
     const QStringList shown =
         QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     worker.join();
@@ -1346,9 +1344,9 @@ void MergeOutlineTest::unfinishedRunShowsNothingInTheOutputFolder()
     QCOMPARE(shown, QStringList{partFile.dir().dirName()});
     QVERIFY2(isJobFolderName(shown.first()), qPrintable(shown.first()));
     QVERIFY2(merge.result.succeeded, qPrintable(merge.result.firstError));
-    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                 QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("merge20240131235905.pdf")});
+    QCOMPARE(
+        QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("merge20240131235905.pdf")});
 }
 
 QTEST_GUILESS_MAIN(MergeOutlineTest)

@@ -219,14 +219,15 @@ void SplitWorkerTest::runsAndReports()
             const QFileInfo written(runs[i].takeLast());
             QCOMPARE(written.fileName(), QStringLiteral("part-%1.pdf").arg(i + 1));
             QVERIFY2(isJobFolderName(written.dir().dirName()), qPrintable(written.filePath()));
-            QCOMPARE(written.dir().absolutePath(), QDir(outputFolder()).filePath(written.dir().dirName()));
+            QCOMPARE(written.dir().absolutePath(),
+                     QDir(outputFolder()).filePath(written.dir().dirName()));
             if (i == 0)
                 privateFolder = written.path();
             QCOMPARE(written.path(), privateFolder);
         }
         for (const QString& range : pages.split(','))
-            expectedRuns << QStringList{FakeToolControl::path(), "--empty", "--pages", source(),
-                                        range, "--"};
+            expectedRuns << QStringList{
+                FakeToolControl::path(), "--empty", "--pages", source(), range, "--"};
     }
     QCOMPARE(runs, expectedRuns);
 
@@ -366,7 +367,8 @@ void SplitWorkerTest::specifiedRunsWriteNothingUnderTheOutputNames()
     QCOMPARE(shown.size(), 1);
     QVERIFY2(isJobFolderName(shown.first()), qPrintable(shown.first()));
     QVERIFY(planted);
-    QCOMPARE(reports, (QStringList{"busy", "progress 0", "finished 0 ", "progress 50", "progress 100"}));
+    QCOMPARE(reports,
+             (QStringList{"busy", "progress 0", "finished 0 ", "progress 50", "progress 100"}));
     QVERIFY(!QFileInfo::exists(victim));
     QVERIFY(QFileInfo(splitOutputPath(prefix(), "1")).isSymLink());
     QCOMPARE(folderEntries(outputFolder()),
