@@ -103,7 +103,8 @@ bool processStart(qint64 pid, QString* started, char* state)
 std::vector<QByteArray> entryNames(int folder)
 {
     std::vector<QByteArray> names;
-    const int copy = ::dup(folder);
+    // A copy that no child started meanwhile inherits.
+    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (copy < 0)
         return names;
     DIR* dir = ::fdopendir(copy);
