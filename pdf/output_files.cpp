@@ -149,8 +149,7 @@ JobResult privateFolderFailure(const QString& outfile, const JobFolder& folder)
 {
     JobResult result;
     result.firstError =
-        QCoreApplication::translate("MergeJob",
-                                    "The merge's private folder cannot be made in %1: %2")
+        QCoreApplication::translate("MergeJob", "The merged file cannot be written in %1: %2")
             .arg(QDir::toNativeSeparators(QFileInfo(outfile).absolutePath()), folder.errorString());
     return result;
 }
