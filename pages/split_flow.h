@@ -18,6 +18,7 @@ class PDFSplitPage;
 class PdfTool;
 class QWidget;
 struct BookmarkSplitJob;
+struct FileCheck;
 struct SplitJob;
 
 // The split page's workflow: choosing the source (open button or drop, a locked file's
@@ -117,7 +118,10 @@ private:
     QString sourceFileName() const;
     void showToolStartFailure();
     // The source is counted again at each click: it may have changed since it was chosen.
-    bool readPageCount(const QString& sourcePath, int* pageCount);
+    // False when it cannot be split, with why in *problem (when given; empty when the tool
+    // could not be started, which has been told).
+    bool readPageCount(const QString& sourcePath, int* pageCount, QString* problem = nullptr);
+    static QString unusableSourceText(const QString& path, const FileCheck& check);
     bool decideExistingOutputs(SplitJob* job);
     void startJob(const SplitJob& job);
     // Enters the busy state, shows the bar at 0 with "0 of n files" and the Cancel; the
@@ -127,7 +131,9 @@ private:
     // The adapter the running job works with: the page's, with the job's stop switch.
     PdfTool jobTool() const;
     void endJob();
-    void tellFailures(const JobOutcome& outcome);
+    // The source and the output folder of the job about to start, for its end message.
+    void rememberJobPlace(const QString& sourcePath, const QString& outputFolder);
+    void tellSplitDone(const JobOutcome& outcome);
     void tellCancelled(const JobOutcome& outcome);
 
     // Split at bookmarks (split_flow_bookmarks.cpp).
@@ -152,10 +158,11 @@ private:
     // The outcome of the running job, sent by its worker just before the final progress;
     // taken when the job ends at its first 100, so it is told once.
     std::optional<JobOutcome> m_outcome;
-    // The running job: its number (each job has its own), where it writes, how many files
-    // it is to write, its stop switch and its reporter.
+    // The running job: its number (each job has its own), its source and output folder,
+    // how many files it is to write, its stop switch and its reporter.
     bool m_jobRunning = false;
     quint64 m_job = 0;
+    QString m_jobSource;
     QString m_jobFolder;
     int m_jobFiles = 0;
     std::shared_ptr<JobStop> m_jobStop;

@@ -1,6 +1,7 @@
 #include "pdf/merge_outline_step.h"
 
 #include "pdf/common.h"
+#include "pdf/job_folders.h"
 #include "pdf/job_stop.h"
 #include "pdf/merge_plan.h"
 #include "pdf/outline.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <atomic>
@@ -354,15 +354,15 @@ WriteProgress writingProgress(const MergeProgress& progress)
 }
 
 // The merge as it is made without bookmarks, when the way with them failed for a reason
-// that is not the sources'. The private folder goes first: on a nearly full disk the plain
-// merge needs the room the attempt took.
+// that is not the sources'. The attempt's files are gone by then: on a nearly full disk the
+// plain merge needs the room they took. Its part file goes into the same private folder.
 BookmarkedMerge plainMerge(const PdfTool& tool, const MergeList& sources, const QString& outfile,
-                           QTemporaryDir& work, const QString& failure,
+                           const JobFolder& work, const QString& failure,
                            const MergeProgress& progress)
 {
-    work.remove();
     BookmarkedMerge merge;
-    merge.result = mergeIntoPlace(tool, sources, outfile, writingProgress(progress));
+    merge.result =
+        mergeIntoPlace(tool, sources, outfile, work.path(), writingProgress(progress));
     merge.bookmarks.failure = failure;
     return merge;
 }
@@ -389,15 +389,13 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     tell(MergeStage::Reading);
     SourceQueries queries(tool, sources, limits);
     queries.start();
-    // Private to this user (QTemporaryDir makes it readable by the owner only), on the
-    // output's file system, removed with everything in it when the job ends (also when it
-    // was stopped: on the job's thread, never the window's).
-    QTemporaryDir work(QFileInfo(outfile).absolutePath() +
-                       QStringLiteral("/.quirevane-merge-XXXXXX"));
+    // Private to this user, on the output's file system, removed with everything in it
+    // when the job ends (also when it was stopped: on the job's thread, never the
+    // window's); a killed run's is removed by a later one.
+    const JobFolder work(QFileInfo(outfile).absolutePath(), JobFolderKind::Merge);
     if (!work.isValid()) {
         queries.stop();
-        return plainMerge(tool, sources, outfile, work,
-                          QStringLiteral("no private folder: ") + work.errorString(), progress);
+        return {privateFolderFailure(outfile, work), {}};
     }
     MergeAttempt attempt(work.path());
     JobResult mergeRun = mergeToJson(tool, sources, attempt, StreamDecoding::None);
@@ -457,7 +455,7 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
                 return jsonToPdfCommand(tool.toolPath(), attempt.jsonPath(), update, version,
                                         partPath);
             },
-            outfile, writingProgress(progress));
+            outfile, work.path(), writingProgress(progress));
     };
     if (outlineReady) {
         merge.result = writePdf(attempt.updatePath());
