@@ -361,8 +361,7 @@ BookmarkedMerge plainMerge(const PdfTool& tool, const MergeList& sources, const 
                            const MergeProgress& progress)
 {
     BookmarkedMerge merge;
-    merge.result =
-        mergeIntoPlace(tool, sources, outfile, work.path(), writingProgress(progress));
+    merge.result = mergeIntoPlace(tool, sources, outfile, work.path(), writingProgress(progress));
     merge.bookmarks.failure = failure;
     return merge;
 }
