@@ -246,6 +246,9 @@ void MergeFlowTest::addListsEveryFileWithItsState()
         QCOMPARE(range->m_maxPage, pageBound(listed));
     }
     QCOMPARE(m_flow->listedPaths(), files);
+    // Delete, Up and Down wait for a selected row.
+    QVERIFY(!m_page->btnDel->isEnabled());
+    m_page->tabwidgetMerge->selectRow(1);
     QVERIFY(m_page->btnDel->isEnabled());
     QVERIFY(m_page->btnUp->isEnabled());
 }
@@ -268,9 +271,14 @@ void MergeFlowTest::fileTooLargeToReadIsListedDamagedWithTheReason()
     QCOMPARE(listedState(rows[2]), ListedState::Readable);
     QCOMPARE(rows[1].unreadableReason, QStringLiteral("too large to read"));
     QVERIFY(rows[0].unreadableReason.isEmpty());
+    // The name's tip is the whole path, over the reason when there is one.
     QCOMPARE(table()->item(1, PathColumn)->toolTip(),
+             QDir::toNativeSeparators(files[1]) +
+                 QStringLiteral("\nDamaged or not a PDF file: too large to read"));
+    QCOMPARE(table()->item(1, SizeColumn)->toolTip(),
              QStringLiteral("Damaged or not a PDF file: too large to read"));
-    QVERIFY(table()->item(0, PathColumn)->toolTip().isEmpty());
+    QCOMPARE(table()->item(0, PathColumn)->toolTip(), QDir::toNativeSeparators(files[0]));
+    QVERIFY(table()->item(0, SizeColumn)->toolTip().isEmpty());
     QVERIFY(table()
                 ->item(1, IndexColumn)
                 ->data(Qt::AccessibleTextRole)
@@ -518,7 +526,7 @@ void MergeFlowTest::failedMergeLeavesItsFileOutAndMergesTheOthers()
     m_flow->setRowRange(1, QStringLiteral("1-z"));
     QCOMPARE(listedState(m_flow->rows().at(1)), ListedState::Readable);
     QVERIFY(!table()->item(1, PathColumn)->data(Qt::ForegroundRole).isValid());
-    QCOMPARE(table()->item(1, PathColumn)->toolTip(), QString());
+    QCOMPARE(table()->item(1, PathColumn)->toolTip(), QDir::toNativeSeparators(broken));
 }
 
 // Pointing at a row shows the file's name over a small picture of its first page, drawn

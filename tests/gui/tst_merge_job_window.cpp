@@ -8,6 +8,7 @@
 #include "pdf/background_jobs.h"
 #include "pdf/merge_plan.h"
 #include "support/fake_dialogs.h"
+#include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
 #include "support/window_waits.h"
 
@@ -15,10 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -192,13 +195,23 @@ void MergeJobWindowTest::waitForMessage()
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs->messages.isEmpty(), jobTimeoutMs);
 }
 
-// The working controls are usable again, with their enabled faces.
+// The working controls are usable again, with their enabled faces; Delete, Up and Down
+// where the selection gives them something to do (the list's own tests go through every
+// case).
 void MergeJobWindowTest::verifyIdle()
 {
     QTRY_VERIFY_WITH_TIMEOUT(window->btnMerge->isEnabled(), jobTimeoutMs);
+    const QTableWidget* list = window->ui_merge_page->tabwidgetMerge;
+    const bool selected = list->selectionModel()->hasSelection();
+    const int current = list->currentRow();
+    const QMap<QString, bool> listButtons{
+        {QStringLiteral("btnDel"), selected},
+        {QStringLiteral("btnUp"), selected && current > 0},
+        {QStringLiteral("btnDown"), selected && current >= 0 && current < list->rowCount() - 1}};
     for (const Skin& skin : workingSkins) {
-        QVERIFY2(button(skin.button)->isEnabled(), skin.button);
-        QCOMPARE(button(skin.button)->styleSheet(), skin.enabled);
+        const bool enabled = listButtons.value(QLatin1String(skin.button), true);
+        QVERIFY2(button(skin.button)->isEnabled() == enabled, skin.button);
+        QCOMPARE(button(skin.button)->styleSheet(), enabled ? skin.enabled : skin.disabled);
     }
     QVERIFY(window->btnScan->isEnabled());
 }
@@ -307,7 +320,8 @@ void MergeJobWindowTest::busyStateWhileTheJobRuns()
 {
     makeWindow();
     add({fixture(QStringLiteral("A"), 2)});
-    // One row: Delete is enabled, Up and Down are not.
+    // One row, selected: Delete is enabled, Up and Down are not.
+    window->ui_merge_page->tabwidgetMerge->selectRow(0);
     QVERIFY(window->ui_merge_page->btnDel->isEnabled());
     QVERIFY(!window->ui_merge_page->btnUp->isEnabled());
     QVERIFY(!window->ui_merge_page->btnDown->isEnabled());
@@ -351,8 +365,11 @@ void MergeJobWindowTest::busyStateWhileTheJobRuns()
     waitForMessage();
     // At 100 the dialog resets and closes.
     QVERIFY(!progress->isVisible());
-    // With one row Delete, Up and Down are all enabled after the job.
+    // After the job the row is still selected: Delete is enabled again, Up and Down are not,
+    // as there is nowhere to move it.
     verifyIdle();
+    QVERIFY(window->ui_merge_page->btnDel->isEnabled());
+    QVERIFY(!window->ui_merge_page->btnUp->isEnabled());
     QCOMPARE(window->btnScan->styleSheet(), scanSkin);
 }
 
@@ -383,7 +400,18 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
 {
     makeWindow();
     add({fixture(QStringLiteral("A"), 2)});
-    QVERIFY(QDir(outputFolder()).removeRecursively());
+    // The real tool does everything, except that each run that writes the merged file fails
+    // as on a full disk: the stand-in answers them with the tool's words, naming the file.
+    // Those are the runs that read the merged pages back in (with the bookmarks, and
+    // without them), and the plain merge tried last.
+    FakeToolControl tool(work->path());
+    tool.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-input")});
+    tool.setStderr("qpdf: " + QFile::encodeName(outputFolder()) +
+                   "/.merge.pdf.part: write failed: No space left on device\n");
+    tool.setExitStatus(2);
+    QVERIFY(QDir(work->path()).mkpath(QStringLiteral("disk/full")));
+    tool.setNoRoomWhile(workPath(QStringLiteral("disk")), QStringLiteral("full"));
+    window->setPdfTool(PdfTool(FakeToolControl::path()));
     merge();
     waitForMessage();
 
@@ -400,7 +428,12 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
     QVERIFY2(message.details.contains(lines[1]), qPrintable(message.details));
     QCOMPARE(message.actions, QStringList());
     QVERIFY(!window->dlgMergeProgress->isVisible());
-    QVERIFY(!QFileInfo::exists(outputFolder()));
+    // Nothing is left of the failed write, not even a part file.
+    QVERIFY(QDir(outputFolder())
+                .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty());
+    // The last try was the plain merge into the output folder.
+    QVERIFY(tool.loggedRuns().last().last().startsWith(outputFolder() + QLatin1Char('/')));
     verifyIdle();
 }
 

@@ -246,6 +246,12 @@ void MergeListTest::readableFilesAreNumberedWithTheirPageCounts()
     const auto enabledWithSkin = [](const QPushButton* button, const skin::ButtonImages& images) {
         return button->isEnabled() && button->styleSheet() == skin::threeState(images);
     };
+    // Nothing is selected after an Add: Delete, Up and Down wait for a row.
+    for (QPushButton* listButton : {page->btnDel, page->btnUp, page->btnDown})
+        QVERIFY(!listButton->isEnabled());
+    QCOMPARE(page->btnDel->styleSheet(), skin::disabled(skin::del));
+    // The middle row can go and move either way.
+    table()->selectRow(1);
     QVERIFY(enabledWithSkin(page->btnDel, skin::del));
     QVERIFY(enabledWithSkin(page->btnUp, skin::up));
     QVERIFY(enabledWithSkin(page->btnDown, skin::down));
@@ -255,15 +261,20 @@ void MergeListTest::oneFileEnablesDeleteOnly()
 {
     add({readable[0]});
     const PDFMergePage* page = window->ui_merge_page;
+    table()->selectRow(0);
     QVERIFY(page->btnDel->isEnabled());
     QCOMPARE(page->btnDel->styleSheet(), skin::threeState(skin::del));
     QVERIFY(!page->btnUp->isEnabled());
     QVERIFY(!page->btnDown->isEnabled());
     QCOMPARE(page->btnUp->styleSheet(), skin::disabled(skin::up));
 
+    // A second row below the selected one: it can move down now, still not up.
     add({readable[1]});
-    QVERIFY(page->btnUp->isEnabled());
+    QVERIFY(!page->btnUp->isEnabled());
     QVERIFY(page->btnDown->isEnabled());
+    table()->selectRow(1);
+    QVERIFY(page->btnUp->isEnabled());
+    QVERIFY(!page->btnDown->isEnabled());
 }
 
 void MergeListTest::cancelledAddStillUpdatesTheButtons()
@@ -272,7 +283,8 @@ void MergeListTest::cancelledAddStillUpdatesTheButtons()
     add({});
     QVERIFY(!page->btnDel->isEnabled());
     add({readable[0], readable[1]});
-    // Delete down to one row disables Up and Down; a cancelled Add leaves them so.
+    // Delete down to one row disables Up and Down; a cancelled Add leaves them so, with the
+    // row left selected.
     table()->selectRow(0);
     QTest::mouseClick(page->btnDel, Qt::LeftButton);
     QVERIFY(!page->btnUp->isEnabled());
@@ -417,24 +429,28 @@ void MergeListTest::deleteRemovesTheSelectedRows_data()
     QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<QStringList>("remaining"); // file names, top to bottom
     QTest::addColumn<int>("selectedAfter");     // -1: nothing selected
+    // Afterwards, for the row selected then: Delete, Up and Down.
     QTest::addColumn<bool>("deleteEnabled");
-    QTest::addColumn<bool>("moveEnabled");
+    QTest::addColumn<bool>("upEnabled");
+    QTest::addColumn<bool>("downEnabled");
 
     QTest::newRow("rows 2 and 3 of 5")
         << QList<int>{1, 2} << QStringList{"file1.pdf", "file4.pdf", "locked.pdf"} << 1 << true
-        << true;
+        << true << true;
     QTest::newRow("scattered 1, 3, 5")
-        << QList<int>{4, 0, 2} << QStringList{"file2.pdf", "file4.pdf"} << 0 << true << true;
+        << QList<int>{4, 0, 2} << QStringList{"file2.pdf", "file4.pdf"} << 0 << true << false
+        << true;
     QTest::newRow("last two") << QList<int>{3, 4}
                               << QStringList{"file1.pdf", "file2.pdf", "file3.pdf"} << 2 << true
-                              << true;
+                              << true << false;
     QTest::newRow("all but the last")
-        << QList<int>{0, 1, 2, 3} << QStringList{"locked.pdf"} << 0 << true << false;
-    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4} << QStringList{} << -1 << false << false;
+        << QList<int>{0, 1, 2, 3} << QStringList{"locked.pdf"} << 0 << true << false << false;
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4} << QStringList{} << -1 << false << false
+                         << false;
     QTest::newRow("nothing selected")
         << QList<int>{}
         << QStringList{"file1.pdf", "file2.pdf", "file3.pdf", "file4.pdf", "locked.pdf"} << -1
-        << true << true;
+        << false << false << false;
 }
 
 void MergeListTest::deleteRemovesTheSelectedRows()
@@ -443,7 +459,8 @@ void MergeListTest::deleteRemovesTheSelectedRows()
     QFETCH(QStringList, remaining);
     QFETCH(int, selectedAfter);
     QFETCH(bool, deleteEnabled);
-    QFETCH(bool, moveEnabled);
+    QFETCH(bool, upEnabled);
+    QFETCH(bool, downEnabled);
 
     add({readable[0], readable[1], readable[2], readable[3], protectedFile});
     confirmRange(1, "2-3");
@@ -473,15 +490,16 @@ void MergeListTest::deleteRemovesTheSelectedRows()
     QCOMPARE(page->btnDel->isEnabled(), deleteEnabled);
     QCOMPARE(page->btnDel->styleSheet(),
              deleteEnabled ? skin::threeState(skin::del) : skin::disabled(skin::del));
-    QCOMPARE(page->btnUp->isEnabled(), moveEnabled);
-    QCOMPARE(page->btnDown->isEnabled(), moveEnabled);
+    QCOMPARE(page->btnUp->isEnabled(), upEnabled);
+    QCOMPARE(page->btnDown->isEnabled(), downEnabled);
     QCOMPARE(page->btnDown->styleSheet(),
-             moveEnabled ? skin::threeState(skin::down) : skin::disabled(skin::down));
+             downEnabled ? skin::threeState(skin::down) : skin::disabled(skin::down));
 }
 
 // Each case starts from four rows: file1, locked (protected, with the lock marker),
 // file3 with the confirmed range "2-4", and file4 with "1-z" (shown as "All Pages"). Steps:
-// "current:<row>" makes a row current, "select:<row>" adds a row to the selection, "up", "down".
+// "current:<row>" makes a row current and adds it to the selection (as a click does),
+// "select:<row>" adds a row to the selection, "up", "down".
 void MergeListTest::rowsMoveWithTheirOwnCells_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -508,6 +526,8 @@ void MergeListTest::rowsMoveWithTheirOwnCells_data()
         << true;
     QTest::newRow("no current row")
         << QStringList{"up", "down"} << QList<int>{0, 1, 2, 3} << -1 << false;
+    QTest::newRow("selected without a current row")
+        << QStringList{"select:2", "up", "down"} << QList<int>{0, 1, 2, 3} << -1 << false;
 }
 
 void MergeListTest::rowsMoveWithTheirOwnCells()
@@ -536,7 +556,8 @@ void MergeListTest::rowsMoveWithTheirOwnCells()
     for (const QString& step : steps) {
         if (step.startsWith("current:"))
             table()->selectionModel()->setCurrentIndex(
-                table()->model()->index(step.mid(8).toInt(), 3), QItemSelectionModel::NoUpdate);
+                table()->model()->index(step.mid(8).toInt(), 3),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
         else if (step.startsWith("select:"))
             table()->selectionModel()->select(table()->model()->index(step.mid(7).toInt(), 1),
                                               QItemSelectionModel::Select |
@@ -565,8 +586,14 @@ void MergeListTest::rowsMoveWithTheirOwnCells()
     }
     QCOMPARE(window->listedRowCount(), 4);
     QCOMPARE(table()->currentRow(), current);
-    QCOMPARE(selectedRows(), moved ? QList<int>{current} : QList<int>{});
-    QVERIFY(window->ui_merge_page->btnUp->isEnabled());
+    // A move leaves the moved row the only one selected.
+    if (moved)
+        QCOMPARE(selectedRows(), QList<int>{current});
+    // Up and Down are open where the current row can go.
+    const bool anySelected = !selectedRows().isEmpty();
+    QCOMPARE(window->ui_merge_page->btnUp->isEnabled(), anySelected && current > 0);
+    QCOMPARE(window->ui_merge_page->btnDown->isEnabled(),
+             anySelected && current >= 0 && current < 3);
     QCOMPARE(table()->findChildren<CellControl*>().size(), 4);
     QCOMPARE(table()->findChildren<CellRowindex*>().size(), 4);
 }
