@@ -124,6 +124,8 @@ public:
     const JobOutcome& lastOutcome() const { return m_outcome; }
     // The rows' tips with a picture of the file's first page.
     MergeRowPreview* rowPreview() const { return m_preview; }
+    // The message of a cancelled Add: how many of its files were listed and how many not.
+    static QString cancelledAddText(int added, int notAdded);
 
 signals:
     // Enter (true) or leave (false) the busy state of the working controls.
@@ -151,8 +153,6 @@ private:
     void showToolStartFailure();
     static QString skippedFilesText(const QStringList& paths, bool given);
     static QString missingFilesText(const QStringList& paths);
-    // The message of a cancelled Add: how many of its files were listed and how many not.
-    static QString cancelledAddText(int added, int notAdded);
 
     // Checks of files on worker threads: the busy state while they run, a progress
     // dialog when they take long.

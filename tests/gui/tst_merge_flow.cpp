@@ -44,6 +44,8 @@ class MergeFlowTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void cancelledAddTellsBothCounts_data();
+    void cancelledAddTellsBothCounts();
     void initTestCase();
     void init();
     void cleanup();
@@ -562,6 +564,27 @@ void MergeFlowTest::rowTipShowsTheFirstPage()
         for (int x = 0; x < page.width(); ++x)
             inked += qGray(page.pixel(x, y)) < 200 ? 1 : 0;
     QVERIFY2(inked > page.width() * page.height() / 100, "the first page is drawn blank");
+}
+
+void MergeFlowTest::cancelledAddTellsBothCounts_data()
+{
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("notAdded");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("some of each") << 3 << 5
+                                  << "Adding was cancelled: 3 files were added, 5 were not.";
+    QTest::newRow("one added") << 1 << 2 << "Adding was cancelled: 1 file was added, 2 were not.";
+    QTest::newRow("one not added")
+        << 4 << 1 << "Adding was cancelled: 4 files were added, 1 was not.";
+    QTest::newRow("none added") << 0 << 7 << "Adding was cancelled: no file was added, 7 were not.";
+}
+
+void MergeFlowTest::cancelledAddTellsBothCounts()
+{
+    QFETCH(int, added);
+    QFETCH(int, notAdded);
+    QFETCH(QString, text);
+    QCOMPARE(MergeFlow::cancelledAddText(added, notAdded), text);
 }
 
 QTEST_MAIN(MergeFlowTest)

@@ -64,6 +64,11 @@ private slots:
     void sizeText_data();
     void sizeText();
     void currentCellHasNoFocusFrame();
+    void emptyListShowsAHintThatLetsClicksThrough();
+    void captionsClickTheirButtons_data();
+    void captionsClickTheirButtons();
+    void newRowsAreScrolledIntoView();
+    void namesShowTheirWholePath();
 
 private:
     QTemporaryDir files;
@@ -684,6 +689,114 @@ void MergeListTest::currentCellHasNoFocusFrame()
     auto* delegate = qobject_cast<NoFocusDelegate*>(table()->itemDelegate());
     QVERIFY(delegate);
     QCOMPARE(paintedItem(*delegate, table(), focused), paintedItem(standard, table(), plain));
+}
+
+void MergeListTest::emptyListShowsAHintThatLetsClicksThrough()
+{
+    auto* hint = window->merge_page->findChild<QLabel*>("labEmptyListHint");
+    QVERIFY(hint);
+    QCOMPARE(hint->text(), QStringLiteral("Add PDF files, or drop them here"));
+    QCOMPARE(hint->parentWidget(), table()->viewport());
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->geometry(), table()->viewport()->rect());
+    // Clicks and drops go by the words to the list.
+    QVERIFY(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(table()->viewport()->childAt(table()->viewport()->rect().center()),
+             static_cast<QWidget*>(nullptr));
+
+    add({readable[0], readable[1]});
+    QVERIFY(!hint->isVisible());
+    table()->selectRow(0);
+    QTest::mouseClick(window->ui_merge_page->btnDel, Qt::LeftButton);
+    QVERIFY(!hint->isVisible());
+    table()->selectRow(0);
+    QTest::mouseClick(window->ui_merge_page->btnDel, Qt::LeftButton);
+    QCOMPARE(table()->rowCount(), 0);
+    QVERIFY(hint->isVisible());
+}
+
+void MergeListTest::captionsClickTheirButtons_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("selected");            // -1: none
+    QTest::addColumn<QStringList>("namesAfter");  // file names, top to bottom
+    QTest::addColumn<int>("fileDialogs");         // file dialogs opened
+    QTest::newRow("Add") << "label" << -1 << QStringList{"file1.pdf", "file2.pdf", "file3.pdf"}
+                         << 1;
+    QTest::newRow("Delete") << "label_2" << 1 << QStringList{"file1.pdf"} << 0;
+    QTest::newRow("Delete, nothing selected")
+        << "label_2" << -1 << QStringList{"file1.pdf", "file2.pdf"} << 0;
+    QTest::newRow("Up") << "label_3" << 1 << QStringList{"file2.pdf", "file1.pdf"} << 0;
+    QTest::newRow("Up on the first row") << "label_3" << 0
+                                         << QStringList{"file1.pdf", "file2.pdf"} << 0;
+    QTest::newRow("Down") << "label_4" << 0 << QStringList{"file2.pdf", "file1.pdf"} << 0;
+}
+
+// The words under the side buttons click like their icons, and do nothing while the
+// button is disabled.
+void MergeListTest::captionsClickTheirButtons()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, selected);
+    QFETCH(QStringList, namesAfter);
+    QFETCH(int, fileDialogs);
+    add({readable[0], readable[1]});
+    dialogs->fileDialogCalls.clear();
+    table()->clearSelection();
+    if (selected >= 0)
+        table()->selectionModel()->setCurrentIndex(
+            table()->model()->index(selected, 1),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    auto* label = window->merge_page->findChild<QLabel*>(caption);
+    QVERIFY(label);
+    QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+    dialogs->fileAnswers.enqueue({readable[2]});
+    // A right click is no click.
+    QTest::mouseClick(label, Qt::RightButton);
+    QCOMPARE(dialogs->fileDialogCalls.size(), 0);
+    QTest::mouseClick(label, Qt::LeftButton);
+    QVERIFY(waitForFileChecks(*window));
+
+    QCOMPARE(dialogs->fileDialogCalls.size(), fileDialogs);
+    QStringList names;
+    for (int row = 0; row < table()->rowCount(); ++row)
+        names << QFileInfo(table()->item(row, 1)->text()).fileName();
+    QCOMPARE(names, namesAfter);
+}
+
+void MergeListTest::newRowsAreScrolledIntoView()
+{
+    QStringList many;
+    for (int i = 0; i < 30; ++i)
+        many << readable[i % 5];
+    add(many);
+    QCOMPARE(table()->rowCount(), 30);
+    const auto onScreen = [this](int row) {
+        return table()->viewport()->rect().contains(
+            table()->visualItemRect(table()->item(row, PathColumn)));
+    };
+    QVERIFY(!onScreen(0));
+    QVERIFY(onScreen(29));
+    // After the user scrolled back up, the next Add shows its row again.
+    table()->scrollToTop();
+    QVERIFY(!onScreen(29));
+    add({readable[0]});
+    QVERIFY(onScreen(30));
+}
+
+// Deep paths differ at their ends: the name column leaves out the middle, and the name's
+// tip shows the whole path.
+void MergeListTest::namesShowTheirWholePath()
+{
+    QCOMPARE(table()->textElideMode(), Qt::ElideMiddle);
+    const QString deep = files.filePath(
+        QStringLiteral("a folder with a long name/another folder with a long name/yet another "
+                       "level/the report of the year.pdf"));
+    QVERIFY(QDir().mkpath(QFileInfo(deep).path()));
+    QVERIFY(QFile::copy(readable[1], deep));
+    add({deep, protectedFile});
+    QCOMPARE(table()->item(0, PathColumn)->toolTip(), QDir::toNativeSeparators(deep));
+    QCOMPARE(table()->item(1, PathColumn)->toolTip(), QDir::toNativeSeparators(protectedFile));
 }
 
 QTEST_MAIN(MergeListTest)
