@@ -42,11 +42,11 @@ bool createFolder(QWidget* parent, const QString& folder)
     if (inTheWay.exists() && !inTheWay.isDir())
         refuse(parent,
                OutputFolder::tr("The folder %1 cannot be created: %2 is a file, not a folder. "
-                                   "Choose another output folder.")
+                                "Choose another output folder.")
                    .arg(shown, QDir::toNativeSeparators(inTheWay.filePath())));
     else
         refuse(parent, OutputFolder::tr("The folder %1 cannot be created. Check that you may "
-                                           "write in %2, or choose another output folder.")
+                                        "write in %2, or choose another output folder.")
                            .arg(shown, QDir::toNativeSeparators(inTheWay.filePath())));
     return false;
 }
@@ -66,7 +66,7 @@ bool outputFolderReady(QWidget* parent, const QString& folder)
     // A relative path would be read from wherever the program was started.
     if (QDir::isRelativePath(folder)) {
         refuse(parent, OutputFolder::tr("%1 is not a whole path. Type the output folder's "
-                                           "whole path, or choose it with the browse button.")
+                                        "whole path, or choose it with the browse button.")
                            .arg(shown));
         return false;
     }
@@ -75,16 +75,14 @@ bool outputFolderReady(QWidget* parent, const QString& folder)
         return true;
     if (info.exists()) {
         refuse(parent, OutputFolder::tr("%1 is a file, not a folder. Choose a folder for the "
-                                           "files, or type its path.")
+                                        "files, or type its path.")
                            .arg(shown));
         return false;
     }
     const QStringList buttons{OutputFolder::tr("Create"), OutputFolder::tr("Cancel")};
     const int answer = Dialogs::current().question(
         parent, OutputFolder::tr("Output Folder"),
-        OutputFolder::tr("The output folder %1 does not exist. Create it?")
-            .arg(shown),
-        buttons);
+        OutputFolder::tr("The output folder %1 does not exist. Create it?").arg(shown), buttons);
     if (answer != 0)
         return false;
     return createFolder(parent, folder);

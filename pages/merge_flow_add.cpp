@@ -247,8 +247,7 @@ QString MergeFlow::cancelledAddText(int added, int notAdded)
     const QString addedPart = added == 0   ? tr("no file was added")
                               : added == 1 ? tr("1 file was added")
                                            : tr("%1 files were added").arg(added);
-    const QString notAddedPart =
-        notAdded == 1 ? tr("1 was not") : tr("%1 were not").arg(notAdded);
+    const QString notAddedPart = notAdded == 1 ? tr("1 was not") : tr("%1 were not").arg(notAdded);
     return tr("Adding was cancelled: %1, %2.").arg(addedPart, notAddedPart);
 }
 

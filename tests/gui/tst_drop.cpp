@@ -275,8 +275,7 @@ void DropTest::mergePageTakesFileDragsEverywhere()
     QFETCH(int, rows);
     for (int row = 0; row < rows; ++row)
         QVERIFY(m_window->appendRow(pdf(QStringLiteral("row%1.pdf").arg(row), 1)));
-    QCOMPARE(m_window->merge_page->findChild<QLabel*>("labEmptyListHint")->isVisible(),
-             rows == 0);
+    QCOMPARE(m_window->merge_page->findChild<QLabel*>("labEmptyListHint")->isVisible(), rows == 0);
     const auto data = filesDrag(fileUrls({pdf(QStringLiteral("dragged.pdf"), 1)}));
     QWidget* page = m_window->merge_page;
     QStringList refused;

@@ -296,17 +296,17 @@ void FileChecksWindowTest::cancelHalfWayKeepsTheRowsDoneAndStartsNoMoreRuns()
 
     // Every file whose query ran is listed, in the chosen order; no other.
     const int runs = m_fake->loggedRuns().size();
-    QVERIFY2(runs > 0 && runs <= parallel && runs < files.size(), qPrintable(QString::number(runs)));
+    QVERIFY2(runs > 0 && runs <= parallel && runs < files.size(),
+             qPrintable(QString::number(runs)));
     QCOMPARE(listedPaths(), files.mid(0, runs));
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
     QCOMPARE(m_dialogs->messages[0].title, QStringLiteral("Information"));
     const QString added = runs == 1 ? QStringLiteral("1 file was added")
                                     : QStringLiteral("%1 files were added").arg(runs);
-    QCOMPARE(m_dialogs->messages[0].text,
-             QStringLiteral("Adding was cancelled: %1, %2 were not.")
-                 .arg(added)
-                 .arg(files.size() - runs));
+    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Adding was cancelled: %1, %2 were not.")
+                                              .arg(added)
+                                              .arg(files.size() - runs));
     QVERIFY(!m_window->fileCheckDialog());
     QVERIFY(m_window->ui_merge_page->btnAdd->isEnabled());
     // No run starts after the cancel.

@@ -718,17 +718,17 @@ void MergeListTest::emptyListShowsAHintThatLetsClicksThrough()
 void MergeListTest::captionsClickTheirButtons_data()
 {
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("selected");            // -1: none
-    QTest::addColumn<QStringList>("namesAfter");  // file names, top to bottom
-    QTest::addColumn<int>("fileDialogs");         // file dialogs opened
+    QTest::addColumn<int>("selected");           // -1: none
+    QTest::addColumn<QStringList>("namesAfter"); // file names, top to bottom
+    QTest::addColumn<int>("fileDialogs");        // file dialogs opened
     QTest::newRow("Add") << "label" << -1 << QStringList{"file1.pdf", "file2.pdf", "file3.pdf"}
                          << 1;
     QTest::newRow("Delete") << "label_2" << 1 << QStringList{"file1.pdf"} << 0;
     QTest::newRow("Delete, nothing selected")
         << "label_2" << -1 << QStringList{"file1.pdf", "file2.pdf"} << 0;
     QTest::newRow("Up") << "label_3" << 1 << QStringList{"file2.pdf", "file1.pdf"} << 0;
-    QTest::newRow("Up on the first row") << "label_3" << 0
-                                         << QStringList{"file1.pdf", "file2.pdf"} << 0;
+    QTest::newRow("Up on the first row")
+        << "label_3" << 0 << QStringList{"file1.pdf", "file2.pdf"} << 0;
     QTest::newRow("Down") << "label_4" << 0 << QStringList{"file2.pdf", "file1.pdf"} << 0;
 }
 
@@ -744,9 +744,9 @@ void MergeListTest::captionsClickTheirButtons()
     dialogs->fileDialogCalls.clear();
     table()->clearSelection();
     if (selected >= 0)
-        table()->selectionModel()->setCurrentIndex(
-            table()->model()->index(selected, 1),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        table()->selectionModel()->setCurrentIndex(table()->model()->index(selected, 1),
+                                                   QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
     auto* label = window->merge_page->findChild<QLabel*>(caption);
     QVERIFY(label);
     QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);

@@ -252,16 +252,17 @@ void WindowSettingsTest::typedFolderIsCheckedWhenAMergeStarts_data()
 
     const QString missing = QStringLiteral("The output folder %1 does not exist. Create it?");
     QTest::newRow("existing folder") << "out" << QString() << QString() << QString() << true;
-    QTest::newRow("missing folder, created")
-        << "new/out" << "Create" << missing << QString() << true;
-    QTest::newRow("missing folder, not created")
-        << "new/out" << "Cancel" << missing << QString() << false;
+    QTest::newRow("missing folder, created") << "new/out"
+                                             << "Create" << missing << QString() << true;
+    QTest::newRow("missing folder, not created") << "new/out"
+                                                 << "Cancel" << missing << QString() << false;
     QTest::newRow("a file") << "a file.txt" << QString() << QString()
                             << "%1 is a file, not a folder. Choose a folder for the files, or "
                                "type its path."
                             << false;
     QTest::newRow("folder under a file")
-        << "a file.txt/out" << "Create" << missing
+        << "a file.txt/out"
+        << "Create" << missing
         << "The folder %1 cannot be created: %2 is a file, not a folder. Choose another output "
            "folder."
         << false;
