@@ -287,11 +287,18 @@ bool MainWindow::outputFolderReadyForJob()
     const QString folder = edtPath->text();
     if (!outputFolderReady(this, folder))
         return false;
+    rememberPageFolder();
+    return true;
+}
+
+void MainWindow::rememberPageFolder()
+{
+    // What the page shows when it is entered, so the next run starts as this one goes on.
+    const QString folder = pageOutputFolder(isMergerPage);
     if (!folder.isEmpty())
         WindowSettings::setFolder(isMergerPage ? WindowSettings::Folder::MergeOutput
                                                : WindowSettings::Folder::SplitOutput,
                                   folder);
-    return true;
 }
 
 QString MainWindow::fileDialogFolder() const
@@ -367,9 +374,7 @@ void MainWindow::slotBtnScan()
         beNewOutPath_splitter = true;
         strNewOutPath_splitter = chosen;
     }
-    WindowSettings::setFolder(isMergerPage ? WindowSettings::Folder::MergeOutput
-                                           : WindowSettings::Folder::SplitOutput,
-                              chosen);
+    rememberPageFolder();
     // Left with the cursor at the end, so a long path shows its last folders.
     edtPath->setText(chosen);
 }

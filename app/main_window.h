@@ -155,6 +155,8 @@ private:
     // Checks the output folder on show before a job writes into it (offering to create a
     // missing one) and remembers it for the next run. False: the job does not start.
     bool outputFolderReadyForJob();
+    // Writes the shown page's folder to the settings for the next run.
+    void rememberPageFolder();
     // Where Add's and the split source's file dialogs open: the folder opened last.
     QString fileDialogFolder() const;
     void fileDialogOpened(const QString& folder);
