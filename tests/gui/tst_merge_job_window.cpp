@@ -94,6 +94,7 @@ private slots:
     void busyStateWhileTheJobRuns();
     void okClosesTheProgressOnlyAndTheMergeCompletes();
     void failedMergeIsReportedAsFailure();
+    void folderGoneBeforeTheJobIsToldInTheSystemsWords();
     void existingFilesOfThatSecondAreNotOverwritten();
     void toolGoneAtMergeTimeIsReported();
     void lostBookmarksAreToldWithTheSuccess();
@@ -424,6 +425,8 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
     QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
     // The tool's own reason names the output it could not write.
     QVERIFY2(lines[1].contains(outputFolder()), qPrintable(message.text));
+    QVERIFY2(lines[1].contains(QStringLiteral("No space left on device")),
+             qPrintable(message.text));
     // The tool's whole report stays at hand under the box's details.
     QVERIFY2(message.details.contains(lines[1]), qPrintable(message.details));
     QCOMPARE(message.actions, QStringList());
@@ -434,6 +437,44 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
                 .isEmpty());
     // The last try was the plain merge into the output folder.
     QVERIFY(tool.loggedRuns().last().last().startsWith(outputFolder() + QLatin1Char('/')));
+    verifyIdle();
+}
+
+// The output folder is there when Merge is clicked (a missing one is offered to be created
+// first) but goes while the files are tested again.
+void MergeJobWindowTest::folderGoneBeforeTheJobIsToldInTheSystemsWords()
+{
+    makeWindow();
+    add({fixture(QStringLiteral("A"), 2)});
+    FakeToolControl tool(work->path());
+    tool.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--answered-by-the-stand-in")});
+    tool.holdRuns();
+    window->setPdfTool(PdfTool(FakeToolControl::path()));
+    window->btnMerge->click();
+    QVERIFY(QTest::qWaitFor([&] { return !tool.loggedRuns().isEmpty(); }, jobTimeoutMs));
+    QVERIFY(QDir(outputFolder()).removeRecursively());
+    tool.releaseRuns();
+    QVERIFY(waitForFileChecks(*window));
+    waitForMessage();
+
+    QCOMPARE(dialogs->messages.size(), 1);
+    const FakeDialogs::Message& message = dialogs->messages[0];
+    QCOMPARE(message.kind, QStringLiteral("warning"));
+    QCOMPARE(message.title, QStringLiteral("Warning"));
+    const QStringList lines = message.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
+    // The job's private folder cannot be made there, so the tool does not run: the reason
+    // names the folder in the system's words, and there are no details from the tool.
+    QVERIFY2(lines[1].contains(outputFolder()), qPrintable(message.text));
+    QVERIFY2(lines[1].contains(QStringLiteral("No such file or directory")),
+             qPrintable(message.text));
+    QVERIFY2(message.details.isEmpty(), qPrintable(message.details));
+    QCOMPARE(message.actions, QStringList());
+    QVERIFY(!window->dlgMergeProgress->isVisible());
+    QVERIFY(!QFileInfo::exists(outputFolder()));
+    // The re-test was the only run: no merge run was started.
+    QCOMPARE(tool.loggedRuns().size(), 1);
     verifyIdle();
 }
 
