@@ -162,12 +162,21 @@ void CellControl::on_pushButton_clicked()
 ButtonCaption::ButtonCaption(QLabel* caption, QPushButton* button)
     : QObject(caption), m_caption(caption), m_button(button)
 {
-    caption->setCursor(Qt::PointingHandCursor);
     caption->installEventFilter(this);
+    button->installEventFilter(this);
+    showCursor();
+}
+
+void ButtonCaption::showCursor()
+{
+    // The pointer says whether a click on the words does something.
+    m_caption->setCursor(m_button->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 bool ButtonCaption::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_button && event->type() == QEvent::EnabledChange)
+        showCursor();
     if (watched != m_caption)
         return false;
     const QEvent::Type type = event->type();

@@ -100,7 +100,8 @@ private:
 
 // Makes the word under a side button (Add, Delete, Up, Down) click like the button's
 // icon: a left click on the caption clicks the button, and does nothing while the button
-// is disabled. The caption shows the button's pointer. Owned by the caption.
+// is disabled. The caption shows a hand pointer while the button is enabled. Owned by the
+// caption.
 class ButtonCaption : public QObject
 {
     Q_OBJECT
@@ -111,6 +112,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showCursor();
+
     QLabel* m_caption;
     QPushButton* m_button;
 };

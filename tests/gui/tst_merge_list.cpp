@@ -749,7 +749,13 @@ void MergeListTest::captionsClickTheirButtons()
                                                        QItemSelectionModel::Rows);
     auto* label = window->merge_page->findChild<QLabel*>(caption);
     QVERIFY(label);
-    QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+    // The hand shows where a click does something.
+    const QPushButton* button = caption == "label"     ? window->ui_merge_page->btnAdd
+                                : caption == "label_2" ? window->ui_merge_page->btnDel
+                                : caption == "label_3" ? window->ui_merge_page->btnUp
+                                                       : window->ui_merge_page->btnDown;
+    QCOMPARE(label->cursor().shape(),
+             button->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     dialogs->fileAnswers.enqueue({readable[2]});
     // A right click is no click.
     QTest::mouseClick(label, Qt::RightButton);
