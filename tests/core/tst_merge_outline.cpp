@@ -1036,37 +1036,54 @@ void MergeOutlineTest::sourcesAreAskedOnlyWhatTheOutlineNeeds_data()
 {
     QTest::addColumn<bool>("outlined");
     QTest::addColumn<int>("checkedPages");
+    // The merge click's check read the outline (checkFileReadingOutline).
+    QTest::addColumn<bool>("fromCheck");
     // Runs per kind: the outline query with the pages, without them, the page list, the
     // page count.
     QTest::addColumn<QVector<int>>("runs");
     QTest::newRow("named targets, a small file's count from its check")
-        << true << 6 << QVector<int>{1, 0, 0, 0};
-    QTest::newRow("named targets, no count") << true << -1 << QVector<int>{0, 1, 1, 0};
+        << true << 6 << false << QVector<int>{1, 0, 0, 0};
+    QTest::newRow("named targets, no count") << true << -1 << false << QVector<int>{0, 1, 1, 0};
     // The count stands for a large file here; as it does not hold, the outline is not
     // made (the merged document has another length) but the merge is.
     QTest::newRow("named targets, a count above the small bound")
-        << true << smallFilePages + 1 << QVector<int>{0, 1, 1, 0};
-    QTest::newRow("no bookmarks, no count") << false << -1 << QVector<int>{0, 1, 0, 1};
-    QTest::newRow("no bookmarks, a small file's count") << false << 3 << QVector<int>{1, 0, 0, 0};
+        << true << smallFilePages + 1 << false << QVector<int>{0, 1, 1, 0};
+    QTest::newRow("no bookmarks, no count") << false << -1 << false << QVector<int>{0, 1, 0, 1};
+    QTest::newRow("no bookmarks, a small file's count")
+        << false << 3 << false << QVector<int>{1, 0, 0, 0};
+    // The check's answer is all the step needs: it asks nothing.
+    QTest::newRow("named targets, read by the merge click's check")
+        << true << 6 << true << QVector<int>{0, 0, 0, 0};
+    QTest::newRow("no bookmarks, read by the merge click's check")
+        << false << 3 << true << QVector<int>{0, 0, 0, 0};
 }
 
-// Every source gets the query of its outline; its pages (which the tool lists with every
-// image they use) only for a file of a few pages, the page list only for targets named by
-// page object, and a page count only where the check gave none.
+// Every source gets the query of its outline unless the merge click's check read it; its
+// pages (which the tool lists with every image they use) only for a file of a few pages,
+// the page list only for targets named by page object, and a page count only where the
+// check gave none.
 void MergeOutlineTest::sourcesAreAskedOnlyWhatTheOutlineNeeds()
 {
     QFETCH(bool, outlined);
     QFETCH(int, checkedPages);
+    QFETCH(bool, fromCheck);
     QFETCH(QVector<int>, runs);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString source = outlined ? m_outlined : m_plain;
     const int realPages = outlined ? 6 : 3;
+    MergeSource entry{source, QStringLiteral("1-z"), checkedPages};
+    if (fromCheck) {
+        const FileCheck check = checkFileReadingOutline(PdfTool(FixturePdf::realToolPath()), source);
+        QCOMPARE(check.pageCount(), checkedPages);
+        QVERIFY(check.outline);
+        entry.checkedOutline = check.outline;
+    }
     FakeToolControl fake(work.path());
     fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
     const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
-    const BookmarkedMerge merge = mergeKeepingBookmarks(
-        PdfTool(FakeToolControl::path()), {{source, QStringLiteral("1-z"), checkedPages}}, outfile);
+    const BookmarkedMerge merge =
+        mergeKeepingBookmarks(PdfTool(FakeToolControl::path()), {entry}, outfile);
     QVERIFY2(merge.result.succeeded, qPrintable(merge.result.firstError));
     const bool countHolds = checkedPages < 0 || checkedPages == realPages;
     QCOMPARE(merge.bookmarks.kept, countHolds);
