@@ -5,9 +5,9 @@
 
 #include "pdf/background_jobs.h"
 #include "pdf/bookmark_split.h"
+#include "pdf/file_check.h"
 #include "pdf/file_check_batch.h"
 #include "pdf/job_reporter.h"
-#include "pdf/file_check.h"
 #include "pdf/merge_job.h"
 #include "pdf/merge_list_row.h"
 #include "pdf/merge_outline_step.h"

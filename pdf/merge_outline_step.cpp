@@ -33,9 +33,9 @@ struct SourceAnswer
 
 // The sources' bookmark queries: per distinct file the outline (unless the merge click's
 // check read it), the page list only when bookmarks name page objects, a page count only
-// when no check gave one and a range runs to the last page, and its version. They start before the merge run so that they
-// run beside it, on one thread fewer than there are cores (the merge run, the longest of
-// all, keeps a core to itself); the job's own thread joins them after the merge run.
+// when no check gave one and a range runs to the last page, and its version. They start before the
+// merge run so that they run beside it, on one thread fewer than there are cores (the merge run,
+// the longest of all, keeps a core to itself); the job's own thread joins them after the merge run.
 class SourceQueries
 {
 public:

@@ -1,8 +1,8 @@
 // Checking files with one page-count query each: how an answer is classified; the check
 // of a small file that reads its bookmarks too, which tells what the page-count query
-// tells; and the batch that runs the queries on worker threads, a limited number at a time, and reports
-// the answers in list order; its cancel, a tool that cannot be started, and its end
-// while queries still run. A stand-in tool (fake_qpdf) answers with chosen delays.
+// tells; and the batch that runs the queries on worker threads, a limited number at a time, and
+// reports the answers in list order; its cancel, a tool that cannot be started, and its end while
+// queries still run. A stand-in tool (fake_qpdf) answers with chosen delays.
 #include "pdf/file_check.h"
 #include "pdf/file_check_batch.h"
 #include "pdf/outline_queries.h"
@@ -284,8 +284,9 @@ void FileCheckBatchTest::checkReadingTheOutlineTellsWhatThePageCountQueryTells()
     const QString path = m_dir->filePath(kind + QStringLiteral(".pdf"));
     const QString source = m_dir->filePath(QStringLiteral("source.pdf"));
     FixturePdf::Extras extras;
-    extras.outline = {{QStringLiteral("One"), 2, FixturePdf::Bookmark::Target::GoToNamed, true, {}},
-                      {QStringLiteral("Two"), 3, FixturePdf::Bookmark::Target::DestArray, true, {}}};
+    extras.outline = {
+        {QStringLiteral("One"), 2, FixturePdf::Bookmark::Target::GoToNamed, true, {}},
+        {QStringLiteral("Two"), 3, FixturePdf::Bookmark::Target::DestArray, true, {}}};
     if (kind == QLatin1String("plain")) {
         QVERIFY(FixturePdf::writeMarkedPdf(path, 3, QStringLiteral("P")));
     } else if (kind == QLatin1String("text")) {
@@ -356,8 +357,8 @@ void FileCheckBatchTest::batchReadsTheOutlineOfTheChosenFilesOnly()
         queries << (run.contains(QStringLiteral("--show-npages")) ? "count " : "outline ") +
                        run.last();
     queries.sort();
-    QCOMPARE(queries, (QStringList{"count " + files[1], "outline " + files[0],
-                                   "outline " + files[2]}));
+    QCOMPARE(queries,
+             (QStringList{"count " + files[1], "outline " + files[0], "outline " + files[2]}));
 }
 
 void FileCheckBatchTest::answersAreReportedInListOrder_data()

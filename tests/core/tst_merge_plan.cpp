@@ -209,10 +209,9 @@ void MergePlanTest::smallFilesCheckReadsTheOutline_data()
                               << "0" << none << 0 << false;
     QTest::newRow("locked") << "locked" << none << none << -1 << false;
     QTest::newRow("damaged") << "damaged" << none << none << -1 << false;
-    QTest::newRow("left out after a failure")
-        << "readable"
-        << "3"
-        << "Loop detected" << 3 << false;
+    QTest::newRow("left out after a failure") << "readable"
+                                              << "3"
+                                              << "Loop detected" << 3 << false;
 }
 
 // The merge click's check of a file that showed at most smallFilePages pages reads its

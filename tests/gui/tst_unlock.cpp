@@ -465,9 +465,9 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     QCOMPARE(runOf(2), unlockedQuery);
     const QStringList outlineQuery{"--json=2", "--json-key=pages", "--json-key=outlines",
                                    "--json-key=acroform"};
-    const QString lockedOutline = (QStringList{tool} + outlineQuery + QStringList{"@-", file})
-                                      .join(' ') +
-                                  " <" + QString::fromUtf8(passwordLine);
+    const QString lockedOutline =
+        (QStringList{tool} + outlineQuery + QStringList{"@-", file}).join(' ') + " <" +
+        QString::fromUtf8(passwordLine);
     const QString plainOutline =
         (QStringList{tool} + outlineQuery + QStringList{plain}).join(' ') + " <";
     QStringList retest{runOf(3), runOf(4), runOf(5), runOf(6)};
