@@ -381,6 +381,8 @@ private slots:
     void mergedFormsShowWhatThePlainMergeShows();
     void documentTheJsonCannotCarryFallsBackAtOnce_data();
     void documentTheJsonCannotCarryFallsBackAtOnce();
+    void stringsAfterAByteOrderMarkKeepTheirBytes_data();
+    void stringsAfterAByteOrderMarkKeepTheirBytes();
     void failedRunsLeaveAPlainMergedFile_data();
     void failedRunsLeaveAPlainMergedFile();
     void sourceAtFaultFailsTheMergeOnce();
@@ -1146,6 +1148,71 @@ void MergeOutlineTest::documentTheJsonCannotCarryFallsBackAtOnce()
              QStringList{FixturePdf::marker("A", 2)});
     QCOMPARE(countRuns(merge.runs, {QStringLiteral("--json-input")}), 0);
     QCOMPARE(plainMergeRuns(merge.runs), 1);
+}
+
+void MergeOutlineTest::stringsAfterAByteOrderMarkKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("string");
+    // The tool's JSON form (qpdf 11.3) writes a string that starts with a byte-order mark
+    // as the text it decodes, and reads that text back in its own encoding.
+    QTest::addColumn<bool>("changedByTheJsonRoute");
+    QTest::newRow("UTF-16 outside the 8-bit text encoding")
+        << QByteArray("<FEFF4E2D6587>") << false;
+    QTest::newRow("binary bytes that read as UTF-16")
+        << QByteArray("<FEFF9A3BC1D2E3F40011>") << false;
+    QTest::newRow("UTF-16 that fits the 8-bit text encoding")
+        << QByteArray("<FEFF00410042>") << true;
+    QTest::newRow("a lone surrogate") << QByteArray("<FEFFD8000041>") << true;
+    QTest::newRow("an odd byte after the mark") << QByteArray("<FEFF1234AB>") << true;
+    QTest::newRow("the little-endian mark") << QByteArray("<FFFE4100>") << true;
+    QTest::newRow("the UTF-8 mark") << QByteArray("<EFBBBF41>") << true;
+}
+
+// A string of a page keeps its bytes in the merge that keeps bookmarks, as it does in the
+// plain merge. Where the route through the tool's JSON form changes them, the merge has no
+// way yet to see it in any answer (a lone surrogate and the text "A" come out alike), so
+// those cases stand as known faults until the merged document takes another route.
+void MergeOutlineTest::stringsAfterAByteOrderMarkKeepTheirBytes()
+{
+    QFETCH(QByteArray, string);
+    QFETCH(bool, changedByTheJsonRoute);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QFile page(work.filePath(QStringLiteral("strings.pdf")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    const QByteArray content = "BT /F1 12 Tf 20 200 Td (Strings) Tj ET";
+    page.write(FixturePdf::pdfOfObjects(
+        "1.4", {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << "
+                "/F1 5 0 R >> >> /Contents 4 0 R /PieceInfo << /Quirevane << /Private " +
+                    string + " >> >> >>",
+                FixturePdf::streamObjectOf(QByteArray(), content),
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+    page.close();
+    const MergeList sources{{page.fileName(), QStringLiteral("1-z")},
+                            {m_outlined, QStringLiteral("2")}};
+    const QString bare = bareMerge(sources, work.filePath(QStringLiteral("bare.pdf")));
+    const MergeReports reports =
+        runMerge(PdfTool(FixturePdf::realToolPath()), sources, work.filePath(mergedName));
+    QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
+    QCOMPARE(reports.bookmarkNote, QString());
+
+    // The string as the tool writes it in each file's uncompressed form.
+    const auto privateString = [](const QString& path) {
+        QByteArray qdf;
+        QString error;
+        if (!runRealTool({"--qdf", "--object-streams=disable", path, "-"}, &qdf, &error))
+            return QStringLiteral("unreadable: ") + error;
+        // Hexadecimal or literal, as the tool chooses.
+        const QRegularExpression entry(
+            QStringLiteral("/Private (<[^>]*>|\\((?:[^()\\\\]|\\\\.)*\\))"));
+        return entry.match(QString::fromLatin1(qdf)).captured(1);
+    };
+    const QString expected = privateString(bare);
+    QCOMPARE(expected, QString::fromLatin1(string).toLower());
+    if (changedByTheJsonRoute)
+        QEXPECT_FAIL("", "the tool's JSON form rewrites this string as text", Abort);
+    QCOMPARE(privateString(work.filePath(mergedName)), expected);
 }
 
 void MergeOutlineTest::failedRunsLeaveAPlainMergedFile_data()
