@@ -394,10 +394,12 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
     const QStringList lines = message.text.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
-    // The tool's own reason names the output it could not write.
+    // The job's private folder cannot be made there, so the tool does not run: the reason
+    // names the folder in the system's words, and there are no details from the tool.
     QVERIFY2(lines[1].contains(outputFolder()), qPrintable(message.text));
-    // The tool's whole report stays at hand under the box's details.
-    QVERIFY2(message.details.contains(lines[1]), qPrintable(message.details));
+    QVERIFY2(lines[1].contains(QStringLiteral("No such file or directory")),
+             qPrintable(message.text));
+    QVERIFY2(message.details.isEmpty(), qPrintable(message.details));
     QCOMPARE(message.actions, QStringList());
     QVERIFY(!window->dlgMergeProgress->isVisible());
     QVERIFY(!QFileInfo::exists(outputFolder()));
