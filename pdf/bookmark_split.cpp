@@ -295,10 +295,14 @@ QString bookmarksNote(const BookmarkSplitJob& job, const std::vector<PartResult>
 JobOutcome outcomeOf(const BookmarkSplitJob& job, const std::vector<PartResult>& results)
 {
     JobOutcome outcome;
-    for (const PartResult& result : results) {
+    for (size_t index = 0; index < results.size(); ++index) {
+        const PartResult& result = results[index];
         if (result.written) {
             outcome.outputFiles << result.placedPath;
-        } else if (outcome.failedRuns++ == 0) {
+            continue;
+        }
+        outcome.notWritten.append({job.outputPaths.value(int(index)), result.error});
+        if (outcome.failedRuns++ == 0) {
             outcome.errorLine = result.error;
             outcome.errorDetails = result.errorDetails;
         }

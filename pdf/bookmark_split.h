@@ -89,6 +89,6 @@ BookmarkSplitJob bookmarkSplitJob(const SplitOutline& outline, int level, const 
 // run; when the bookmarks cannot be added the part is still written, without them. At
 // most parallelParts parts are written at once. Reports like threadSplit: first
 // signalBtnIsEnable(false), splitThread as parts are done, then splitOutcome (the files
-// written in part order, those not written with the first reason, and in bookmarkNote
+// written in part order, those not written with their reasons, and in bookmarkNote
 // the bookmarks that started no part or could not be kept), last splitThread(100).
 void runBookmarkSplit(const BookmarkSplitJob& job, const PdfTool& tool, JobReporter& reporter);

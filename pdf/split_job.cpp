@@ -266,10 +266,13 @@ private:
             .arg(m_plan.at(chunk).range);
     }
 
+    // The file of chunk m_next is not written.
     void countNotWritten(const QString& reason)
     {
         if (m_outcome.failedRuns++ == 0)
             m_outcome.errorLine = reason;
+        m_outcome.notWritten.append(
+            {splitOutputPath(m_job.outputPrefix, m_plan.at(m_next).range), reason});
     }
 
     void reportProgress(const QVector<int>& values)
@@ -361,10 +364,14 @@ void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTo
         const JobResult result = splitChunkIntoPlace(job, tool, work, i, chunk.range, &placed);
         if (result.succeeded) {
             outcome.outputFiles << placed;
-        } else if (outcome.failedRuns++ == 0) {
+        } else {
+            outcome.notWritten.append(
+                {splitOutputPath(job.outputPrefix, chunk.range), result.firstError});
             // The outcome quotes the first failure; its details are that run's report.
-            outcome.errorLine = result.firstError;
-            outcome.errorDetails = result.errorOutput;
+            if (outcome.failedRuns++ == 0) {
+                outcome.errorLine = result.firstError;
+                outcome.errorDetails = result.errorOutput;
+            }
         }
         // The outcome goes out before the final progress, so the window has it at hand
         // when the job ends at 100.

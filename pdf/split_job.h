@@ -62,8 +62,8 @@ QString splitOutputFolder(const QString& outputPrefix);
 
 // The worker body. It reports through the reporter: signalBtnIsEnable(false) first, then
 // splitThread with the progress values of the chunks as they are done, splitOutcome once
-// the tool has ended (the files written, in chunk order, and the number not written with
-// the first reason), and last the final 100.
+// the tool has ended (the files written, in chunk order, and those not written, each with
+// its reason, the first reason also on its own), and last the final 100.
 //
 // Every-N mode: one run of the tool writes all files into a private folder inside the
 // output folder; each file is moved to its output name as soon as it is complete (the

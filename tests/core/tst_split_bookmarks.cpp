@@ -127,6 +127,7 @@ private slots:
     void lockedSourceReadsWithItsPassword();
     void everyPartHasItsPagesNameAndBookmarks();
     void partsWithoutTheirBookmarksAreStillWritten();
+    void partsNotWrittenAreEachNamed();
 
 private:
     QTemporaryDir m_work;
@@ -500,6 +501,32 @@ void SplitBookmarksTest::partsWithoutTheirBookmarksAreStillWritten()
     QCOMPARE(FixturePdf::readPageMarkers(reports.outcome.outputFiles.at(1)),
              FixturePdf::markers("M", 3, 7));
     QCOMPARE(FixturePdf::readOutline(reports.outcome.outputFiles.at(1)), QStringList{});
+}
+
+// An output folder gone before the job starts: no part is written, and every one is named
+// with the reason, the first reason also on its own.
+void SplitBookmarksTest::partsNotWrittenAreEachNamed()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const PdfTool tool(FixturePdf::realToolPath());
+    const SplitOutline read = readSplitOutline(tool, m_manual);
+    QVERIFY2(read.readable, qPrintable(read.failure));
+    const BookmarkSplitJob job = bookmarkSplitJob(read, 1, m_manual, out.path());
+    QVERIFY(QDir(out.path()).removeRecursively());
+
+    const SplitReports reports = runSplit(job, tool);
+    QVERIFY(!reports.outcome.succeeded);
+    QCOMPARE(reports.outcome.outputFiles, QStringList());
+    QCOMPARE(reports.outcome.failedRuns, job.outputPaths.size());
+    QStringList named;
+    for (const JobOutcome::UnwrittenFile& file : reports.outcome.notWritten) {
+        named << file.path;
+        QCOMPARE(file.reason, reports.outcome.errorLine);
+    }
+    QCOMPARE(named, job.outputPaths);
+    QVERIFY2(reports.outcome.errorLine.contains(QDir::toNativeSeparators(out.path())),
+             qPrintable(reports.outcome.errorLine));
 }
 
 QTEST_GUILESS_MAIN(SplitBookmarksTest)

@@ -204,6 +204,21 @@ void SplitWorkerTest::runsAndReports()
         writtenPaths << splitOutputPath(prefix(), range);
     QCOMPARE(outcome.outputFiles, writtenPaths);
     QCOMPARE(outcome.succeeded, reports.contains(QStringLiteral("finished 0 ")));
+    // Every file not written is named, in the order planned, with its reason; the first
+    // reason is the one quoted on its own.
+    QStringList notWrittenPaths;
+    for (const SplitChunk& chunk : splitPlan(job))
+        if (!written.contains(chunk.range))
+            notWrittenPaths << splitOutputPath(prefix(), chunk.range);
+    QStringList named;
+    for (const JobOutcome::UnwrittenFile& file : qAsConst(outcome.notWritten)) {
+        named << file.path;
+        QVERIFY2(!file.reason.isEmpty(), qPrintable(file.path));
+    }
+    QCOMPARE(named, notWrittenPaths);
+    QCOMPARE(outcome.failedRuns, named.size());
+    if (!named.isEmpty())
+        QCOMPARE(outcome.notWritten.first().reason, outcome.errorLine);
 
     QList<QStringList> expectedRuns;
     QList<QStringList> runs = m_fake->loggedRuns();
