@@ -99,7 +99,7 @@ void setCheckAnswer(MergeRow* row, const FileCheck& check)
 
 bool checkReadsOutline(const MergeRow& row)
 {
-    return !row.protectedWhenListed && row.leftOutReason.isEmpty() && row.listedPageCount > 0 &&
+    return row.leftOutReason.isEmpty() && row.listedPageCount > 0 &&
            row.listedPageCount <= smallFilePages;
 }
 

@@ -404,7 +404,10 @@ void MergeFlowTest::smallFilesAreAskedOnceAtTheClickAndKeepTheirBookmarks()
     fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
     *m_tool = PdfTool(FakeToolControl::path());
     mergeAndWait(1);
-    QVERIFY2(m_dialogs->messages[0].text == QStringLiteral("Merge pdf successfully"),
+    // Every bookmark kept: the message has no note about them.
+    QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
+    QVERIFY2(m_dialogs->messages[0].text.startsWith(QStringLiteral("Merged 2 files (36 pages)")) &&
+                 !m_dialogs->messages[0].text.contains(QStringLiteral("bookmarks")),
              qPrintable(m_dialogs->messages[0].text));
 
     QStringList queries;
