@@ -11,10 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,48 +50,6 @@ QStringList describeParts(const QVector<BookmarkPart>& parts)
                      QLatin1Char(' ') + QString::number(part.firstPage) + QLatin1Char('-') +
                      QString::number(part.lastPage) + QStringLiteral(": ") +
                      describeEntries(part.bookmarks);
-    return lines;
-}
-
-QByteArray runRealTool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(FixturePdf::realToolPath(), arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
-// A file's outline as the real tool reads it: "title @page", two blanks a level deeper,
-// "closed" for a closed entry with children.
-void describeToolOutline(const QJsonArray& items, int depth, QStringList* lines)
-{
-    for (const QJsonValue& value : items) {
-        const QJsonObject item = value.toObject();
-        const QJsonArray kids = item.value(QStringLiteral("kids")).toArray();
-        const QJsonValue page = item.value(QStringLiteral("destpageposfrom1"));
-        *lines << QString(depth * 2, QLatin1Char(' ')) +
-                      item.value(QStringLiteral("title")).toString() + QStringLiteral(" @") +
-                      (page.isDouble() ? QString::number(page.toInt()) : QStringLiteral("none")) +
-                      (item.value(QStringLiteral("open")).toBool() || kids.isEmpty()
-                           ? QString()
-                           : QStringLiteral(" closed"));
-        describeToolOutline(kids, depth + 1, lines);
-    }
-}
-
-QStringList outlineOf(const QString& path)
-{
-    QStringList lines;
-    describeToolOutline(
-        QJsonDocument::fromJson(runRealTool({"--json=2", "--json-key=outlines", path}))
-            .object()
-            .value(QStringLiteral("outlines"))
-            .toArray(),
-        0, &lines);
     return lines;
 }
 
@@ -509,8 +463,10 @@ void SplitBookmarksTest::everyPartHasItsPagesNameAndBookmarks()
     for (int part = 0; part < 4; ++part) {
         const QString file = reports.outcome.outputFiles.at(part);
         QCOMPARE(FixturePdf::readPageMarkers(file), pages.at(part));
-        QCOMPARE(outlineOf(file), outlines.at(part));
-        QVERIFY2(!runRealTool({"--check", file}).isEmpty(), qPrintable(file));
+        QCOMPARE(FixturePdf::readOutline(file), outlines.at(part));
+        QString error;
+        QVERIFY2(FixturePdf::runRealTool({"--check", file}, nullptr, &error),
+                 qPrintable(file + QLatin1Char(' ') + error));
     }
     QCOMPARE(old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray(), QByteArray("earlier"));
     // The private folder is gone.
@@ -544,7 +500,7 @@ void SplitBookmarksTest::partsWithoutTheirBookmarksAreStillWritten()
                           "Notes_.pdf, manual_4_Anhang Ü.pdf could not be kept."));
     QCOMPARE(FixturePdf::readPageMarkers(reports.outcome.outputFiles.at(1)),
              FixturePdf::markers("M", 3, 7));
-    QCOMPARE(outlineOf(reports.outcome.outputFiles.at(1)), QStringList{});
+    QCOMPARE(FixturePdf::readOutline(reports.outcome.outputFiles.at(1)), QStringList{});
 }
 
 // An output folder gone before the job starts: no part is written, and every one is named

@@ -6,6 +6,7 @@
 #include "pages/merge_row_preview.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
+#include "pdf/outline_queries.h"
 #include "pdf/pdf_tool.h"
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
@@ -55,6 +56,7 @@ private slots:
     void fileTooLargeToReadIsListedDamagedWithTheReason();
     void rowButtonsRestWhileTheMergeChecksRun();
     void theMergeReadsTheListNotTheCells();
+    void smallFilesAreAskedOnceAtTheClickAndKeepTheirBookmarks();
     void movesKeepEachRowWithItsCells_data();
     void movesKeepEachRowWithItsCells();
     void failedMergeLeavesItsFileOutAndMergesTheOthers();
@@ -393,6 +395,54 @@ void MergeFlowTest::theMergeReadsTheListNotTheCells()
                                              FixturePdf::marker(QStringLiteral("B"), 4)} +
                                  FixturePdf::markers(QStringLiteral("C"), 1, 2);
     QCOMPARE(FixturePdf::readPageMarkers(outcome.outputFiles[0]), expected);
+}
+
+// The merge click's check of a file listed with few pages reads its bookmarks too: the
+// job asks such a file nothing more, and its bookmarks are in the merged file. A file
+// listed with more pages gets the page-count query at the click and its outline query
+// in the job.
+void MergeFlowTest::smallFilesAreAskedOnceAtTheClickAndKeepTheirBookmarks()
+{
+    FixturePdf::Extras extras;
+    extras.outline = {
+        {QStringLiteral("Start"), 2, FixturePdf::Bookmark::Target::GoToNamed, true, {}}};
+    const QString small = marked(QStringLiteral("small"), 3, extras);
+    extras.outline.first().title = QStringLiteral("Later");
+    const QString large = marked(QStringLiteral("large"), smallFilePages + 1, extras);
+    add({small, large});
+    FakeToolControl fake(m_work->path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
+    *m_tool = PdfTool(FakeToolControl::path());
+    mergeAndWait(1);
+    // Every bookmark kept: the message has no note about them.
+    QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
+    QVERIFY2(m_dialogs->messages[0].text.startsWith(QStringLiteral("Merged 2 files (36 pages)")) &&
+                 !m_dialogs->messages[0].text.contains(QStringLiteral("bookmarks")),
+             qPrintable(m_dialogs->messages[0].text));
+
+    QStringList queries;
+    for (const QStringList& run : fake.loggedRuns()) {
+        const QString file = QFileInfo(run.last()).fileName();
+        if (run.contains(QStringLiteral("--show-npages")))
+            queries << QStringLiteral("count ") + file;
+        else if (run.contains(QStringLiteral("--json-key=outlines")))
+            queries << (run.contains(QStringLiteral("--json-key=pages")) ? "outline with pages "
+                                                                         : "outline ") +
+                           file;
+        else if (!run.contains(QStringLiteral("--empty")) && !run.contains("--json-input"))
+            queries << QStringLiteral("other ") + run.join(QLatin1Char(' '));
+    }
+    queries.sort();
+    // The large file's named target needs the page list too.
+    QStringList expected{"count large.pdf", "outline large.pdf", "outline with pages small.pdf",
+                         "other " + FakeToolControl::path() + " --show-pages " + large};
+    expected.sort();
+    QCOMPARE(queries, expected);
+    const QStringList written = outputFiles();
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(FixturePdf::readOutline(QDir(outputFolder()).filePath(written.first())),
+             (QStringList{QStringLiteral("small @1 closed"), QStringLiteral("  Start @2"),
+                          QStringLiteral("large @4 closed"), QStringLiteral("  Later @5")}));
 }
 
 void MergeFlowTest::movesKeepEachRowWithItsCells_data()
