@@ -191,6 +191,7 @@ private slots:
     void damagedOutlineIsRefused();
     void lockedSourceReadsWithItsPassword();
     void everyPartHasItsPagesNameAndBookmarks();
+    void partsWithoutTheirBookmarksAreStillWritten_data();
     void partsWithoutTheirBookmarksAreStillWritten();
     void partGroups_data();
     void partGroups();
@@ -506,14 +507,22 @@ void SplitBookmarksTest::everyPartHasItsPagesNameAndBookmarks()
              QStringList{});
 }
 
-// When the run that adds the outline fails, each part is still written, with its pages,
-// and the note names the files without bookmarks.
+void SplitBookmarksTest::partsWithoutTheirBookmarksAreStillWritten_data()
+{
+    QTest::addColumn<QString>("failingRun");
+    QTest::newRow("the run that adds the outline") << QStringLiteral("--json-input");
+    QTest::newRow("the read of a group's pages") << QStringLiteral("--json-output");
+}
+
+// When the run that adds the outline fails, or the read of the pages it needs, each part is
+// still written, with its pages, and the note names the files without bookmarks.
 void SplitBookmarksTest::partsWithoutTheirBookmarksAreStillWritten()
 {
+    QFETCH(QString, failingRun);
     QTemporaryDir out;
     QVERIFY(out.isValid());
     FakeToolControl fake(out.path());
-    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-input")});
+    fake.passOnExcept(FixturePdf::realToolPath(), {failingRun});
     fake.setStderr("qpdf: cannot write\n");
     fake.setExitStatus(2);
     const QString folder = out.filePath(QStringLiteral("parts"));
