@@ -13,6 +13,7 @@
 #include "pages/pdf_split_page.h"
 #include "pages/split_flow.h"
 #include "pdf/file_names.h"
+#include "pdf/job_folders.h"
 #include "pdf/job_reporter.h"
 
 #include <QBitmap>
@@ -74,6 +75,7 @@ MainWindow::MainWindow(QWidget* parent)
     html = protectedFileWarning();
     setupUi(this);
     extendUI();
+    removeLeftoversOfKilledRuns();
     ui_split_page->progressBar->setValue(0);
     ui_split_page->labPageCount->hide();
 
@@ -115,6 +117,18 @@ QString MainWindow::splitDefaultFolder() const
     const QChar separator = QDir::separator();
     return home + separator + QStringLiteral("Quirevane") + separator +
            QStringLiteral("PDFSplitter");
+}
+
+QStringList MainWindow::outputFolders() const
+{
+    return {beNewOutPath_merger ? strNewOutPath_merger : mergeDefaultFolder(),
+            beNewOutPath_splitter ? strNewOutPath_splitter : splitDefaultFolder()};
+}
+
+void MainWindow::removeLeftoversOfKilledRuns() const
+{
+    for (const QString& folder : outputFolders())
+        removeLeftoverJobFolders(folder);
 }
 
 void MainWindow::extendUI()

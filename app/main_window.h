@@ -32,6 +32,9 @@ public:
     // Default output folders of the two pages.
     QString mergeDefaultFolder() const;
     QString splitDefaultFolder() const;
+    // The output folder each page's jobs write into now, merge page first: its chosen
+    // folder, or its default.
+    QStringList outputFolders() const;
     // The protected-file warning shown by the merge list and the split page.
     const QString& protectedWarning() const { return html; }
     bool mergerPageShown() const { return isMergerPage; }
@@ -148,6 +151,9 @@ private:
     void makeMergeFlow();
     void showOutputFolder(const QString& folder);
     void makeDefaultFolder(const QString& folder);
+    // Removes from the pages' output folders what runs of a killed program left there
+    // (private folders that may hold unlocked pages); running programs' folders stay.
+    void removeLeftoversOfKilledRuns() const;
     // A reporter for a new job's worker, connected to this window's signals.
     std::shared_ptr<JobReporter> newJobReporter();
     // Wires the split page's workflow to the window (main_window_split.cpp).

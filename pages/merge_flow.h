@@ -197,6 +197,7 @@ private:
     void startMergeWorker(const MergePlan& plan, const QString& outfile);
     std::shared_ptr<JobReporter> newReporter();
     void takeOutcome(const JobOutcome& outcome);
+    void tellMergeDone();
     void reportMergeFault(const MergeFault& fault);
     // Starts a merge as soon as the job before has handed back the working controls.
     void mergeAgainWhenIdle();

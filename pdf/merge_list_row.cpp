@@ -68,7 +68,6 @@ int pageBound(const MergeListRow& row)
 MergeRow mergeRowOf(const MergeListRow& row)
 {
     MergeRow merged(row.path, row.rangeText);
-    merged.protectedWhenListed = row.access != MergeListRow::Access::Readable;
     merged.leftOutReason = row.leftOutReason;
     return merged;
 }

@@ -1,6 +1,7 @@
 #include "pdf/merge_outline_step.h"
 
 #include "pdf/common.h"
+#include "pdf/job_folders.h"
 #include "pdf/merge_plan.h"
 #include "pdf/outline.h"
 #include "pdf/outline_queries.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <atomic>
@@ -341,14 +341,13 @@ bool formsNeedDecoding(const SourceQueries& queries, bool documentRead,
 }
 
 // The merge as it is made without bookmarks, when the way with them failed for a reason
-// that is not the sources'. The private folder goes first: on a nearly full disk the plain
-// merge needs the room the attempt took.
+// that is not the sources'. The attempt's files are gone by then: on a nearly full disk the
+// plain merge needs the room they took. Its part file goes into the same private folder.
 BookmarkedMerge plainMerge(const PdfTool& tool, const MergeList& sources, const QString& outfile,
-                           QTemporaryDir& work, const QString& failure)
+                           const JobFolder& work, const QString& failure)
 {
-    work.remove();
     BookmarkedMerge merge;
-    merge.result = mergeIntoPlace(tool, sources, outfile);
+    merge.result = mergeIntoPlace(tool, sources, outfile, work.path());
     merge.bookmarks.failure = failure;
     return merge;
 }
@@ -360,14 +359,12 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
 {
     SourceQueries queries(tool, sources, limits);
     queries.start();
-    // Private to this user (QTemporaryDir makes it readable by the owner only), on the
-    // output's file system, removed with everything in it when the job ends.
-    QTemporaryDir work(QFileInfo(outfile).absolutePath() +
-                       QStringLiteral("/.quirevane-merge-XXXXXX"));
+    // Private to this user, on the output's file system, removed with everything in it
+    // when the job ends; a killed run's is removed by a later one.
+    const JobFolder work(QFileInfo(outfile).absolutePath(), JobFolderKind::Merge);
     if (!work.isValid()) {
         queries.stop();
-        return plainMerge(tool, sources, outfile, work,
-                          QStringLiteral("no private folder: ") + work.errorString());
+        return {privateFolderFailure(outfile, work), {}};
     }
     MergeAttempt attempt(work.path());
     JobResult mergeRun = mergeToJson(tool, sources, attempt, StreamDecoding::None);
@@ -418,7 +415,7 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
                 return jsonToPdfCommand(tool.toolPath(), attempt.jsonPath(), update, version,
                                         partPath);
             },
-            outfile);
+            outfile, work.path());
     };
     if (outlineReady) {
         merge.result = writePdf(attempt.updatePath());

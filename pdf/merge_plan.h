@@ -46,8 +46,6 @@ struct MergeRow
     bool isProtected = false;
     // The page count found when the merge started; -1 when not known.
     int pageCount = -1;
-    // Shown as protected since it was listed: the user was told then.
-    bool protectedWhenListed = false;
     // Why an earlier merge failed on this file, which is left out since; empty otherwise.
     QString leftOutReason;
     // Found locked with a password when the merge started (none known, or one that no
@@ -73,26 +71,24 @@ void setCheckAnswer(MergeRow* row, const FileCheck& check);
 QString mergeRangeOf(const QString& rangeText);
 
 // What a merge of the listed rows does: which pages go in, and which listed files stay
-// out for a reason the user is to be told.
+// out, and why.
 struct MergePlan
 {
     // The (path, range) pairs of the rows merged, in table order.
     MergeList sources;
     // The table row of each source.
     QVector<int> sourceRows;
-    // Files left out, each named once, in table order: readable when listed but not now;
+    // Files left out, each named once, in table order, by why: locked with a password the
+    // program does not hold; not readable (damaged, not a PDF file, moved or deleted);
     // without pages; left out after an earlier merge failed on them.
+    QStringList locked;
     QStringList unreadable;
     QStringList withoutPages;
     QStringList failedEarlier;
-    // Every file of those three groups, each named once, in table order.
+    // Every file of those groups, each named once, in table order.
     QStringList leftOut;
 
-    // Something was left out that the user has not been told about when it was listed.
-    bool leftOutAnything() const
-    {
-        return !unreadable.isEmpty() || !withoutPages.isEmpty() || !failedEarlier.isEmpty();
-    }
+    bool leftOutAnything() const { return !leftOut.isEmpty(); }
 };
 MergePlan planMerge(const QVector<MergeRow>& rows);
 
@@ -100,12 +96,18 @@ MergePlan planMerge(const QVector<MergeRow>& rows);
 // give none.
 MergeList mergeJobList(const QVector<MergeRow>& rows);
 
-// Tells which listed files could not be read when the merge started and were left out,
-// one path a line after a sentence that says so.
-QString leftOutText(const QStringList& paths);
-// The same for every group of the plan that is not empty, one after the other; empty
-// when nothing was left out.
+// The number of pages the sources give (each range counted in its file's page count);
+// -1 when a page count is not known.
+qint64 mergedPageCount(const MergeList& sources);
+
+// Tells every file the plan left out, group by group (locked, not readable, without
+// pages, failed earlier): for each group a sentence that says why and how to bring the
+// files in, then one path a line. Empty when nothing was left out.
 QString leftOutText(const MergePlan& plan);
+
+// Why a merge click wrote nothing: no listed row can be merged; every file left out is
+// named with how to bring it in.
+QString nothingMergedText(const MergePlan& plan);
 
 // The input file a failed merge names in its error line, and why the tool failed on it.
 struct MergeFault

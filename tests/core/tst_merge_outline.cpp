@@ -2,6 +2,7 @@
 // whose children move up, open and closed entries, the tool's JSON forms of targets), and
 // the bookmark step of a merge with the real tool, with a stand-in tool that fails or
 // hangs chosen runs, and with a damaged outline that the memory limit stops.
+#include "pdf/job_folders.h"
 #include "pdf/job_reporter.h"
 #include "pdf/merge_job.h"
 #include "pdf/merge_outline_step.h"
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <thread>
 
 using FixturePdf::Bookmark;
 using Target = FixturePdf::Bookmark::Target;
@@ -422,6 +424,7 @@ private slots:
     void failedRunsLeaveAPlainMergedFile();
     void sourceAtFaultFailsTheMergeOnce();
     void failedMergeStopsTheRunningQueries();
+    void unfinishedRunShowsNothingInTheOutputFolder();
 
 private:
     QString fixture(const QString& name, int pages, const QString& label,
@@ -1196,7 +1199,8 @@ void MergeOutlineTest::failedRunsLeaveAPlainMergedFile_data()
 
 // When a run of the bookmarks fails, the merge still succeeds with the plain merged file
 // (every page, no outline), no hidden file or folder is left, and the note says so. The
-// disk has room for the plain merge only once the failed attempt's private folder is gone.
+// disk has room for the plain merge only once the failed attempt's files are gone from the
+// private folder.
 void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
 {
     QFETCH(QStringList, failingRun);
@@ -1215,7 +1219,7 @@ void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
     fake.setStderr("qpdf: No space left on device\n");
     fake.setExitStatus(2);
     fake.setCrash(crash);
-    fake.setNoRoomWhile(out, QStringLiteral(".quirevane-merge-"));
+    fake.setNoRoomWhile(out, QStringLiteral(".quirevane-merge-"), QStringLiteral("run-"));
     const MergeReports reports = runMerge(PdfTool(FakeToolControl::path()), sources, outfile);
 
     QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
@@ -1301,6 +1305,48 @@ void MergeOutlineTest::sourceAtFaultFailsTheMergeOnce()
     QCOMPARE(
         QDir(work.path()).entryList({QStringLiteral("*merge*")}, QDir::AllEntries | QDir::Hidden),
         QStringList());
+}
+
+// While the tool writes the merged file, the output folder shows only the job's private
+// folder: the part file is inside it, nothing named ".part" stands beside the output.
+void MergeOutlineTest::unfinishedRunShowsNothingInTheOutputFolder()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString out = work.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const QString outfile = QDir(out).filePath(QStringLiteral("merge20240131235905.pdf"));
+    const MergeList sources{{m_outlined, QStringLiteral("1-z")}, {m_plain, QStringLiteral("2")}};
+    FakeToolControl fake(work.path());
+    // The run that writes the PDF is held after it has written.
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-input")});
+    fake.setOutput("%PDF-1.4 stand-in");
+    fake.setSleepAfterOutputMs(1500);
+    const auto writingRun = [&fake]() -> QString {
+        for (const QStringList& run : fake.loggedRuns())
+            if (run.contains(QStringLiteral("--json-input")))
+                return run.last();
+        return QString();
+    };
+
+    BookmarkedMerge merge;
+    std::thread worker(
+        [&] { merge = mergeKeepingBookmarks(PdfTool(FakeToolControl::path()), sources, outfile); });
+    // Checks come after the join: a failed check must not leave the thread running.
+    const bool written = QTest::qWaitFor([&] { return QFileInfo(writingRun()).size() > 0; }, 60000);
+    const QStringList shown =
+        QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    worker.join();
+    QVERIFY(written);
+    QCOMPARE(shown.filter(QStringLiteral(".part")), QStringList());
+    const QFileInfo partFile(writingRun());
+    QCOMPARE(partFile.fileName(), QStringLiteral("merge20240131235905.pdf.part"));
+    QCOMPARE(shown, QStringList{partFile.dir().dirName()});
+    QVERIFY2(isJobFolderName(shown.first()), qPrintable(shown.first()));
+    QVERIFY2(merge.result.succeeded, qPrintable(merge.result.firstError));
+    QCOMPARE(
+        QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("merge20240131235905.pdf")});
 }
 
 QTEST_GUILESS_MAIN(MergeOutlineTest)

@@ -187,6 +187,10 @@ private slots:
     void clashingNamesAreNumbered_data();
     void clashingNamesAreNumbered();
 
+    void outlineReadTakesTheQueryShare();
+    void partsAtOnceFollowTheQueryBudget_data();
+    void partsAtOnceFollowTheQueryBudget();
+
     void outlineReadsBackResolved();
     void damagedOutlineIsRefused();
     void lockedSourceReadsWithItsPassword();
@@ -196,6 +200,7 @@ private slots:
     void partGroups_data();
     void partGroups();
     void groupedPartsKeepTheirPagesBookmarksAndLabels();
+    void partsNotWrittenAreEachNamed();
 
 private:
     QTemporaryDir m_work;
@@ -403,6 +408,39 @@ void SplitBookmarksTest::outlineReadsBackResolved()
                           QString::fromUtf8("Anhang Ü 11-12: Anhang Ü@1")}));
     QCOMPARE(plan.skipped, QStringList{QStringLiteral("Project site")});
     QCOMPARE(outlineDepth({}), 0);
+}
+
+// The outline read is a query like the others: its memory bound is the query's share of
+// the machine's budget, not a fixed figure that a large manual can pass.
+void SplitBookmarksTest::outlineReadTakesTheQueryShare()
+{
+    const QueryLimits limits = splitOutlineLimits();
+    QCOMPARE(limits.memoryLimitBytes, QueryBudget::machine().perQueryBytes());
+    QVERIFY(limits.memoryLimitBytes >= QueryBudget::leastPerQuery);
+    QCOMPARE(limits.timeLimitMs, 60000);
+}
+
+void SplitBookmarksTest::partsAtOnceFollowTheQueryBudget_data()
+{
+    const qint64 gib = qint64(1) << 30;
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<qint64>("memory");
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<int>("atOnce");
+    QTest::newRow("memory for two of eight cores") << 0 << 4 * gib << 8 << 2;
+    QTest::newRow("small memory: one at a time") << 0 << 1 * gib << 8 << 1;
+    QTest::newRow("memory for every core") << 0 << 64 * gib << 4 << 4;
+    QTest::newRow("memory unknown: one per core") << 0 << qint64(0) << 6 << 6;
+    QTest::newRow("the job says how many") << 3 << 1 * gib << 8 << 3;
+}
+
+void SplitBookmarksTest::partsAtOnceFollowTheQueryBudget()
+{
+    QFETCH(int, asked);
+    QFETCH(qint64, memory);
+    QFETCH(int, cores);
+    QFETCH(int, atOnce);
+    QCOMPARE(partsWrittenAtOnce(asked, QueryBudget(memory, cores)), atOnce);
 }
 
 // An outline whose list runs in a circle makes the tool's answer grow without end: the
@@ -668,6 +706,32 @@ void SplitBookmarksTest::groupedPartsKeepTheirPagesBookmarksAndLabels()
         QVERIFY2(labels.contains("/S"), labels.constData());
         QCOMPARE(labels, pageLabelsOf(plain));
     }
+}
+
+// An output folder gone before the job starts: no part is written, and every one is named
+// with the reason, the first reason also on its own.
+void SplitBookmarksTest::partsNotWrittenAreEachNamed()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const PdfTool tool(FixturePdf::realToolPath());
+    const SplitOutline read = readSplitOutline(tool, m_manual);
+    QVERIFY2(read.readable, qPrintable(read.failure));
+    const BookmarkSplitJob job = bookmarkSplitJob(read, 1, m_manual, out.path());
+    QVERIFY(QDir(out.path()).removeRecursively());
+
+    const SplitReports reports = runSplit(job, tool);
+    QVERIFY(!reports.outcome.succeeded);
+    QCOMPARE(reports.outcome.outputFiles, QStringList());
+    QCOMPARE(reports.outcome.failedRuns, job.outputPaths.size());
+    QStringList named;
+    for (const JobOutcome::UnwrittenFile& file : reports.outcome.notWritten) {
+        named << file.path;
+        QCOMPARE(file.reason, reports.outcome.errorLine);
+    }
+    QCOMPARE(named, job.outputPaths);
+    QVERIFY2(reports.outcome.errorLine.contains(QDir::toNativeSeparators(out.path())),
+             qPrintable(reports.outcome.errorLine));
 }
 
 QTEST_GUILESS_MAIN(SplitBookmarksTest)

@@ -11,7 +11,6 @@
 #include "pages/split_flow.h"
 #include "pdf/background_jobs.h"
 #include "pdf/file_names.h"
-#include "pdf/merge_plan.h"
 #include "pdf/pdf_tool.h"
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
@@ -278,7 +277,10 @@ void FaultConditionsTest::awkwardOutputFolder()
     const QString newFile = QStringLiteral("new: ") + QDir(m_dir->path()).relativeFilePath(folder);
     if (reason.isEmpty()) {
         if (job == QLatin1String("split")) {
-            QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+            verifyOnlyMessage(QStringLiteral("information"),
+                              QStringLiteral("Split report.pdf into 3 files in %1.").arg(folder),
+                              QStringLiteral("Information"));
+            QCOMPARE(m_dialogs->messages.first().actions, QStringList{"Open folder"});
             QCOMPARE(changes, (QStringList{newFile + "/report_1.pdf", newFile + "/report_2.pdf",
                                            newFile + "/report_3.pdf"}));
             for (int page = 1; page <= sourcePages; ++page)
@@ -286,9 +288,6 @@ void FaultConditionsTest::awkwardOutputFolder()
                              QDir(folder).filePath(QStringLiteral("report_%1.pdf").arg(page))),
                          FixturePdf::markers(sourceLabel, page, page));
         } else {
-            verifyOnlyMessage(QStringLiteral("information"),
-                              QStringLiteral("Merge pdf successfully"),
-                              QStringLiteral("Information"));
             QCOMPARE(changes.size(), 1);
             QVERIFY2(QRegularExpression(QRegularExpression::escape(newFile) +
                                         QStringLiteral("/merge\\d{14}\\.pdf"))
@@ -296,6 +295,10 @@ void FaultConditionsTest::awkwardOutputFolder()
                          .hasMatch(),
                      qPrintable(changes.first()));
             const QString output = QDir(folder).filePath(changes.first().section('/', -1));
+            verifyOnlyMessage(QStringLiteral("information"),
+                              QStringLiteral("Merged 1 file (3 pages) into %1 in %2.")
+                                  .arg(QFileInfo(output).fileName(), folder),
+                              QStringLiteral("Information"));
             QCOMPARE(FixturePdf::readPageMarkers(output),
                      FixturePdf::markers(sourceLabel, 1, sourcePages));
         }
@@ -306,10 +309,13 @@ void FaultConditionsTest::awkwardOutputFolder()
     const FakeDialogs::Message& message = m_dialogs->messages.first();
     QCOMPARE(message.kind, QStringLiteral("warning"));
     QCOMPARE(message.title, QStringLiteral("Warning"));
-    const QString summary = job == QLatin1String("split")
-                                ? QStringLiteral("3 output files of the split could not be "
-                                                 "written.\nFirst error: ")
-                                : QStringLiteral("Merge pdf failed.\n");
+    const QString summary =
+        job == QLatin1String("split")
+            ? QStringLiteral("report.pdf was not split: no file could be written in %1.\n"
+                             "3 files were not written:\n"
+                             "report_1.pdf, report_2.pdf, report_3.pdf: ")
+                  .arg(folder)
+            : QStringLiteral("Merge pdf failed.\n");
     QVERIFY2(message.text.startsWith(summary), qPrintable(message.text));
     QVERIFY2(message.text.contains(reason), qPrintable(message.text));
     // Nothing was written, and nothing in the way (the file standing in for the folder)
@@ -405,9 +411,12 @@ void FaultConditionsTest::unstartableTool()
     m_window->setPdfTool(goodTool);
     if (action == QLatin1String("merge")) {
         mergeAndWait();
-        verifyOnlyMessage(QStringLiteral("information"), QStringLiteral("Merge pdf successfully"),
-                          QStringLiteral("Information"));
-        QCOMPARE(QDir(output).entryList(QDir::Files).size(), 1);
+        const QStringList written = QDir(output).entryList(QDir::Files);
+        QCOMPARE(written.size(), 1);
+        verifyOnlyMessage(
+            QStringLiteral("information"),
+            QStringLiteral("Merged 1 file (3 pages) into %1 in %2.").arg(written.first(), output),
+            QStringLiteral("Information"));
         return;
     }
     act();
@@ -422,6 +431,9 @@ void FaultConditionsTest::unstartableTool()
         waitForSplitEnd();
         QCOMPARE(QDir(output).entryList(QDir::Files, QDir::Name),
                  (QStringList{"report_1.pdf", "report_2.pdf", "report_3.pdf"}));
+        verifyOnlyMessage(QStringLiteral("information"),
+                          QStringLiteral("Split report.pdf into 3 files in %1.").arg(output),
+                          QStringLiteral("Information"));
     }
 }
 
@@ -431,7 +443,9 @@ void FaultConditionsTest::toolThatDisappearsDuringTheJob_data()
     // What the user is told before the tool's reason.
     QTest::addColumn<QString>("summary");
     QTest::newRow("split") << "split"
-                           << "3 output files of the split could not be written.\nFirst error: ";
+                           << "report.pdf was not split: no file could be written in <out>.\n"
+                              "3 files were not written:\n"
+                              "report_1.pdf, report_2.pdf, report_3.pdf: ";
     QTest::newRow("merge") << "merge"
                            << "Merge pdf failed.\n";
 }
@@ -472,7 +486,8 @@ void FaultConditionsTest::toolThatDisappearsDuringTheJob()
 
     QVERIFY(!QFileInfo::exists(tool));
     // The reason names the missing tool, not a missing PDF.
-    verifyOnlyMessage(QStringLiteral("warning"), summary + toolStartFailureText(tool));
+    verifyOnlyMessage(QStringLiteral("warning"), summary.replace(QStringLiteral("<out>"), output) +
+                                                     toolStartFailureText(tool));
     QVERIFY(QDir(output).isEmpty());
 }
 
@@ -503,23 +518,31 @@ void FaultConditionsTest::fileDeletedBetweenAddAndMerge()
     QVERIFY(m_dialogs->messages.isEmpty());
     QVERIFY(QFile::remove(gone));
     const BadFiles::FolderRecord before = BadFiles::recordFolder(sourcesFolder());
+    const QString cannotBeRead =
+        QStringLiteral("This file cannot be read: it is damaged, is not a PDF file, or was moved "
+                       "or deleted. Delete it from the list, or add a readable copy.\n");
 
     if (onlyFile) {
         // Nothing can be merged: no job starts, and the user learns why.
         m_window->btnMerge->click();
         QVERIFY(waitForFileChecks(*m_window));
         verifyOnlyMessage(QStringLiteral("warning"),
-                          QStringLiteral("Nothing was merged.\n") + leftOutText({gone}));
+                          QStringLiteral("Nothing was merged: none of the listed files can be "
+                                         "merged now.\n") +
+                              cannotBeRead + gone);
         QVERIFY(!m_window->dlgMergeProgress);
         QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
         QVERIFY(QDir(output).isEmpty());
     } else {
         mergeAndWait();
-        verifyOnlyMessage(QStringLiteral("information"),
-                          QStringLiteral("Merge pdf successfully\n") + leftOutText({gone}),
-                          QStringLiteral("Information"));
         const QStringList outputs = QDir(output).entryList(QDir::Files);
         QCOMPARE(outputs.size(), 1);
+        verifyOnlyMessage(QStringLiteral("information"),
+                          QStringLiteral("Merged 2 files (2 pages) into %1 in %2.\n"
+                                         "1 listed file was left out.\n")
+                                  .arg(outputs.first(), output) +
+                              cannotBeRead + gone,
+                          QStringLiteral("Information"));
         QCOMPARE(FixturePdf::readPageMarkers(QDir(output).filePath(outputs.first())),
                  (QStringList{FixturePdf::marker(QStringLiteral("first"), 1),
                               FixturePdf::marker(QStringLiteral("last"), 1)}));
@@ -545,12 +568,14 @@ void FaultConditionsTest::sameFileListedTwice()
 
     mergeAndWait();
 
-    verifyOnlyMessage(QStringLiteral("information"), QStringLiteral("Merge pdf successfully"),
-                      QStringLiteral("Information"));
     const QStringList changes =
         BadFiles::differences(before, BadFiles::recordFolder(sourcesFolder()));
     QCOMPARE(changes.size(), 1);
     QVERIFY2(changes.first().startsWith(QStringLiteral("new: merge")), qPrintable(changes.first()));
+    verifyOnlyMessage(QStringLiteral("information"),
+                      QStringLiteral("Merged 2 files (5 pages) into %1 in %2.")
+                          .arg(changes.first().mid(int(qstrlen("new: "))), sourcesFolder()),
+                      QStringLiteral("Information"));
     QCOMPARE(FixturePdf::readPageMarkers(
                  QDir(sourcesFolder()).filePath(changes.first().mid(int(qstrlen("new: "))))),
              FixturePdf::markers(sourceLabel, 1, 3) + FixturePdf::markers(sourceLabel, 2, 3));

@@ -354,8 +354,9 @@ void FileChecksWindowTest::mergeChecksRowsInParallelAndKeepsListOrder()
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), 30000);
 
     // (The stand-in cannot show bookmarks, which the message may say.)
-    QVERIFY2(m_dialogs->messages[0].text.startsWith(QStringLiteral("Merge pdf successfully")),
-             qPrintable(m_dialogs->messages[0].text));
+    QVERIFY2(
+        m_dialogs->messages[0].text.startsWith(QStringLiteral("Merged 5 files (18 pages) into ")),
+        qPrintable(m_dialogs->messages[0].text));
     const QStringList merges = jobRuns();
     QVERIFY(!merges.isEmpty());
     const QString pairs = QStringList{files[0] + " 1-z", files[1] + " 2-3", files[2] + " 1-z",

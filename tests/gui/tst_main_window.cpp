@@ -4,6 +4,7 @@
 #include "app/window_drag.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
+#include "support/bad_files.h"
 #include "support/fake_dialogs.h"
 
 #include <QDir>
@@ -27,6 +28,7 @@ private slots:
     void startsOnTheMergePage();
     void defaultFoldersAreCreated();
     void existingDefaultFolderKeepsItsFiles();
+    void leftoversOfKilledRunsGoAtStartUp();
     void folderInTheWayIsReportedAndWindowStillBuilds();
     void windowIsFramelessFixedAndShaped();
     void tabSkinsFollowThePage();
@@ -191,6 +193,29 @@ void MainWindowTest::existingDefaultFolderKeepsItsFiles()
     earlier.close();
     makeWindow();
     QCOMPARE(QFileInfo(homeFolder("Quirevane/PDFMerger/earlier.pdf")).size(), qint64(8));
+}
+
+// What a killed program's jobs left in the pages' output folders goes when the window is
+// built; a running program's folder and the user's own files stay.
+void MainWindowTest::leftoversOfKilledRunsGoAtStartUp()
+{
+    const QString mergeFolder = homeFolder("Quirevane/PDFMerger");
+    const QString splitFolder = homeFolder("Quirevane/PDFSplitter");
+    const FolderOwner ended = BadFiles::endedProcess();
+    QVERIFY(BadFiles::makeLeftoverJobFolder(mergeFolder + "/.quirevane-merge-aB3dEf", ended));
+    QVERIFY(BadFiles::makeLeftoverJobFolder(splitFolder + "/.quirevane-split-Qw12er", ended));
+    QVERIFY(BadFiles::makeLeftoverJobFolder(mergeFolder + "/.quirevane-merge-Running",
+                                            FolderOwner::thisProcess()));
+    QVERIFY(BadFiles::writeBytes(splitFolder + "/.quirevane-split-Notes1", "the user's notes"));
+
+    makeWindow();
+
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    QCOMPARE(entries(mergeFolder), QStringList{".quirevane-merge-Running"});
+    QCOMPARE(entries(splitFolder), QStringList{".quirevane-split-Notes1"});
+    QCOMPARE(window->outputFolders(), (QStringList{mergeFolder, splitFolder}));
 }
 
 void MainWindowTest::folderInTheWayIsReportedAndWindowStillBuilds()

@@ -9,6 +9,7 @@
 #include "pdf/pdf_tool.h"
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
+#include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
 
 #include <QColor>
@@ -55,6 +56,8 @@ private slots:
     void movesKeepEachRowWithItsCells_data();
     void movesKeepEachRowWithItsCells();
     void failedMergeLeavesItsFileOutAndMergesTheOthers();
+    void mergeThatWroteNoFileIsToldAsAFailure_data();
+    void mergeThatWroteNoFileIsToldAsAFailure();
     void rowTipShowsTheFirstPage();
 
 private:
@@ -365,12 +368,15 @@ void MergeFlowTest::theMergeReadsTheListNotTheCells()
     QCOMPARE(m_busy, (QList<bool>{true, false}));
     QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
     QCOMPARE(m_dialogs->messages[0].title, QStringLiteral("Information"));
-    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
     const JobOutcome& outcome = m_flow->lastOutcome();
     QVERIFY(outcome.succeeded);
     QCOMPARE(outcome.leftOutFiles, QStringList());
     QCOMPARE(outcome.errorLine, QString());
     QCOMPARE(outputFiles().size(), 1);
+    // 2 + 2 + 2 pages, read from the list's ranges.
+    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Merged 3 files (6 pages) into %1 in %2.")
+                                              .arg(outputFiles()[0], outputFolder()));
+    QCOMPARE(m_dialogs->messages[0].actions, (QStringList{"Open file", "Show in folder"}));
     QCOMPARE(outcome.outputFiles, QStringList{QDir(outputFolder()).filePath(outputFiles()[0])});
     const QStringList expected = FixturePdf::markers(QStringLiteral("A"), 2, 3) +
                                  QStringList{FixturePdf::marker(QStringLiteral("B"), 1),
@@ -505,8 +511,11 @@ void MergeFlowTest::failedMergeLeavesItsFileOutAndMergesTheOthers()
     QVERIFY(merged.succeeded);
     QCOMPARE(merged.leftOutFiles, QStringList{broken});
     QCOMPARE(m_dialogs->messages[1].text,
-             QStringLiteral("Merge pdf successfully\nThis listed file was left out because an "
-                            "earlier merge failed on it:\n") +
+             QStringLiteral("Merged 2 files (3 pages) into %1 in %2.\n"
+                            "1 listed file was left out.\n"
+                            "An earlier merge failed on this file: choose its pages again to try "
+                            "it once more, or delete it from the list.\n")
+                     .arg(QFileInfo(merged.outputFiles.value(0)).fileName(), outputFolder()) +
                  QDir::toNativeSeparators(broken));
     QCOMPARE(FixturePdf::readPageMarkers(merged.outputFiles.value(0)),
              FixturePdf::markers(QStringLiteral("A"), 1, 1) +
@@ -554,6 +563,55 @@ void MergeFlowTest::rowTipShowsTheFirstPage()
         for (int x = 0; x < page.width(); ++x)
             inked += qGray(page.pixel(x, y)) < 200 ? 1 : 0;
     QVERIFY2(inked > page.width() * page.height() / 100, "the first page is drawn blank");
+}
+
+void MergeFlowTest::mergeThatWroteNoFileIsToldAsAFailure_data()
+{
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<bool>("writesEmptyFile");
+    QTest::addColumn<bool>("crashes");
+    // The reason that follows "Merge pdf failed.".
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("success said, nothing written")
+        << 0 << false << false << "the PDF tool wrote no output file";
+    QTest::newRow("success said, an empty file written")
+        << 0 << true << false << "the output file is empty";
+    QTest::newRow("the tool's error") << 2 << false << false << "qpdf: out of disk space";
+    QTest::newRow("a crash") << 0 << false << true << "the PDF tool stopped abnormally";
+}
+
+// Whatever the merge run claims, only a merged file in place is told as a success.
+void MergeFlowTest::mergeThatWroteNoFileIsToldAsAFailure()
+{
+    QFETCH(int, exitStatus);
+    QFETCH(bool, writesEmptyFile);
+    QFETCH(bool, crashes);
+    QFETCH(QString, reason);
+    add({marked(QStringLiteral("A"), 2), marked(QStringLiteral("B"), 1)});
+    QVERIFY(m_dialogs->messages.isEmpty());
+    // The checks and the bookmark reads go to the real tool, the merge run to the stand-in.
+    QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("fake")));
+    FakeToolControl fake(workPath(QStringLiteral("fake")));
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--empty")});
+    fake.setExitStatus(exitStatus);
+    fake.setCrash(crashes);
+    if (writesEmptyFile)
+        fake.setOutput(QByteArray());
+    if (exitStatus != 0)
+        fake.setStderr("qpdf: out of disk space\n");
+    *m_tool = PdfTool(FakeToolControl::path());
+
+    mergeAndWait(1);
+
+    const FakeDialogs::Message& told = m_dialogs->messages.first();
+    QCOMPARE(told.kind, QStringLiteral("warning"));
+    QCOMPARE(told.title, QStringLiteral("Warning"));
+    QCOMPARE(told.text, QStringLiteral("Merge pdf failed.\n") + reason);
+    QVERIFY(told.actions.isEmpty());
+    QVERIFY(!m_flow->lastOutcome().succeeded);
+    QCOMPARE(QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(m_dialogs->openedUrls, QList<QUrl>());
 }
 
 QTEST_MAIN(MergeFlowTest)

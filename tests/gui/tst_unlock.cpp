@@ -243,9 +243,11 @@ void UnlockTest::lockedRowsOpenWithTheirPassword()
     m_dialogs->messages.clear();
     m_window->btnMerge->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
-    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
     const QStringList files = outputFiles();
     QCOMPARE(files.size(), 1);
+    QCOMPARE(
+        m_dialogs->messages[0].text,
+        QStringLiteral("Merged 4 files (11 pages) into %1 in %2.").arg(files[0], outputFolder()));
     const QString merged = QDir(outputFolder()).filePath(files[0]);
     QCOMPARE(FixturePdf::readPageMarkers(merged),
              FixturePdf::markers("A", 1, 3) + FixturePdf::markers("L", 1, 4) +
@@ -336,8 +338,14 @@ void UnlockTest::replacedFileIsLockedAgainAndLeftOut()
     m_dialogs->messages.clear();
     m_window->btnMerge->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
-    QVERIFY(m_dialogs->messages[0].text.startsWith(QLatin1String("Merge pdf successfully\n")));
-    QVERIFY(m_dialogs->messages[0].text.contains(QDir::toNativeSeparators(lockedFile)));
+    // Left out, named as locked, with how to bring it in.
+    QVERIFY2(m_dialogs->messages[0].text.startsWith(QLatin1String("Merged 1 file (2 pages) into ")),
+             qPrintable(m_dialogs->messages[0].text));
+    QVERIFY2(m_dialogs->messages[0].text.endsWith(
+                 QStringLiteral("\n1 listed file was left out.\nThis file is locked with a "
+                                "password: click the lock in its row and type the password.\n") +
+                 QDir::toNativeSeparators(lockedFile)),
+             qPrintable(m_dialogs->messages[0].text));
     verifyLocked(1);
     QCOMPARE(m_window->pdfTool().passwords().count(), 0);
     const QStringList files = outputFiles();
@@ -374,7 +382,9 @@ void UnlockTest::lockedSplitSourceAsksAtOnce()
                                  m_window->btnSplit->isEnabled(),
                              jobTimeoutMs);
     BackgroundJobs::instance().waitForAll();
-    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().text,
+             QStringLiteral("Split locked S.pdf into 2 files in %1.").arg(outputFolder()));
     QCOMPARE(outputFiles(),
              (QStringList{QStringLiteral("locked S_1-3.pdf"), QStringLiteral("locked S_4-5.pdf")}));
     QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath("locked S_1-3.pdf")),
@@ -439,8 +449,9 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     m_dialogs->messages.clear();
     m_window->btnMerge->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
-    QVERIFY2(m_dialogs->messages[0].text.startsWith(QLatin1String("Merge pdf successfully")),
-             qPrintable(m_dialogs->messages[0].text));
+    QVERIFY2(
+        m_dialogs->messages[0].text.startsWith(QLatin1String("Merged 2 files (6 pages) into ")),
+        qPrintable(m_dialogs->messages[0].text));
 
     const QList<QStringList> runs = fake.loggedRuns();
     const QList<QByteArray> inputs = fake.loggedInputs();

@@ -52,6 +52,8 @@
 //                          a PDF (it holds "--pages" but not "--json-output") fails at
 //                          once as on a full disk, before it is handed on: a disk with room
 //                          for one of the two, not both.
+//   FAKE_QPDF_NO_ROOM_INSIDE  With the above: only while such an entry holds an entry that
+//                          starts with this prefix.
 //   FAKE_QPDF_EXIT         Exit status (default 0).
 //   FAKE_QPDF_CRASH        "1": ends through abort() instead of exiting, like a crash.
 //
@@ -101,6 +103,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -364,6 +367,22 @@ bool entryStartsWith(const std::string& folder, const std::string& prefix)
     return found;
 }
 
+// Whether an entry of folder that starts with prefix holds one that starts with inner.
+bool entryHoldsEntry(const std::string& folder, const std::string& prefix, const std::string& inner)
+{
+    std::vector<std::string> matching;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+                matching.push_back(folder + "/" + entry->d_name);
+        ::closedir(dir);
+    }
+    for (const std::string& entry : matching)
+        if (entryStartsWith(entry, inner))
+            return true;
+    return false;
+}
+
 // See FAKE_QPDF_NO_ROOM_WHILE.
 void failWithoutRoom(const Controls& controls, int argc, char** argv)
 {
@@ -372,8 +391,12 @@ void failWithoutRoom(const Controls& controls, int argc, char** argv)
         return;
     const std::string path(blocker);
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos ||
-        !entryStartsWith(path.substr(0, slash), path.substr(slash + 1)))
+    if (slash == std::string::npos)
+        return;
+    const std::string folder = path.substr(0, slash);
+    const std::string prefix = path.substr(slash + 1);
+    const char* inside = controls.get("FAKE_QPDF_NO_ROOM_INSIDE");
+    if (!(inside ? entryHoldsEntry(folder, prefix, inside) : entryStartsWith(folder, prefix)))
         return;
     const std::string message =
         "qpdf: " + std::string(argv[argc - 1]) + ": write failed: No space left on device\n";

@@ -168,10 +168,13 @@ int FakeToolControl::runsMarked() const
     return counts.open(QIODevice::ReadOnly) ? counts.readAll().count('\n') : 0;
 }
 
-void FakeToolControl::setNoRoomWhile(const QString& folder, const QString& namePrefix)
+void FakeToolControl::setNoRoomWhile(const QString& folder, const QString& namePrefix,
+                                     const QString& innerPrefix)
 {
     setVariable(QStringLiteral("FAKE_QPDF_NO_ROOM_WHILE"),
                 QFile::encodeName(QDir(folder).filePath(namePrefix)), 0);
+    if (!innerPrefix.isEmpty())
+        setVariable(QStringLiteral("FAKE_QPDF_NO_ROOM_INSIDE"), QFile::encodeName(innerPrefix), 0);
 }
 
 QList<QStringList> FakeToolControl::loggedRuns() const

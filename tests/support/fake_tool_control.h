@@ -56,8 +56,10 @@ public:
     // Runs the fake answered itself that had put their marks down (after watchRunsAtOnce).
     int runsMarked() const;
     // A run that takes pages into a PDF fails as on a full disk while an entry of folder
-    // starts with namePrefix (see FAKE_QPDF_NO_ROOM_WHILE in fake_tool.cpp).
-    void setNoRoomWhile(const QString& folder, const QString& namePrefix);
+    // starts with namePrefix, and when innerPrefix is given, only while such an entry holds
+    // one that starts with it (see FAKE_QPDF_NO_ROOM_WHILE in fake_tool.cpp).
+    void setNoRoomWhile(const QString& folder, const QString& namePrefix,
+                        const QString& innerPrefix = QString());
 
     // Hands every run to program (the real tool) except the runs whose arguments include
     // all of chosenArguments; those the fake answers with its other controls. A chosen

@@ -1,7 +1,8 @@
 // Renders the main screens to PNG files, for the README and for checking the look by eye:
 // the merge page with readable and protected rows, the split page during a job, the
-// page-selection dialog and its page window, the busy state during a merge, and the keyboard
-// focus ring on a button, the list and a field.
+// page-selection dialog and its page window, the messages at the end of a merge and of a
+// split, the busy state during a merge, and the keyboard focus ring on a button, the list and
+// a field.
 //
 // Usage: render_pictures <output folder> [merge]. Runs on any Qt platform (offscreen or
 // Xvfb). With "merge" only the merge page and its focus rings are rendered. On a screen scaled
@@ -28,8 +29,10 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -66,6 +69,48 @@ bool save(QWidget* widget, const QString& folder, const QString& name)
     std::printf("%s\n", qPrintable(path));
     return true;
 }
+
+// Answers the program's dialogs as the tests do; the end message of a job, when a picture of
+// it is asked for, is the real box, pictured and then closed.
+class PictureDialogs : public FakeDialogs
+{
+public:
+    explicit PictureDialogs(QString folder) : m_folder(std::move(folder)) {}
+
+    // The next end message is saved under name.
+    void pictureNextEndMessage(const QString& name)
+    {
+        m_name = name;
+        m_done = false;
+    }
+    bool pictureDone() const { return m_done; }
+    bool saved() const { return m_saved; }
+
+    int informationWithActions(QWidget* parent, const QString& title, const QString& text,
+                               const QString& details, const QStringList& actions) override
+    {
+        FakeDialogs::informationWithActions(parent, title, text, details, actions);
+        if (m_name.isEmpty())
+            return -1;
+        const QString name = m_name;
+        m_name.clear();
+        // Once the box is shown and laid out: its picture, then it is closed unanswered.
+        QTimer::singleShot(100, [this, name] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            m_saved &= box && save(box, m_folder, name);
+            if (box)
+                box->reject();
+            m_done = true;
+        });
+        return Dialogs::informationWithActions(parent, title, text, details, actions);
+    }
+
+private:
+    QString m_folder;
+    QString m_name;
+    bool m_done = true;
+    bool m_saved = true;
+};
 
 // Confirms a row's page-selection dialog with a typed range.
 int typeRange(QDialog* dialog, const QString& range)
@@ -180,7 +225,7 @@ int main(int argc, char** argv)
     useHighDensityImages();
     QApplication app(argc, argv);
     installFontFallback();
-    FakeDialogs dialogs;
+    PictureDialogs dialogs(output);
 
     bool saved = true;
     {
@@ -205,6 +250,19 @@ int main(int argc, char** argv)
         saved &= save(&dialog, output, "page-selection.png");
         dialog.hide();
         saved &= savePageView(files, output);
+
+        // The end messages: a merge with a locked file left out, then a split.
+        dialogs.pictureNextEndMessage(QStringLiteral("merge-done.png"));
+        window.btnMerge->click();
+        saved &= waitFor([&] { return dialogs.pictureDone() && window.btnMerge->isEnabled(); });
+        window.btnPDFSplitter->click();
+        dialogs.fileAnswers.enqueue({files.filePath("Annual report 2026.pdf")});
+        window.ui_split_page->btnPdfPathScan->click();
+        window.ui_split_page->spinBox->setValue(3);
+        dialogs.pictureNextEndMessage(QStringLiteral("split-done.png"));
+        window.btnSplit->click();
+        saved &= waitFor([&] { return dialogs.pictureDone() && window.btnSplit->isEnabled(); });
+        saved &= dialogs.saved();
 
         // From here on a stand-in tool answers slowly, so the jobs can be pictured running.
         MainWindow running;
