@@ -20,7 +20,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLocale>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
@@ -764,19 +763,20 @@ QVector<Figure> bookmarkSplitFigures(const Setup& setup)
     cores.title = QStringLiteral("Split at bookmarks: a %1-page manual into its %2 chapters")
                       .arg(manualPages)
                       .arg(manualChapters);
-    cores.programSide = QStringLiteral("`runBookmarkSplit` on a worker thread, each chapter with "
-                                       "its bookmarks, as many at a time as cores");
+    cores.programSide =
+        QStringLiteral("`runBookmarkSplit` on a worker thread, each chapter with "
+                       "its bookmarks, as many runs at a time as the machine takes");
     cores.baselineSide =
         QStringLiteral("%1 bare `qpdf --empty --pages <source> a-b -- <out>` runs, %2 at a time")
             .arg(manualChapters)
             .arg(bareRunsAtOnce);
     cores.unit = QStringLiteral("ms");
     cores.target = 1.3;
-    cores.note = QStringLiteral("%1 bookmarks; %2 parts at a time on the program's side (the "
-                                "machine's cores); the outline read when the source is chosen "
-                                "is not counted.")
+    cores.note = QStringLiteral("%1 bookmarks; %2 runs at a time on the program's side (one per "
+                                "core, fewer where memory is small); the outline read when the "
+                                "source is chosen is not counted.")
                      .arg(manualChapters * (1 + 4 * (1 + 2)))
-                     .arg(QThread::idealThreadCount());
+                     .arg(partsWrittenAtOnce(0));
     interleave(rounds(setup, 5, 2), programWith(0), baseline, &cores.samples, WarmUp::No);
 
     // With more than two cores the program's side above writes more parts at once than the
@@ -787,7 +787,7 @@ QVector<Figure> bookmarkSplitFigures(const Setup& setup)
                       .arg(bareRunsAtOnce);
     pairs.programSide =
         QStringLiteral("`runBookmarkSplit` as in 7a, %1 parts at a time").arg(bareRunsAtOnce);
-    pairs.note = QStringLiteral("%1 parts at a time on both sides.").arg(bareRunsAtOnce);
+    pairs.note = QStringLiteral("%1 runs at a time on both sides.").arg(bareRunsAtOnce);
     pairs.samples = Comparison();
     interleave(rounds(setup, 5, 2), programWith(bareRunsAtOnce), baseline, &pairs.samples,
                WarmUp::No);
