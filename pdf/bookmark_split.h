@@ -104,10 +104,11 @@ QVector<BookmarkPartGroup> groupBookmarkParts(const QVector<BookmarkPart>& parts
 // The worker body. Each part is written in a private folder inside the output folder and
 // moved to its output name once complete. The pages of each group of parts are read from
 // the source once, into the tool's JSON form; then each part of several is written from
-// there in one run that adds its outline, and a group of one part is written as PDF with its
-// outline (two runs in all). A part without bookmarks alone in its group is written in one
-// run from the source. When the bookmarks cannot be added the part is still written, from
-// the source, without them. At most parallelParts runs are made at once. Reports like
+// there in one run that adds its outline, and a group of one part is written from its JSON
+// form as PDF with its outline (two runs in all). A part without bookmarks alone in its group
+// is written in one run from the source. When the bookmarks cannot be added the part is still
+// written, from the source, without them. At most partsWrittenAtOnce(parallelParts) runs are
+// made at once. Reports like
 // threadSplit: first signalBtnIsEnable(false), splitThread as parts are done, then
 // splitOutcome (the files written in part order, those not written with their reasons,
 // and in bookmarkNote the bookmarks that started no part or could not be kept), last
