@@ -45,6 +45,8 @@ class MergeFlowTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void cancelledAddTellsBothCounts_data();
+    void cancelledAddTellsBothCounts();
     void initTestCase();
     void init();
     void cleanup();
@@ -249,6 +251,9 @@ void MergeFlowTest::addListsEveryFileWithItsState()
         QCOMPARE(range->m_maxPage, pageBound(listed));
     }
     QCOMPARE(m_flow->listedPaths(), files);
+    // Delete, Up and Down wait for a selected row.
+    QVERIFY(!m_page->btnDel->isEnabled());
+    m_page->tabwidgetMerge->selectRow(1);
     QVERIFY(m_page->btnDel->isEnabled());
     QVERIFY(m_page->btnUp->isEnabled());
 }
@@ -271,9 +276,14 @@ void MergeFlowTest::fileTooLargeToReadIsListedDamagedWithTheReason()
     QCOMPARE(listedState(rows[2]), ListedState::Readable);
     QCOMPARE(rows[1].unreadableReason, QStringLiteral("too large to read"));
     QVERIFY(rows[0].unreadableReason.isEmpty());
+    // The name's tip is the whole path, over the reason when there is one.
     QCOMPARE(table()->item(1, PathColumn)->toolTip(),
+             QDir::toNativeSeparators(files[1]) +
+                 QStringLiteral("\nDamaged or not a PDF file: too large to read"));
+    QCOMPARE(table()->item(1, SizeColumn)->toolTip(),
              QStringLiteral("Damaged or not a PDF file: too large to read"));
-    QVERIFY(table()->item(0, PathColumn)->toolTip().isEmpty());
+    QCOMPARE(table()->item(0, PathColumn)->toolTip(), QDir::toNativeSeparators(files[0]));
+    QVERIFY(table()->item(0, SizeColumn)->toolTip().isEmpty());
     QVERIFY(table()
                 ->item(1, IndexColumn)
                 ->data(Qt::AccessibleTextRole)
@@ -527,7 +537,7 @@ void MergeFlowTest::failedMergeLeavesItsFileOutAndMergesTheOthers()
     m_flow->setRowRange(1, QStringLiteral("1-z"));
     QCOMPARE(listedState(m_flow->rows().at(1)), ListedState::Readable);
     QVERIFY(!table()->item(1, PathColumn)->data(Qt::ForegroundRole).isValid());
-    QCOMPARE(table()->item(1, PathColumn)->toolTip(), QString());
+    QCOMPARE(table()->item(1, PathColumn)->toolTip(), QDir::toNativeSeparators(broken));
 }
 
 // Pointing at a row shows the file's name over a small picture of its first page, drawn
@@ -563,6 +573,27 @@ void MergeFlowTest::rowTipShowsTheFirstPage()
         for (int x = 0; x < page.width(); ++x)
             inked += qGray(page.pixel(x, y)) < 200 ? 1 : 0;
     QVERIFY2(inked > page.width() * page.height() / 100, "the first page is drawn blank");
+}
+
+void MergeFlowTest::cancelledAddTellsBothCounts_data()
+{
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("notAdded");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("some of each") << 3 << 5
+                                  << "Adding was cancelled: 3 files were added, 5 were not.";
+    QTest::newRow("one added") << 1 << 2 << "Adding was cancelled: 1 file was added, 2 were not.";
+    QTest::newRow("one not added")
+        << 4 << 1 << "Adding was cancelled: 4 files were added, 1 was not.";
+    QTest::newRow("none added") << 0 << 7 << "Adding was cancelled: no file was added, 7 were not.";
+}
+
+void MergeFlowTest::cancelledAddTellsBothCounts()
+{
+    QFETCH(int, added);
+    QFETCH(int, notAdded);
+    QFETCH(QString, text);
+    QCOMPARE(MergeFlow::cancelledAddText(added, notAdded), text);
 }
 
 void MergeFlowTest::mergeThatWroteNoFileIsToldAsAFailure_data()
