@@ -153,6 +153,19 @@ private:
     // Makes the merge page's workflow and wires it to the window.
     void makeMergeFlow();
     void showOutputFolder(const QString& folder);
+    // Output folders and the file dialogs' folder remembered from earlier runs.
+    void takeRememberedFolders();
+    // The folder the page shows in the output-folder bar: remembered or default.
+    QString pageOutputFolder(bool mergerPage) const;
+    void outputFolderTyped(const QString& folder);
+    // Checks the output folder on show before a job writes into it (offering to create a
+    // missing one) and remembers it for the next run. False: the job does not start.
+    bool outputFolderReadyForJob();
+    // Writes the shown page's folder to the settings for the next run.
+    void rememberPageFolder();
+    // Where Add's and the split source's file dialogs open: the folder opened last.
+    QString fileDialogFolder() const;
+    void fileDialogOpened(const QString& folder);
     void makeDefaultFolder(const QString& folder);
     // Removes from the pages' output folders what runs of a killed program left there
     // (private folders that may hold unlocked pages); running programs' folders stay.
@@ -173,6 +186,8 @@ private:
     QPoint drag_position;
     QString html;
     QStringList m_folderProblems;
+    // The folder the file dialogs opened last, this run or an earlier one.
+    QString m_dialogFolder;
     bool m_busy = false;
     // The merge page's workflow; a child of this window, destroyed first.
     MergeFlow* m_mergeFlow = nullptr;

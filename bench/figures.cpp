@@ -5,9 +5,11 @@
 
 #include "pdf/background_jobs.h"
 #include "pdf/bookmark_split.h"
+#include "pdf/file_check.h"
 #include "pdf/file_check_batch.h"
 #include "pdf/job_reporter.h"
 #include "pdf/merge_job.h"
+#include "pdf/merge_list_row.h"
 #include "pdf/merge_outline_step.h"
 #include "pdf/merge_plan.h"
 #include "pdf/output_files.h"
@@ -20,7 +22,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLocale>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
@@ -208,22 +209,40 @@ QString writeOutlinedFixture(const QString& folder, const QString& name, int pag
     return path;
 }
 
-// The merge click's checks: one page-count query per listed file, on as many threads as
-// the merge page's batch takes, each answer read into its row as the click does.
-void checkRowsAsTheClickDoes(const PdfTool& tool, QVector<MergeRow>* rows)
+// The rows as Add lists them, each with its check: what the merge list holds before the
+// click.
+QVector<MergeListRow> listRowsAsAddDoes(const PdfTool& tool, const QStringList& files)
 {
+    QVector<MergeListRow> listed;
+    for (const QString& path : files)
+        listed << listedRow(path, checkFile(tool, path));
+    return listed;
+}
+
+// The merge click's checks: one query per listed file (the page-count query, or for a
+// small file the one that also reads its bookmarks), on as many threads as the merge
+// page's batch takes, each answer read into its row as the click does.
+QVector<MergeRow> checkRowsAsTheClickDoes(const PdfTool& tool, const QVector<MergeListRow>& listed)
+{
+    QVector<MergeRow> rows;
     QStringList paths;
-    for (const MergeRow& row : qAsConst(*rows))
+    QVector<bool> readsOutline;
+    for (const MergeListRow& row : listed) {
+        rows << mergeRowOf(row);
         paths << row.path;
+        readsOutline << checkReadsOutline(rows.constLast());
+    }
     FileCheckBatch batch(tool, paths, FileCheckBatch::machineParallelQueries());
+    batch.setOutlineReadFor(readsOutline);
     QEventLoop loop;
-    QObject::connect(&batch, &FileCheckBatch::checked, [rows](int index, const FileCheck& check) {
-        setCheckAnswer(&(*rows)[index], check);
+    QObject::connect(&batch, &FileCheckBatch::checked, [&rows](int index, const FileCheck& check) {
+        setCheckAnswer(&rows[index], check);
     });
     QObject::connect(&batch, &FileCheckBatch::finished, &loop, &QEventLoop::quit);
     batch.start();
     if (batch.isRunning())
         loop.exec();
+    return rows;
 }
 
 // One side-by-side figure: the merge with its bookmark step from the merge click (the
@@ -235,14 +254,15 @@ Figure bookmarkFigure(const Setup& setup, const QString& folderName, const QStri
     const QString baselineOut = subFolder(setup, folderName + QStringLiteral("/baseline"));
     const MergeSides sides = mergeSides(setup, files, baselineOut);
     const PdfTool tool(setup.qpdf);
+    // Listed before the click: not part of the figure.
+    const QVector<MergeListRow> listed = listRowsAsAddDoes(tool, files);
 
     auto program = [&] {
         clearFolder(programOut);
         bool succeeded = false;
         QString note = QStringLiteral("no report");
-        QVector<MergeRow> rows = sides.rows;
         const Sample sample = timed([&] {
-            checkRowsAsTheClickDoes(tool, &rows);
+            const QVector<MergeRow> rows = checkRowsAsTheClickDoes(tool, listed);
             const MergeList list = mergeJobList(rows);
             const QString output = mergeOutputPath(programOut, QDateTime::currentDateTime(), list);
             BackgroundJobs::instance().start([tool, list, output, &succeeded, &note] {
@@ -735,24 +755,28 @@ QVector<Figure> bookmarkSplitFigures(const Setup& setup)
                         plan.parts.at(index).range().toStdString(), "--",
                         local(plan.outputPaths.at(index))});
 
-    auto program = [&] {
-        clearFolder(programOut);
-        JobOutcome outcome;
-        const Sample sample = timed([&] {
-            const BookmarkSplitJob job = bookmarkSplitJob(outline, 1, source, programOut);
-            BackgroundJobs::instance().start([tool, job, &outcome] {
-                JobReporter reporter;
-                QObject::connect(&reporter, &JobReporter::splitOutcome,
-                                 [&outcome](const JobOutcome& sent) { outcome = sent; });
-                runBookmarkSplit(job, tool, reporter);
+    // The program's side with a number of parts at a time (0: the machine's cores).
+    auto programWith = [&](int parallelParts) {
+        return [&, parallelParts] {
+            clearFolder(programOut);
+            JobOutcome outcome;
+            const Sample sample = timed([&] {
+                BookmarkSplitJob job = bookmarkSplitJob(outline, 1, source, programOut);
+                job.parallelParts = parallelParts;
+                BackgroundJobs::instance().start([tool, job, &outcome] {
+                    JobReporter reporter;
+                    QObject::connect(&reporter, &JobReporter::splitOutcome,
+                                     [&outcome](const JobOutcome& sent) { outcome = sent; });
+                    runBookmarkSplit(job, tool, reporter);
+                });
+                BackgroundJobs::instance().waitForAll();
             });
-            BackgroundJobs::instance().waitForAll();
-        });
-        if (!outcome.succeeded || outcome.outputFiles.size() != manualChapters ||
-            !outcome.bookmarkNote.isEmpty())
-            fail(QStringLiteral("the split at bookmarks failed: %1 %2")
-                     .arg(outcome.errorLine, outcome.bookmarkNote));
-        return sample;
+            if (!outcome.succeeded || outcome.outputFiles.size() != manualChapters ||
+                !outcome.bookmarkNote.isEmpty())
+                fail(QStringLiteral("the split at bookmarks failed: %1 %2")
+                         .arg(outcome.errorLine, outcome.bookmarkNote));
+            return sample;
+        };
     };
     auto baseline = [&] {
         clearFolder(baselineOut);
@@ -762,26 +786,40 @@ QVector<Figure> bookmarkSplitFigures(const Setup& setup)
         return sample;
     };
 
-    Figure figure;
-    figure.number = QStringLiteral("7");
-    figure.title = QStringLiteral("Split at bookmarks: a %1-page manual into its %2 chapters")
-                       .arg(manualPages)
-                       .arg(manualChapters);
-    figure.programSide = QStringLiteral(
-        "`runBookmarkSplit` on a worker thread, each chapter in two runs with its bookmarks");
-    figure.baselineSide =
+    Figure cores;
+    cores.number = QStringLiteral("7a");
+    cores.title = QStringLiteral("Split at bookmarks: a %1-page manual into its %2 chapters")
+                      .arg(manualPages)
+                      .arg(manualChapters);
+    cores.programSide =
+        QStringLiteral("`runBookmarkSplit` on a worker thread, each chapter with "
+                       "its bookmarks, as many runs at a time as the machine takes");
+    cores.baselineSide =
         QStringLiteral("%1 bare `qpdf --empty --pages <source> a-b -- <out>` runs, %2 at a time")
             .arg(manualChapters)
             .arg(bareRunsAtOnce);
-    figure.unit = QStringLiteral("ms");
-    figure.target = 1.3;
-    figure.note = QStringLiteral("%1 bookmarks; %2 parts at a time on the program's side (the "
-                                 "machine's cores); the outline read when the source is chosen "
-                                 "is not counted.")
-                      .arg(manualChapters * (1 + 4 * (1 + 2)))
-                      .arg(QThread::idealThreadCount());
-    interleave(rounds(setup, 5, 2), program, baseline, &figure.samples, WarmUp::No);
-    return {figure};
+    cores.unit = QStringLiteral("ms");
+    cores.target = 1.3;
+    cores.note = QStringLiteral("%1 bookmarks; %2 runs at a time on the program's side (one per "
+                                "core, fewer where memory is small); the outline read when the "
+                                "source is chosen is not counted.")
+                     .arg(manualChapters * (1 + 4 * (1 + 2)))
+                     .arg(partsWrittenAtOnce(0));
+    interleave(rounds(setup, 5, 2), programWith(0), baseline, &cores.samples, WarmUp::No);
+
+    // With more than two cores the program's side above writes more parts at once than the
+    // baseline; this one compares the tool work alone, as a machine of two cores sees it.
+    Figure pairs = cores;
+    pairs.number = QStringLiteral("7b");
+    pairs.title = QStringLiteral("Split at bookmarks: the same, %1 parts at a time on both sides")
+                      .arg(bareRunsAtOnce);
+    pairs.programSide =
+        QStringLiteral("`runBookmarkSplit` as in 7a, %1 parts at a time").arg(bareRunsAtOnce);
+    pairs.note = QStringLiteral("%1 runs at a time on both sides.").arg(bareRunsAtOnce);
+    pairs.samples = Comparison();
+    interleave(rounds(setup, 5, 2), programWith(bareRunsAtOnce), baseline, &pairs.samples,
+               WarmUp::No);
+    return {cores, pairs};
 }
 
 } // namespace bench

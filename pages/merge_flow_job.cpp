@@ -53,12 +53,16 @@ void MergeFlow::merge()
     m_mergeStart = MergeInProgress();
     m_mergeStart.outputFolder = outputFolder;
     QStringList paths;
+    QVector<bool> readsOutline;
     for (const MergeListRow& row : qAsConst(m_rows)) {
         m_mergeStart.rows.append(mergeRowOf(row));
         paths << row.path;
+        // A small file's check reads its bookmarks too, for the merge's bookmark step.
+        readsOutline << checkReadsOutline(m_mergeStart.rows.constLast());
     }
     // The files may have been deleted, replaced or protected since they were added.
     FileCheckBatch* checks = startFileChecks(paths, tr("Merge"));
+    checks->setOutlineReadFor(readsOutline);
     setRowButtonsActive(false);
     connect(checks, &FileCheckBatch::checked, this, &MergeFlow::mergeChecked);
     connect(checks, &FileCheckBatch::finished, this, &MergeFlow::mergeChecksFinished);

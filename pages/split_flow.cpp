@@ -49,6 +49,7 @@ void SplitFlow::chooseSourceByDialog()
         m_dialogParent, tr("Select Files"), m_startFolder, QStringLiteral("PDF(*.pdf)"));
     if (chosen.isEmpty())
         return;
+    emit fileDialogOpened(QFileInfo(chosen.first()).absolutePath());
     // Several files may be chosen; a split has one source.
     chooseSource(chosen.first());
 }

@@ -108,6 +108,8 @@ signals:
     void sourceChanged();
     // A job has ended with this outcome, after anything it had to tell was told.
     void splitEnded(const JobOutcome& outcome);
+    // The open button's file dialog was answered with a file of folder.
+    void fileDialogOpened(const QString& folder);
 
 private:
     void clearSource();

@@ -69,6 +69,8 @@ MergeRow mergeRowOf(const MergeListRow& row)
 {
     MergeRow merged(row.path, row.rangeText);
     merged.leftOutReason = row.leftOutReason;
+    if (row.access == MergeListRow::Access::Readable && !row.pageCountText.isEmpty())
+        merged.listedPageCount = pageBound(row);
     return merged;
 }
 

@@ -11,7 +11,8 @@
 // top-level entry per source file holding that file's own bookmarks (planned by
 // pdf/outline.h). Tool runs only: per distinct source a bounded outline query, read as it
 // comes, and the page list only where bookmarks name page objects; in parallel with each
-// other and with the merge run.
+// other and with the merge run. A source whose entries carry what the merge click's check
+// read (MergeSource::checkedOutline) is asked nothing of it again.
 
 struct BookmarkLimits
 {

@@ -2,6 +2,7 @@
 
 #include "pdf/common.h"
 #include "pdf/file_names.h"
+#include "pdf/outline_queries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,6 +94,13 @@ void setCheckAnswer(MergeRow* row, const FileCheck& check)
     // (a replaced file) leaves it locked.
     row->needsPassword = check.isLocked();
     row->pageCount = row->isProtected ? -1 : check.pageCount();
+    row->checkedOutline = row->isProtected ? nullptr : check.outline;
+}
+
+bool checkReadsOutline(const MergeRow& row)
+{
+    return row.leftOutReason.isEmpty() && row.listedPageCount > 0 &&
+           row.listedPageCount <= smallFilePages;
 }
 
 MergePlan planMerge(const QVector<MergeRow>& rows)
@@ -117,7 +125,7 @@ MergePlan planMerge(const QVector<MergeRow>& rows)
             const QString range = mergeRangeOf(row.rangeText);
             if (range.isEmpty())
                 break;
-            plan.sources.append({row.path, range, row.pageCount});
+            plan.sources.append({row.path, range, row.pageCount, row.checkedOutline});
             plan.sourceRows.append(index);
             break;
         }

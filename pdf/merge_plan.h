@@ -51,6 +51,13 @@ struct MergeRow
     // Found locked with a password when the merge started (none known, or one that no
     // longer opens it); such a row is protected too.
     bool needsPassword = false;
+    // The page count the row showed when the merge started (its check when it was listed,
+    // or the password that opened it); -1 when it showed none. It decides which query the
+    // merge's check of the file is (checkReadsOutline).
+    int listedPageCount = -1;
+    // What the merge's check read for the bookmark step (see FileCheck::outline); null
+    // when it read the page count alone or the file is protected.
+    std::shared_ptr<const OutlineAnswer> checkedOutline;
 };
 
 // What a merge makes of a listed row. Each row is in exactly one state; the list shows
@@ -66,6 +73,14 @@ MergeRowState mergeRowState(const MergeRow& row);
 // Reads what the row's check found when the merge started: protected (locked or not),
 // whether a password is needed, and its page count (-1 when protected).
 void setCheckAnswer(MergeRow* row, const FileCheck& check);
+
+// Whether the merge's check of the row is the query that also reads what the bookmark
+// step needs (checkFileReadingOutline): for a file that showed at most smallFilePages
+// pages. Its outline query then brings the pages too, and costs about what a page-count
+// query does; a larger file keeps the page-count query, which stays fast however long it
+// is, and its outline is read beside the merge run. The bound is by pages, not size: a
+// file of a few hundred kilobytes can list a thousand pages of shared images.
+bool checkReadsOutline(const MergeRow& row);
 
 // The range a row contributes, or an empty text when the row has no range.
 QString mergeRangeOf(const QString& rangeText);

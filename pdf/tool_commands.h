@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
+struct OutlineAnswer;
+
 // The PDF tool's command lines: one function per kind of run, each with the command line
 // it gives in the notation of the tool's manual, so the two can be read side by side.
 // These functions only build; starting a run and reading its answer is the adapter's
@@ -56,6 +60,10 @@ struct MergeSource
     // known. Only the bookmark step reads it, and a count that no longer holds shows there
     // as a merged document of another length.
     int pageCount = -1;
+    // What the merge click's check of a small file read for the bookmark step
+    // (pdf/outline_queries.h), which then asks nothing more of it; null when the check read
+    // the page count alone.
+    std::shared_ptr<const OutlineAnswer> checkedOutline = nullptr;
 };
 using MergeList = QVector<MergeSource>;
 
@@ -157,6 +165,16 @@ ToolCommand mergeToJsonCommand(const QString& program, const FilePasswords& pass
 ToolCommand jsonToPdfCommand(const QString& program, const QString& jsonFile,
                              const QString& updateFile, const QString& minVersion,
                              const QString& outfile);
+
+// The pages of the document in JSONFILE that a range names (its own page numbers) as a new
+// file, the document changed first by the JSON update in UPDATEFILE unless updateFile is
+// empty, so that the update can point at those pages' objects; declaring at least VERSION
+// unless minVersion is empty. Nothing of the document but what these pages need is written:
+//   qpdf --json-input JSONFILE [--update-from-json=UPDATEFILE] [--min-version=VERSION]
+//        --pages . RANGE -- OUTFILE
+ToolCommand jsonPagesToPdfCommand(const QString& program, const QString& jsonFile,
+                                  const QString& updateFile, const QString& minVersion,
+                                  const QString& range, const QString& outfile);
 
 // A file for every N pages of a file, named after splitPagesOutputPattern() in the run's
 // working directory. The source is named by its absolute path: the run starts in another

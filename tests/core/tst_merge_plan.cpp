@@ -3,6 +3,7 @@
 // names as the file at fault.
 #include "pdf/merge_list_row.h"
 #include "pdf/merge_plan.h"
+#include "pdf/outline_queries.h"
 
 #include <QtTest>
 #include <limits>
@@ -55,6 +56,9 @@ private slots:
     void rowState();
     void listedRow_data();
     void listedRow();
+    void smallFilesCheckReadsTheOutline_data();
+    void smallFilesCheckReadsTheOutline();
+    void checkedOutlineReachesTheMergeSource();
     void plan_data();
     void plan();
     void pagesGoingIn_data();
@@ -182,6 +186,81 @@ void MergePlanTest::listedRow()
     // Not known before the merge tests the file again.
     QVERIFY(!merged.isProtected);
     QCOMPARE(merged.pageCount, -1);
+}
+
+void MergePlanTest::smallFilesCheckReadsTheOutline_data()
+{
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("pageCountText");
+    QTest::addColumn<QString>("leftOutReason");
+    QTest::addColumn<int>("listedPageCount");
+    QTest::addColumn<bool>("readsOutline");
+    const QString none;
+    const QString small = QString::number(smallFilePages);
+    const QString large = QString::number(smallFilePages + 1);
+    QTest::newRow("one page") << "readable"
+                              << "1" << none << 1 << true;
+    QTest::newRow("at the bound") << "readable" << small << none << smallFilePages << true;
+    QTest::newRow("past the bound") << "readable" << large << none << smallFilePages + 1 << false;
+    QTest::newRow("far past the bound")
+        << "readable"
+        << "99999999999" << none << std::numeric_limits<int>::max() << false;
+    // A file without pages is left out of the merge: nothing to read for it.
+    QTest::newRow("no pages") << "readable"
+                              << "0" << none << 0 << false;
+    QTest::newRow("locked") << "locked" << none << none << -1 << false;
+    QTest::newRow("damaged") << "damaged" << none << none << -1 << false;
+    QTest::newRow("left out after a failure") << "readable"
+                                              << "3"
+                                              << "Loop detected" << 3 << false;
+}
+
+// The merge click's check of a file that showed at most smallFilePages pages reads its
+// bookmarks too; every other file gets the page-count query.
+void MergePlanTest::smallFilesCheckReadsTheOutline()
+{
+    QFETCH(QString, access);
+    QFETCH(QString, pageCountText);
+    QFETCH(QString, leftOutReason);
+    QFETCH(int, listedPageCount);
+    QFETCH(bool, readsOutline);
+    MergeListRow listed;
+    listed.path = QStringLiteral("/a.pdf");
+    listed.access = access == QLatin1String("locked")    ? MergeListRow::Access::Locked
+                    : access == QLatin1String("damaged") ? MergeListRow::Access::Damaged
+                                                         : MergeListRow::Access::Readable;
+    listed.pageCountText = pageCountText;
+    listed.leftOutReason = leftOutReason;
+    const MergeRow row = mergeRowOf(listed);
+    QCOMPARE(row.listedPageCount, listedPageCount);
+    QCOMPARE(checkReadsOutline(row), readsOutline);
+}
+
+// What the check read travels with the row into the merge list; a file found protected
+// at the click takes nothing of it.
+void MergePlanTest::checkedOutlineReachesTheMergeSource()
+{
+    FileCheck readable;
+    readable.state = FileCheck::State::Readable;
+    readable.pageCountText = QStringLiteral("4");
+    readable.outline = std::make_shared<const OutlineAnswer>();
+    FileCheck locked;
+    locked.state = FileCheck::State::Locked;
+    locked.outline = readable.outline;
+    QVector<MergeRow> rows{row("/a.pdf", "4"), row("/b.pdf", "4"), row("/c.pdf", "4")};
+    setCheckAnswer(&rows[0], readable);
+    setCheckAnswer(&rows[1], locked);
+    readable.outline.reset();
+    setCheckAnswer(&rows[2], readable);
+    QCOMPARE(rows[0].checkedOutline, locked.outline);
+    QVERIFY(!rows[1].checkedOutline);
+    QVERIFY(!rows[2].checkedOutline);
+    const MergeList sources = mergeJobList(rows);
+    QCOMPARE(sources.size(), 2);
+    QCOMPARE(sources[0].path, QStringLiteral("/a.pdf"));
+    QCOMPARE(sources[0].checkedOutline, locked.outline);
+    QCOMPARE(sources[0].pageCount, 4);
+    QVERIFY(!sources[1].checkedOutline);
 }
 
 void MergePlanTest::plan_data()

@@ -87,6 +87,9 @@ private:
 
     std::unique_ptr<FakeDialogs> m_dialogs;
     std::unique_ptr<QTemporaryDir> m_dir;
+    // The window's settings (the folders it remembers) live apart from the folder whose
+    // every change the cases check.
+    std::unique_ptr<QTemporaryDir> m_config;
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -98,6 +101,9 @@ void FaultConditionsTest::init()
     qputenv("HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("home"))));
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("home/Quirevane")));
     QVERIFY(QDir().mkpath(sourcesFolder()));
+    m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_config->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
 }
 
 void FaultConditionsTest::cleanup()
@@ -111,6 +117,8 @@ void FaultConditionsTest::cleanup()
     // Qt cannot list (and so not remove) names that are not valid UTF-8.
     BadFiles::removeTree(QFile::encodeName(m_dir->path()));
     m_dir.reset();
+    qunsetenv("XDG_CONFIG_HOME");
+    m_config.reset();
 }
 
 QString FaultConditionsTest::writeSource(const QString& name)
@@ -229,18 +237,26 @@ void FaultConditionsTest::awkwardOutputFolder_data()
     QTest::addColumn<QString>("state");
     // Empty: the job must succeed. Otherwise a piece of the reason the user must see.
     QTest::addColumn<QString>("reason");
+    // A folder that is missing or is a file is caught before the job starts, when the job's
+    // button is clicked: the kind of message the output-folder bar shows then (its text
+    // names the folder), and no job runs.
+    QTest::addColumn<QString>("caughtAtTheClick");
 
     for (const char* job : {"split", "merge"}) {
         const auto row = [job](const char* state) -> QTestData& {
             return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(job, state)))
                    << QString::fromLatin1(job) << QString::fromLatin1(state);
         };
-        row("missing") << "No such file or directory";
-        row("a file") << "Not a directory";
-        row("read-only") << "Permission denied";
-        row("too long for its files") << "File name too long";
-        row("4,000 characters") << QString();
-        row("non-ASCII name") << QString();
+        // Offered to be created; not created, as the question is answered "Cancel".
+        row("missing") << "The output folder %1 does not exist. Create it?"
+                       << "question";
+        row("a file") << "%1 is a file, not a folder. Choose a folder for the files, or type "
+                         "its path."
+                      << "warning";
+        row("read-only") << "Permission denied" << QString();
+        row("too long for its files") << "File name too long" << QString();
+        row("4,000 characters") << QString() << QString();
+        row("non-ASCII name") << QString() << QString();
     }
 }
 
@@ -249,6 +265,7 @@ void FaultConditionsTest::awkwardOutputFolder()
     QFETCH(QString, job);
     QFETCH(QString, state);
     QFETCH(QString, reason);
+    QFETCH(QString, caughtAtTheClick);
     if (state == QLatin1String("read-only") && runningAsRoot())
         QSKIP("Running as root: permissions do not stop root from writing into a folder.");
     makeWindow();
@@ -265,6 +282,23 @@ void FaultConditionsTest::awkwardOutputFolder()
     QCOMPARE(m_window->edtPath->text(), folder);
     const BadFiles::FolderRecord before = BadFiles::recordFolder(m_dir->path());
 
+    if (!caughtAtTheClick.isEmpty()) {
+        if (job == QLatin1String("split"))
+            splitEveryPage();
+        else
+            m_window->btnMerge->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        const FakeDialogs::Message& message = m_dialogs->messages.first();
+        QCOMPARE(message.kind, caughtAtTheClick);
+        QCOMPARE(message.text, reason.arg(QDir::toNativeSeparators(folder)));
+        // Nothing was started or written, and the file in the way was not touched.
+        QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+        QVERIFY(!m_window->workingControlsBusy());
+        QCOMPARE(BadFiles::differences(before, BadFiles::recordFolder(m_dir->path())),
+                 QStringList());
+        return;
+    }
     runJob(job);
 
     // The desktop's list of recent files (in the test's home) names what a job wrote.

@@ -238,8 +238,8 @@ void FaultFilesTest::listedInTheMergeList()
             QVERIFY(message.text.contains(QStringLiteral("damaged or is not a PDF file")));
             QVERIFY(!message.text.contains(QStringLiteral("assword")));
             QVERIFY(!message.text.contains(QStringLiteral("DRM")));
-            QVERIFY(table->item(0, 1)->toolTip().startsWith(
-                QStringLiteral("Damaged or not a PDF file: unable to find trailer")));
+            QVERIFY(table->item(0, 1)->toolTip().contains(
+                QStringLiteral("\nDamaged or not a PDF file: unable to find trailer")));
         }
     } else {
         QCOMPARE(table->item(0, 3)->text(), QString::number(pages));

@@ -35,7 +35,7 @@ private slots:
     void outputFolderPerPage_data();
     void outputFolderPerPage();
     void cancelledFolderDialogChangesNothing();
-    void folderDialogStartsAtHome();
+    void folderDialogStartsAtTheFolderOnShow();
     void chosenFolderShowsItsEnd();
     void openButtonHandsOverTheFolderAsFileUrl();
     void openOnAMissingFolderWarns_data();
@@ -162,7 +162,8 @@ void MainWindowTest::startsOnTheMergePage()
     QCOMPARE(window->ui_split_page->progressBar->value(), 0);
     QCOMPARE(window->edtPath->text(), homeFolder("Quirevane/PDFMerger"));
     QCOMPARE(window->edtPath->cursorPosition(), 0);
-    QVERIFY(window->edtPath->isReadOnly());
+    // A folder may be typed or pasted; it is checked when a job starts.
+    QVERIFY(!window->edtPath->isReadOnly());
     QCOMPARE(window->edtPath->font().family(), QStringLiteral("Segoe UI"));
     QCOMPARE(window->merge_page->objectName(), QStringLiteral("PDFMergePage"));
     QCOMPARE(window->split_page->objectName(), QStringLiteral("PDFSplitPage"));
@@ -347,17 +348,23 @@ void MainWindowTest::cancelledFolderDialogChangesNothing()
     QCOMPARE(window->edtPath->text(), homeFolder("Quirevane/PDFMerger"));
 }
 
-void MainWindowTest::folderDialogStartsAtHome()
+// The chooser opens at the folder on show; at the home folder when that is not there.
+void MainWindowTest::folderDialogStartsAtTheFolderOnShow()
 {
     makeWindow();
-    dialogs->folderAnswers.enqueue("/tmp/x");
+    const QString chosen = homeFolder("chosen");
+    QVERIFY(QDir().mkpath(chosen));
+    dialogs->folderAnswers.enqueue(chosen);
     window->btnScan->click();
     window->btnScan->click();
-    QCOMPARE(dialogs->folderDialogCalls.size(), 2);
-    for (const auto& call : dialogs->folderDialogCalls) {
+    window->edtPath->setText(homeFolder("not there"));
+    window->btnScan->click();
+    QCOMPARE(dialogs->folderDialogCalls.size(), 3);
+    for (const auto& call : dialogs->folderDialogCalls)
         QCOMPARE(call.caption, QStringLiteral("Select Directory"));
-        QCOMPARE(call.folder, home->path());
-    }
+    QCOMPARE(dialogs->folderDialogCalls[0].folder, homeFolder("Quirevane/PDFMerger"));
+    QCOMPARE(dialogs->folderDialogCalls[1].folder, chosen);
+    QCOMPARE(dialogs->folderDialogCalls[2].folder, home->path());
 }
 
 void MainWindowTest::chosenFolderShowsItsEnd()

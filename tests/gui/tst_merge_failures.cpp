@@ -226,10 +226,13 @@ void MergeFailuresTest::verifyShownLeftOut(int row, const QString& reasonPiece)
 
 void MergeFailuresTest::verifyShownMerged(int row)
 {
-    for (int column : {PathColumn, SizeColumn, PagesColumn}) {
+    for (int column : {PathColumn, SizeColumn, PagesColumn})
         QVERIFY(!table()->item(row, column)->data(Qt::ForegroundRole).isValid());
-        QCOMPARE(table()->item(row, column)->toolTip(), QString());
-    }
+    // No reason left in the tips: the name's tip is the whole path alone.
+    const QString path = QDir::toNativeSeparators(m_window->mergeFlow()->rows().at(row).path);
+    QCOMPARE(table()->item(row, PathColumn)->toolTip(), path);
+    QCOMPARE(table()->item(row, SizeColumn)->toolTip(), QString());
+    QCOMPARE(table()->item(row, PagesColumn)->toolTip(), QString());
     QCOMPARE(listedState(m_window->mergeFlow()->rows().at(row)), ListedState::Readable);
     QVERIFY(!rangeCell(row)->lineEdit->styleSheet().contains(QStringLiteral("red")));
 }

@@ -6,6 +6,7 @@
 #include "pages/merge_row_preview.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
+#include "pdf/outline_queries.h"
 #include "pdf/pdf_tool.h"
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
@@ -45,6 +46,8 @@ class MergeFlowTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void cancelledAddTellsBothCounts_data();
+    void cancelledAddTellsBothCounts();
     void initTestCase();
     void init();
     void cleanup();
@@ -53,6 +56,7 @@ private slots:
     void fileTooLargeToReadIsListedDamagedWithTheReason();
     void rowButtonsRestWhileTheMergeChecksRun();
     void theMergeReadsTheListNotTheCells();
+    void smallFilesAreAskedOnceAtTheClickAndKeepTheirBookmarks();
     void movesKeepEachRowWithItsCells_data();
     void movesKeepEachRowWithItsCells();
     void failedMergeLeavesItsFileOutAndMergesTheOthers();
@@ -249,6 +253,9 @@ void MergeFlowTest::addListsEveryFileWithItsState()
         QCOMPARE(range->m_maxPage, pageBound(listed));
     }
     QCOMPARE(m_flow->listedPaths(), files);
+    // Delete, Up and Down wait for a selected row.
+    QVERIFY(!m_page->btnDel->isEnabled());
+    m_page->tabwidgetMerge->selectRow(1);
     QVERIFY(m_page->btnDel->isEnabled());
     QVERIFY(m_page->btnUp->isEnabled());
 }
@@ -271,9 +278,14 @@ void MergeFlowTest::fileTooLargeToReadIsListedDamagedWithTheReason()
     QCOMPARE(listedState(rows[2]), ListedState::Readable);
     QCOMPARE(rows[1].unreadableReason, QStringLiteral("too large to read"));
     QVERIFY(rows[0].unreadableReason.isEmpty());
+    // The name's tip is the whole path, over the reason when there is one.
     QCOMPARE(table()->item(1, PathColumn)->toolTip(),
+             QDir::toNativeSeparators(files[1]) +
+                 QStringLiteral("\nDamaged or not a PDF file: too large to read"));
+    QCOMPARE(table()->item(1, SizeColumn)->toolTip(),
              QStringLiteral("Damaged or not a PDF file: too large to read"));
-    QVERIFY(table()->item(0, PathColumn)->toolTip().isEmpty());
+    QCOMPARE(table()->item(0, PathColumn)->toolTip(), QDir::toNativeSeparators(files[0]));
+    QVERIFY(table()->item(0, SizeColumn)->toolTip().isEmpty());
     QVERIFY(table()
                 ->item(1, IndexColumn)
                 ->data(Qt::AccessibleTextRole)
@@ -383,6 +395,54 @@ void MergeFlowTest::theMergeReadsTheListNotTheCells()
                                              FixturePdf::marker(QStringLiteral("B"), 4)} +
                                  FixturePdf::markers(QStringLiteral("C"), 1, 2);
     QCOMPARE(FixturePdf::readPageMarkers(outcome.outputFiles[0]), expected);
+}
+
+// The merge click's check of a file listed with few pages reads its bookmarks too: the
+// job asks such a file nothing more, and its bookmarks are in the merged file. A file
+// listed with more pages gets the page-count query at the click and its outline query
+// in the job.
+void MergeFlowTest::smallFilesAreAskedOnceAtTheClickAndKeepTheirBookmarks()
+{
+    FixturePdf::Extras extras;
+    extras.outline = {
+        {QStringLiteral("Start"), 2, FixturePdf::Bookmark::Target::GoToNamed, true, {}}};
+    const QString small = marked(QStringLiteral("small"), 3, extras);
+    extras.outline.first().title = QStringLiteral("Later");
+    const QString large = marked(QStringLiteral("large"), smallFilePages + 1, extras);
+    add({small, large});
+    FakeToolControl fake(m_work->path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
+    *m_tool = PdfTool(FakeToolControl::path());
+    mergeAndWait(1);
+    // Every bookmark kept: the message has no note about them.
+    QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
+    QVERIFY2(m_dialogs->messages[0].text.startsWith(QStringLiteral("Merged 2 files (36 pages)")) &&
+                 !m_dialogs->messages[0].text.contains(QStringLiteral("bookmarks")),
+             qPrintable(m_dialogs->messages[0].text));
+
+    QStringList queries;
+    for (const QStringList& run : fake.loggedRuns()) {
+        const QString file = QFileInfo(run.last()).fileName();
+        if (run.contains(QStringLiteral("--show-npages")))
+            queries << QStringLiteral("count ") + file;
+        else if (run.contains(QStringLiteral("--json-key=outlines")))
+            queries << (run.contains(QStringLiteral("--json-key=pages")) ? "outline with pages "
+                                                                         : "outline ") +
+                           file;
+        else if (!run.contains(QStringLiteral("--empty")) && !run.contains("--json-input"))
+            queries << QStringLiteral("other ") + run.join(QLatin1Char(' '));
+    }
+    queries.sort();
+    // The large file's named target needs the page list too.
+    QStringList expected{"count large.pdf", "outline large.pdf", "outline with pages small.pdf",
+                         "other " + FakeToolControl::path() + " --show-pages " + large};
+    expected.sort();
+    QCOMPARE(queries, expected);
+    const QStringList written = outputFiles();
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(FixturePdf::readOutline(QDir(outputFolder()).filePath(written.first())),
+             (QStringList{QStringLiteral("small @1 closed"), QStringLiteral("  Start @2"),
+                          QStringLiteral("large @4 closed"), QStringLiteral("  Later @5")}));
 }
 
 void MergeFlowTest::movesKeepEachRowWithItsCells_data()
@@ -527,7 +587,7 @@ void MergeFlowTest::failedMergeLeavesItsFileOutAndMergesTheOthers()
     m_flow->setRowRange(1, QStringLiteral("1-z"));
     QCOMPARE(listedState(m_flow->rows().at(1)), ListedState::Readable);
     QVERIFY(!table()->item(1, PathColumn)->data(Qt::ForegroundRole).isValid());
-    QCOMPARE(table()->item(1, PathColumn)->toolTip(), QString());
+    QCOMPARE(table()->item(1, PathColumn)->toolTip(), QDir::toNativeSeparators(broken));
 }
 
 // Pointing at a row shows the file's name over a small picture of its first page, drawn
@@ -563,6 +623,27 @@ void MergeFlowTest::rowTipShowsTheFirstPage()
         for (int x = 0; x < page.width(); ++x)
             inked += qGray(page.pixel(x, y)) < 200 ? 1 : 0;
     QVERIFY2(inked > page.width() * page.height() / 100, "the first page is drawn blank");
+}
+
+void MergeFlowTest::cancelledAddTellsBothCounts_data()
+{
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("notAdded");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("some of each") << 3 << 5
+                                  << "Adding was cancelled: 3 files were added, 5 were not.";
+    QTest::newRow("one added") << 1 << 2 << "Adding was cancelled: 1 file was added, 2 were not.";
+    QTest::newRow("one not added")
+        << 4 << 1 << "Adding was cancelled: 4 files were added, 1 was not.";
+    QTest::newRow("none added") << 0 << 7 << "Adding was cancelled: no file was added, 7 were not.";
+}
+
+void MergeFlowTest::cancelledAddTellsBothCounts()
+{
+    QFETCH(int, added);
+    QFETCH(int, notAdded);
+    QFETCH(QString, text);
+    QCOMPARE(MergeFlow::cancelledAddText(added, notAdded), text);
 }
 
 void MergeFlowTest::mergeThatWroteNoFileIsToldAsAFailure_data()

@@ -8,6 +8,7 @@
 #include "pdf/background_jobs.h"
 #include "pdf/merge_plan.h"
 #include "support/fake_dialogs.h"
+#include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
 #include "support/window_waits.h"
 
@@ -15,11 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -93,6 +96,7 @@ private slots:
     void busyStateWhileTheJobRuns();
     void progressEndsOnlyWithTheFileInPlace();
     void failedMergeIsReportedAsFailure();
+    void folderGoneBeforeTheJobIsToldInTheSystemsWords();
     void existingFilesOfThatSecondAreNotOverwritten();
     void toolGoneAtMergeTimeIsReported();
     void lostBookmarksAreToldWithTheSuccess();
@@ -223,13 +227,23 @@ QString MergeJobWindowTest::verifyMergeDoneMessage()
     return files[0];
 }
 
-// The working controls are usable again, with their enabled faces.
+// The working controls are usable again, with their enabled faces; Delete, Up and Down
+// where the selection gives them something to do (the list's own tests go through every
+// case).
 void MergeJobWindowTest::verifyIdle()
 {
     QTRY_VERIFY_WITH_TIMEOUT(window->btnMerge->isEnabled(), jobTimeoutMs);
+    const QTableWidget* list = window->ui_merge_page->tabwidgetMerge;
+    const bool selected = list->selectionModel()->hasSelection();
+    const int current = list->currentRow();
+    const QMap<QString, bool> listButtons{
+        {QStringLiteral("btnDel"), selected},
+        {QStringLiteral("btnUp"), selected && current > 0},
+        {QStringLiteral("btnDown"), selected && current >= 0 && current < list->rowCount() - 1}};
     for (const Skin& skin : workingSkins) {
-        QVERIFY2(button(skin.button)->isEnabled(), skin.button);
-        QCOMPARE(button(skin.button)->styleSheet(), skin.enabled);
+        const bool enabled = listButtons.value(QLatin1String(skin.button), true);
+        QVERIFY2(button(skin.button)->isEnabled() == enabled, skin.button);
+        QCOMPARE(button(skin.button)->styleSheet(), enabled ? skin.enabled : skin.disabled);
     }
     QVERIFY(window->btnScan->isEnabled());
 }
@@ -351,7 +365,8 @@ void MergeJobWindowTest::busyStateWhileTheJobRuns()
 {
     makeWindow();
     add({fixture(QStringLiteral("A"), 2)});
-    // One row: Delete is enabled, Up and Down are not.
+    // One row, selected: Delete is enabled, Up and Down are not.
+    window->ui_merge_page->tabwidgetMerge->selectRow(0);
     QVERIFY(window->ui_merge_page->btnDel->isEnabled());
     QVERIFY(!window->ui_merge_page->btnUp->isEnabled());
     QVERIFY(!window->ui_merge_page->btnDown->isEnabled());
@@ -395,8 +410,11 @@ void MergeJobWindowTest::busyStateWhileTheJobRuns()
     waitForMessage();
     // At 100 the dialog resets and closes.
     QVERIFY(!progress->isVisible());
-    // With one row Delete, Up and Down are all enabled after the job.
+    // After the job the row is still selected: Delete is enabled again, Up and Down are not,
+    // as there is nowhere to move it.
     verifyIdle();
+    QVERIFY(window->ui_merge_page->btnDel->isEnabled());
+    QVERIFY(!window->ui_merge_page->btnUp->isEnabled());
     QCOMPARE(window->btnScan->styleSheet(), scanSkin);
 }
 
@@ -441,8 +459,61 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
 {
     makeWindow();
     add({fixture(QStringLiteral("A"), 2)});
-    QVERIFY(QDir(outputFolder()).removeRecursively());
+    // The real tool does everything, except that each run that writes the merged file fails
+    // as on a full disk: the stand-in answers them with the tool's words, naming the file.
+    // Those are the runs that read the merged pages back in (with the bookmarks, and
+    // without them), and the plain merge tried last.
+    FakeToolControl tool(work->path());
+    tool.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-input")});
+    tool.setStderr("qpdf: " + QFile::encodeName(outputFolder()) +
+                   "/.merge.pdf.part: write failed: No space left on device\n");
+    tool.setExitStatus(2);
+    QVERIFY(QDir(work->path()).mkpath(QStringLiteral("disk/full")));
+    tool.setNoRoomWhile(workPath(QStringLiteral("disk")), QStringLiteral("full"));
+    window->setPdfTool(PdfTool(FakeToolControl::path()));
     merge();
+    waitForMessage();
+
+    QCOMPARE(dialogs->messages.size(), 1);
+    const FakeDialogs::Message& message = dialogs->messages[0];
+    QCOMPARE(message.kind, QStringLiteral("warning"));
+    QCOMPARE(message.title, QStringLiteral("Warning"));
+    const QStringList lines = message.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
+    QVERIFY2(!message.text.contains(QStringLiteral("Merged")), qPrintable(message.text));
+    // The tool's own reason names the output it could not write.
+    QVERIFY2(lines[1].contains(outputFolder()), qPrintable(message.text));
+    QVERIFY2(lines[1].contains(QStringLiteral("No space left on device")),
+             qPrintable(message.text));
+    // The tool's whole report stays at hand under the box's details.
+    QVERIFY2(message.details.contains(lines[1]), qPrintable(message.details));
+    QCOMPARE(message.actions, QStringList());
+    QVERIFY(!window->dlgMergeProgress->isVisible());
+    // Nothing is left of the failed write, not even a part file.
+    QVERIFY(QDir(outputFolder())
+                .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty());
+    // The last try was the plain merge into the output folder.
+    QVERIFY(tool.loggedRuns().last().last().startsWith(outputFolder() + QLatin1Char('/')));
+    verifyIdle();
+}
+
+// The output folder is there when Merge is clicked (a missing one is offered to be created
+// first) but goes while the files are tested again.
+void MergeJobWindowTest::folderGoneBeforeTheJobIsToldInTheSystemsWords()
+{
+    makeWindow();
+    add({fixture(QStringLiteral("A"), 2)});
+    FakeToolControl tool(work->path());
+    tool.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--answered-by-the-stand-in")});
+    tool.holdRuns();
+    window->setPdfTool(PdfTool(FakeToolControl::path()));
+    window->btnMerge->click();
+    QVERIFY(QTest::qWaitFor([&] { return !tool.loggedRuns().isEmpty(); }, jobTimeoutMs));
+    QVERIFY(QDir(outputFolder()).removeRecursively());
+    tool.releaseRuns();
+    QVERIFY(waitForFileChecks(*window));
     waitForMessage();
 
     QCOMPARE(dialogs->messages.size(), 1);
@@ -462,6 +533,8 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
     QCOMPARE(message.actions, QStringList());
     QVERIFY(!window->dlgMergeProgress->isVisible());
     QVERIFY(!QFileInfo::exists(outputFolder()));
+    // The re-test was the only run: no merge run was started.
+    QCOMPARE(tool.loggedRuns().size(), 1);
     verifyIdle();
 }
 

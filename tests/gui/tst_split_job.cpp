@@ -638,7 +638,12 @@ void SplitJobTest::failedRunsAreReportedOnce()
         QVERIFY(QDir(outputFolder).removeRecursively());
     QSignalSpy progress(m_window.get(), &MainWindow::splitThread);
 
-    m_window->slotSplit();
+    // The folder goes after the click's own check of the output folder (which would offer
+    // to create a missing one): the split starts as the click leaves it to the page.
+    if (removeOutputFolder)
+        m_window->splitFlow()->split(m_window->edtPath->text());
+    else
+        m_window->slotSplit();
     waitForSplitEnd(progress, reports);
     if (QTest::currentTestFailed())
         return;

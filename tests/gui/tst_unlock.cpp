@@ -440,11 +440,13 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     m_typing = QStringList{password};
     indexCell(0)->btnLock->click(); // run 3
     verifyReadable(0, QStringLiteral("3"));
-    // Runs 4 and 5: the re-test, both at once; then the merge run, with the outline
-    // queries beside it, and the later runs that write the merged file (the stand-in's
-    // answers hold no bookmarks). Every one of them writes the bytes to its last argument;
-    // a query writes them over the file it names, which no later run reads.
-    for (int run = 6; run <= 16; ++run)
+    // Runs 4 to 7: the re-test, both files at once, each a small file's check that reads
+    // its bookmarks too and, since the stand-in's answer is no outline, then its page
+    // count; then the merge run, with the outline queries beside it, and the later runs
+    // that write the merged file (the stand-in's answers hold no bookmarks). Every one of
+    // them writes the bytes to its last argument; a query writes them over the file it
+    // names, which no later run reads.
+    for (int run = 8; run <= 18; ++run)
         fake.setOutput("%PDF-1.4 merged", run);
     m_dialogs->messages.clear();
     m_window->btnMerge->click();
@@ -455,7 +457,7 @@ void UnlockTest::windowRunsNeverCarryThePassword()
 
     const QList<QStringList> runs = fake.loggedRuns();
     const QList<QByteArray> inputs = fake.loggedInputs();
-    QVERIFY(runs.size() >= 7);
+    QVERIFY(runs.size() >= 9);
     const QByteArray passwordLine = "--password=" + password.toUtf8() + '\n';
     // Each run with its standard input, as one text, for the runs whose order is not fixed.
     const auto runOf = [&](int run) {
@@ -472,13 +474,20 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     addExpected.sort();
     QCOMPARE(add, addExpected);
     QCOMPARE(runOf(2), unlockedQuery);
-    QStringList retest{runOf(3), runOf(4)};
+    const QStringList outlineQuery{"--json=2", "--json-key=pages", "--json-key=outlines",
+                                   "--json-key=acroform"};
+    const QString lockedOutline =
+        (QStringList{tool} + outlineQuery + QStringList{"@-", file}).join(' ') + " <" +
+        QString::fromUtf8(passwordLine);
+    const QString plainOutline =
+        (QStringList{tool} + outlineQuery + QStringList{plain}).join(' ') + " <";
+    QStringList retest{runOf(3), runOf(4), runOf(5), runOf(6)};
     retest.sort();
-    QStringList retestExpected{unlockedQuery, plainQuery};
+    QStringList retestExpected{unlockedQuery, plainQuery, lockedOutline, plainOutline};
     retestExpected.sort();
     QCOMPARE(retest, retestExpected);
     int mergeRuns = 0;
-    for (int run = 5; run < runs.size(); ++run)
+    for (int run = 7; run < runs.size(); ++run)
         if (runs[run].contains(QStringLiteral("--pages"))) {
             ++mergeRuns;
             QCOMPARE(runs[run].mid(0, 6),
@@ -486,7 +495,7 @@ void UnlockTest::windowRunsNeverCarryThePassword()
         }
     QCOMPARE(mergeRuns, 1);
     // The merge run, and the bookmark step's runs that open the locked file, use it too.
-    for (int run = 5; run < runs.size(); ++run) {
+    for (int run = 3; run < runs.size(); ++run) {
         const bool opensLockedFile = runs[run].contains(file);
         QCOMPARE(inputs[run], opensLockedFile ? passwordLine : QByteArray());
         QCOMPARE(runs[run].contains(QStringLiteral("@-")), opensLockedFile);

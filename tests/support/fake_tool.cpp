@@ -59,6 +59,9 @@
 //                          for one of the two, not both.
 //   FAKE_QPDF_NO_ROOM_INSIDE  With the above: only while such an entry holds an entry that
 //                          starts with this prefix.
+//   FAKE_QPDF_HOLD_WHILE   A path: the run, once logged, waits while something exists
+//                          there (the test removes it to let the runs go on); fails with
+//                          status 99 when it is still there after 60 seconds.
 //   FAKE_QPDF_EXIT         Exit status (default 0).
 //   FAKE_QPDF_CRASH        "1": ends through abort() instead of exiting, like a crash.
 //
@@ -480,6 +483,21 @@ void awaitRemoval(const std::string& path)
     }
 }
 
+// Waits while the test keeps something at path.
+void holdWhilePresent(const char* path)
+{
+    if (!path)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::access(path, F_OK) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            errno = ETIMEDOUT;
+            fail(std::string("the runs were held at ") + path + " for too long");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // The value of "--split-pages=N", or 0 when the run is no split.
 long splitPagesOption(int argc, char** argv)
 {
@@ -559,6 +577,7 @@ int main(int argc, char** argv)
         logRun(logPath, input);
     }
     const Controls controls(runNumber);
+    holdWhilePresent(controls.get("FAKE_QPDF_HOLD_WHILE"));
     failWithoutRoom(controls, argc, argv);
     passOnUnlessChosen(controls, argc, argv);
     const RunningMark running(controls.get("FAKE_QPDF_RUNNING_DIR"));

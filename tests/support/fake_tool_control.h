@@ -42,6 +42,10 @@ public:
     void setExitStatus(int status, int run = 0);
     // Makes the run end through abort() instead of exiting.
     void setCrash(bool crash, int run = 0);
+    // Holds every run started from now on, once it has been logged, until releaseRuns:
+    // a test sees which runs started without racing them.
+    void holdRuns();
+    void releaseRuns();
     // Makes every run leave its standard input unread.
     void setIgnoreStdin(bool ignore);
     // Adds a random sleep of up to milliseconds to every run.
@@ -101,6 +105,7 @@ private:
 
     QString m_folder;
     QString m_logPath;
+    QString m_holdPath;
     QStringList m_variables;
     int m_fileCounter = 0;
 };

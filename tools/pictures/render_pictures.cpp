@@ -1,9 +1,10 @@
 // Renders the main screens to PNG files, for the README and for checking the look by eye:
-// the merge page with readable and protected rows, the split page during a job with its
-// Cancel and file count, the page-selection dialog and its page window, the messages at the
-// end of a merge and of a split, the busy state during a merge, the merge's progress dialog,
-// the question when the window is closed during a job, and the keyboard focus ring on a
-// button, the list and a field.
+// the merge page empty (with its hint) and with readable and protected rows, the split page
+// during a job with its Cancel and file count, the page-selection dialog and its page window,
+// the question about a missing output folder, the messages at the end of a merge and of a
+// split, the busy state during a merge, the merge's progress dialog, the question when the
+// window is closed during a job, and the keyboard focus ring on a button, the list and a
+// field.
 //
 // Usage: render_pictures <output folder> [merge]. Runs on any Qt platform (offscreen or
 // Xvfb). With "merge" only the merge page and its focus rings are rendered. On a screen scaled
@@ -29,8 +30,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -68,6 +71,33 @@ bool save(QWidget* widget, const QString& folder, const QString& name)
     QApplication::processEvents();
     const QString path = QDir(folder).filePath(pictureName(name));
     if (!widget->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// A dialog with its window title over it: offscreen there is no window system to draw the
+// title bar, so a plain strip with the title stands in for it.
+bool saveWithTitle(QWidget* dialog, const QString& folder, const QString& name)
+{
+    QApplication::processEvents();
+    const QPixmap body = dialog->grab();
+    const qreal ratio = body.devicePixelRatio();
+    const int strip = dialog->fontMetrics().height() + 12;
+    QPixmap picture(body.width(), body.height() + qRound(strip * ratio));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(QColor(0xe8, 0xe8, 0xe8));
+    QPainter painter(&picture);
+    painter.setFont(dialog->font());
+    painter.setPen(Qt::black);
+    const int width = qRound(body.width() / ratio);
+    painter.drawText(QRect(0, 0, width, strip), Qt::AlignCenter, dialog->windowTitle());
+    painter.drawPixmap(0, strip, body);
+    painter.end();
+    const QString path = QDir(folder).filePath(pictureName(name));
+    if (!picture.save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -189,6 +219,34 @@ bool savePageView(const QDir& files, const QString& folder)
     return save(&window, folder, "page-view.png");
 }
 
+// The question a merge into a typed folder that does not exist asks, drawn as the
+// program's question boxes are (Dialogs::question) with the words the window gave.
+bool saveCreateFolderQuestion(MainWindow& window, FakeDialogs& dialogs, const QDir& home,
+                              const QString& folder)
+{
+    window.edtPath->setText(home.filePath(QStringLiteral("Documents/Merged")));
+    const int before = dialogs.messages.size();
+    window.btnMerge->click();
+    if (dialogs.messages.size() != before + 1) {
+        std::fprintf(stderr, "the merge asked nothing about the missing folder\n");
+        return false;
+    }
+    const FakeDialogs::Message asked = dialogs.messages.last();
+    QMessageBox box(QMessageBox::Question, asked.title, asked.text, QMessageBox::NoButton, &window);
+    QAbstractButton* last = nullptr;
+    for (int i = 0; i < asked.actions.size(); ++i)
+        last = box.addButton(asked.actions.at(i), i == asked.actions.size() - 1
+                                                      ? QMessageBox::RejectRole
+                                                      : QMessageBox::AcceptRole);
+    if (last)
+        box.setDefaultButton(static_cast<QPushButton*>(last));
+    box.show();
+    const bool saved = save(&box, folder, "create-folder.png");
+    box.hide();
+    window.edtPath->setText(window.mergeDefaultFolder());
+    return saved;
+}
+
 bool makeFixtures(const QDir& files)
 {
     FixturePdf::Extras handbook;
@@ -236,6 +294,8 @@ int main(int argc, char** argv)
     {
         MainWindow window;
         window.show();
+        // The empty list with its hint.
+        saved &= save(&window, output, "merge-empty.png");
         fillMergeList(window, dialogs, files);
         saved &= save(&window, output, "merge.png");
         saved &= saveFocusPictures(window, output);
@@ -247,14 +307,16 @@ int main(int argc, char** argv)
 
         CDlgMerge dialog(&window);
         dialog.setMaxPage(12);
+        dialog.setFileName(QStringLiteral("Annual report 2026.pdf"));
         dialog.setEditPage(QStringLiteral("2-4"));
         PageViewSource report;
         report.path = files.filePath(QStringLiteral("Annual report 2026.pdf"));
         dialog.setPageSource(report);
         dialog.show();
-        saved &= save(&dialog, output, "page-selection.png");
+        saved &= saveWithTitle(&dialog, output, "page-selection.png");
         dialog.hide();
         saved &= savePageView(files, output);
+        saved &= saveCreateFolderQuestion(window, dialogs, home, output);
 
         // The end messages: a merge with a locked file left out, then a split.
         dialogs.pictureNextEndMessage(QStringLiteral("merge-done.png"));
