@@ -10,6 +10,7 @@
 #include "pages/pdf_split_page.h"
 #include "pages/split_flow.h"
 #include "pdf/background_jobs.h"
+#include "pdf/outline_queries.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
@@ -57,6 +58,9 @@ private slots:
 private:
     void makeWindow();
     QString fixture(const QString& name, int pages);
+    // Two files too large for their checks to read their bookmarks as well: the merge's
+    // own queries read them, in its bookmark stage.
+    QStringList twoFiles();
     // Lists the files and starts a merge with the progress dialog showing.
     QProgressDialog* startMerge(const QStringList& files);
     // A split of the six-page source into one file a page, held by the stand-in after its
@@ -115,6 +119,12 @@ QString JobProgressTest::fixture(const QString& name, int pages)
     return path;
 }
 
+QStringList JobProgressTest::twoFiles()
+{
+    const int pages = smallFilePages + 8;
+    return {fixture(QStringLiteral("a.pdf"), pages), fixture(QStringLiteral("b.pdf"), pages + 1)};
+}
+
 QProgressDialog* JobProgressTest::startMerge(const QStringList& files)
 {
     m_dialogs->fileAnswers.enqueue(files);
@@ -151,7 +161,7 @@ void JobProgressTest::mergeProgressMovesOnlyForwardAndEndsWithTheFile()
     m_fake->setWriteStepMs(30);
     makeWindow();
     QPointer<QProgressDialog> dialog =
-        startMerge({fixture(QStringLiteral("a.pdf"), 2), fixture(QStringLiteral("b.pdf"), 3)});
+        startMerge(twoFiles());
     QVERIFY(dialog);
     QVERIFY(m_atStart.visible);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Merge"));
@@ -242,7 +252,7 @@ void JobProgressTest::cancelAtEachStageOfAMergeLeavesNothing()
     }
     makeWindow();
     QPointer<QProgressDialog> dialog =
-        startMerge({fixture(QStringLiteral("a.pdf"), 2), fixture(QStringLiteral("b.pdf"), 3)});
+        startMerge(twoFiles());
     QVERIFY(dialog);
     if (!QTest::qWaitFor([&] { return dialog->labelText().startsWith(label); }, 15000))
         for (const QStringList& run : m_fake->loggedRuns())
@@ -359,7 +369,7 @@ void JobProgressTest::closingDuringAMergeAsksFirst()
     m_fake->setWriteStepMs(endlessMs / 10);
     makeWindow();
     QPointer<QProgressDialog> dialog =
-        startMerge({fixture(QStringLiteral("a.pdf"), 2), fixture(QStringLiteral("b.pdf"), 3)});
+        startMerge(twoFiles());
     QVERIFY(dialog);
     QVERIFY(QTest::qWaitFor([&] { return dialog->labelText().startsWith("Writing"); }, waitMs));
 
