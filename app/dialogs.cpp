@@ -10,6 +10,27 @@
 namespace {
 Dialogs realDialogs;
 Dialogs* installed = nullptr;
+
+// A box with a button for each action and a Close button, the default and what Escape
+// does; the details under "Show Details..." when there are any. Returns the index in
+// actions of the button clicked, or -1.
+int execWithActions(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                    const QString& text, const QString& details, const QStringList& actions,
+                    QMessageBox::StandardButton closeButton)
+{
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> actionButtons;
+    for (const QString& action : actions)
+        actionButtons << box.addButton(action, QMessageBox::AcceptRole);
+    QPushButton* close = box.addButton(closeButton);
+    box.setDefaultButton(close);
+    box.setEscapeButton(close);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.exec();
+    return actionButtons.indexOf(box.clickedButton());
+}
+
 } // namespace
 
 void Dialogs::information(QWidget* parent, const QString& title, const QString& text)
@@ -29,6 +50,13 @@ void Dialogs::informationWithDetails(QWidget* parent, const QString& title, cons
     box.exec();
 }
 
+int Dialogs::informationWithActions(QWidget* parent, const QString& title, const QString& text,
+                                    const QString& details, const QStringList& actions)
+{
+    return execWithActions(QMessageBox::Information, parent, title, text, details, actions,
+                           QMessageBox::Close);
+}
+
 void Dialogs::warning(QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox::warning(parent, title, text);
@@ -37,16 +65,9 @@ void Dialogs::warning(QWidget* parent, const QString& title, const QString& text
 int Dialogs::warningWithDetails(QWidget* parent, const QString& title, const QString& text,
                                 const QString& details, const QStringList& actions)
 {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
-    QList<QAbstractButton*> actionButtons;
-    for (const QString& action : actions)
-        actionButtons << box.addButton(action, QMessageBox::AcceptRole);
     // Without actions the box looks like any other warning: one "OK".
-    box.setDefaultButton(box.addButton(actions.isEmpty() ? QMessageBox::Ok : QMessageBox::Close));
-    if (!details.isEmpty())
-        box.setDetailedText(details);
-    box.exec();
-    return actionButtons.indexOf(box.clickedButton());
+    return execWithActions(QMessageBox::Warning, parent, title, text, details, actions,
+                           actions.isEmpty() ? QMessageBox::Ok : QMessageBox::Close);
 }
 
 int Dialogs::question(QWidget* parent, const QString& title, const QString& text,

@@ -19,6 +19,12 @@ public:
     // details is empty).
     virtual void informationWithDetails(QWidget* parent, const QString& title, const QString& text,
                                         const QString& details);
+    // An information box that offers, besides closing it ("Close", also what Escape does), a
+    // button for each of actions, and keeps details under "Show Details..." (none when
+    // details is empty). Returns the index in actions of the button clicked, or -1 when it
+    // was closed.
+    virtual int informationWithActions(QWidget* parent, const QString& title, const QString& text,
+                                       const QString& details, const QStringList& actions);
     virtual void warning(QWidget* parent, const QString& title, const QString& text);
     virtual void about(QWidget* parent, const QString& title, const QString& text);
     // A warning box that keeps the PDF tool's output under "Show Details..." (none when
@@ -37,6 +43,8 @@ public:
                                          const QString& folder);
     // Runs a modal dialog and returns its result (QDialog::Accepted or Rejected).
     virtual int exec(QDialog* dialog);
+    // Hands a location to the desktop (a file to its default program, a folder to the file
+    // manager); false when nothing took it.
     virtual bool openUrl(const QUrl& url);
 
     // The seam in use; the real dialogs unless a test installed its own.

@@ -3,16 +3,19 @@
 #include "app/command_line.h"
 #include "app/dialogs.h"
 #include "app/info.h"
+#include "app/output_folder.h"
 #include "app/product.h"
 #include "app/skins.h"
 #include "app/window_drag.h"
 #include "app/window_keys.h"
+#include "app/window_settings.h"
 #include "pages/file_drop_target.h"
 #include "pages/merge_flow.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "pages/split_flow.h"
 #include "pdf/file_names.h"
+#include "pdf/job_folders.h"
 #include "pdf/job_reporter.h"
 
 #include <QBitmap>
@@ -74,6 +77,9 @@ MainWindow::MainWindow(QWidget* parent)
     html = protectedFileWarning();
     setupUi(this);
     extendUI();
+    // The remembered folders first: their leftovers go too.
+    takeRememberedFolders();
+    removeLeftoversOfKilledRuns();
     ui_split_page->progressBar->setValue(0);
     ui_split_page->labPageCount->hide();
 
@@ -92,6 +98,9 @@ MainWindow::MainWindow(QWidget* parent)
     connect(this, &MainWindow::signalBtnIsEnable, this, &MainWindow::slotBtnIsEnable,
             Qt::QueuedConnection);
     connect(btnScan, &QPushButton::clicked, this, &MainWindow::slotBtnScan);
+    // A typed or pasted folder is the page's folder from then on; it is checked when a job
+    // starts.
+    connect(edtPath, &QLineEdit::textEdited, this, &MainWindow::outputFolderTyped);
     connect(btnAbout, &QPushButton::clicked, this, &MainWindow::slotBtnAbout);
     m_keys = new WindowKeys(this);
 }
@@ -115,6 +124,18 @@ QString MainWindow::splitDefaultFolder() const
     const QChar separator = QDir::separator();
     return home + separator + QStringLiteral("Quirevane") + separator +
            QStringLiteral("PDFSplitter");
+}
+
+QStringList MainWindow::outputFolders() const
+{
+    return {beNewOutPath_merger ? strNewOutPath_merger : mergeDefaultFolder(),
+            beNewOutPath_splitter ? strNewOutPath_splitter : splitDefaultFolder()};
+}
+
+void MainWindow::removeLeftoversOfKilledRuns() const
+{
+    for (const QString& folder : outputFolders())
+        removeLeftoverJobFolders(folder);
 }
 
 void MainWindow::extendUI()
@@ -239,6 +260,76 @@ void MainWindow::openGivenFiles(StartPage page, const QStringList& files)
         m_mergeFlow->addGivenFiles(files);
 }
 
+void MainWindow::takeRememberedFolders()
+{
+    // A remembered folder that no longer exists is not offered: the default stands.
+    const QString merger = WindowSettings::folder(WindowSettings::Folder::MergeOutput);
+    if (!merger.isEmpty() && merger != mergeDefaultFolder()) {
+        beNewOutPath_merger = true;
+        strNewOutPath_merger = merger;
+    }
+    const QString splitter = WindowSettings::folder(WindowSettings::Folder::SplitOutput);
+    if (!splitter.isEmpty() && splitter != splitDefaultFolder()) {
+        beNewOutPath_splitter = true;
+        strNewOutPath_splitter = splitter;
+    }
+    m_dialogFolder = WindowSettings::folder(WindowSettings::Folder::FileDialogs);
+    if (m_dialogFolder.isEmpty())
+        m_dialogFolder = home;
+    showOutputFolder(isMergerPage ? pageOutputFolder(true) : pageOutputFolder(false));
+}
+
+QString MainWindow::pageOutputFolder(bool mergerPage) const
+{
+    if (mergerPage)
+        return beNewOutPath_merger ? strNewOutPath_merger : mergeDefaultFolder();
+    return beNewOutPath_splitter ? strNewOutPath_splitter : splitDefaultFolder();
+}
+
+void MainWindow::outputFolderTyped(const QString& folder)
+{
+    if (isMergerPage) {
+        beNewOutPath_merger = folder != mergeDefaultFolder();
+        strNewOutPath_merger = folder;
+    } else {
+        beNewOutPath_splitter = folder != splitDefaultFolder();
+        strNewOutPath_splitter = folder;
+    }
+}
+
+bool MainWindow::outputFolderReadyForJob()
+{
+    const QString folder = edtPath->text();
+    if (!outputFolderReady(this, folder))
+        return false;
+    rememberPageFolder();
+    return true;
+}
+
+void MainWindow::rememberPageFolder()
+{
+    // What the page shows when it is entered, so the next run starts as this one goes on.
+    const QString folder = pageOutputFolder(isMergerPage);
+    if (!folder.isEmpty())
+        WindowSettings::setFolder(isMergerPage ? WindowSettings::Folder::MergeOutput
+                                               : WindowSettings::Folder::SplitOutput,
+                                  folder);
+}
+
+QString MainWindow::fileDialogFolder() const
+{
+    // The folder may have gone since it was last opened.
+    return QFileInfo(m_dialogFolder).isDir() ? m_dialogFolder : home;
+}
+
+void MainWindow::fileDialogOpened(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    m_dialogFolder = folder;
+    WindowSettings::setFolder(WindowSettings::Folder::FileDialogs, folder);
+}
+
 void MainWindow::showOutputFolder(const QString& folder)
 {
     edtPath->setText(folder);
@@ -272,16 +363,16 @@ void MainWindow::showPage(bool mergerPage)
     btnMerge->setVisible(mergerPage);
     split_page->setVisible(!mergerPage);
     merge_page->setVisible(mergerPage);
-    if (mergerPage)
-        showOutputFolder(beNewOutPath_merger ? strNewOutPath_merger : mergeDefaultFolder());
-    else
-        showOutputFolder(beNewOutPath_splitter ? strNewOutPath_splitter : splitDefaultFolder());
+    showOutputFolder(pageOutputFolder(mergerPage));
 }
 
 void MainWindow::slotBtnScan()
 {
+    // The chooser starts at the folder on show, when it is there.
+    const QString current = edtPath->text();
+    const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : home;
     const QString chosen =
-        Dialogs::current().getExistingDirectory(this, tr("Select Directory"), home);
+        Dialogs::current().getExistingDirectory(this, tr("Select Directory"), start);
     if (chosen.isEmpty())
         return;
     // Such a name leads to another folder or none; the jobs would write elsewhere.
@@ -298,6 +389,7 @@ void MainWindow::slotBtnScan()
         beNewOutPath_splitter = true;
         strNewOutPath_splitter = chosen;
     }
+    rememberPageFolder();
     // Left with the cursor at the end, so a long path shows its last folders.
     edtPath->setText(chosen);
 }

@@ -32,6 +32,9 @@ public:
     // Default output folders of the two pages.
     QString mergeDefaultFolder() const;
     QString splitDefaultFolder() const;
+    // The output folder each page's jobs write into now, merge page first: its chosen
+    // folder, or its default.
+    QStringList outputFolders() const;
     // The protected-file warning shown by the merge list and the split page.
     const QString& protectedWarning() const { return html; }
     bool mergerPageShown() const { return isMergerPage; }
@@ -147,7 +150,23 @@ private:
     // Makes the merge page's workflow and wires it to the window.
     void makeMergeFlow();
     void showOutputFolder(const QString& folder);
+    // Output folders and the file dialogs' folder remembered from earlier runs.
+    void takeRememberedFolders();
+    // The folder the page shows in the output-folder bar: remembered or default.
+    QString pageOutputFolder(bool mergerPage) const;
+    void outputFolderTyped(const QString& folder);
+    // Checks the output folder on show before a job writes into it (offering to create a
+    // missing one) and remembers it for the next run. False: the job does not start.
+    bool outputFolderReadyForJob();
+    // Writes the shown page's folder to the settings for the next run.
+    void rememberPageFolder();
+    // Where Add's and the split source's file dialogs open: the folder opened last.
+    QString fileDialogFolder() const;
+    void fileDialogOpened(const QString& folder);
     void makeDefaultFolder(const QString& folder);
+    // Removes from the pages' output folders what runs of a killed program left there
+    // (private folders that may hold unlocked pages); running programs' folders stay.
+    void removeLeftoversOfKilledRuns() const;
     // A reporter for a new job's worker, connected to this window's signals.
     std::shared_ptr<JobReporter> newJobReporter();
     // Wires the split page's workflow to the window (main_window_split.cpp).
@@ -164,6 +183,8 @@ private:
     QPoint drag_position;
     QString html;
     QStringList m_folderProblems;
+    // The folder the file dialogs opened last, this run or an earlier one.
+    QString m_dialogFolder;
     bool m_busy = false;
     // The merge page's workflow; a child of this window, destroyed first.
     MergeFlow* m_mergeFlow = nullptr;

@@ -29,6 +29,7 @@ void MainWindow::makeMergeFlow()
     connect(m_mergeFlow, &MergeFlow::mergeProgressShown, this,
             [this](QProgressDialog* dialog) { dlgMergeProgress = dialog; });
     connect(m_mergeFlow, &MergeFlow::rowsRemoved, this, &MainWindow::forgetUnusedPasswords);
+    connect(m_mergeFlow, &MergeFlow::fileDialogOpened, this, &MainWindow::fileDialogOpened);
 
     // A drop adds files as Add does, so it is refused while Add is (the busy state).
     // Queued: the drop has ended before any message box comes up.
@@ -41,6 +42,7 @@ void MainWindow::makeMergeFlow()
 
 void MainWindow::OnAdd()
 {
+    m_mergeFlow->setStartFolder(fileDialogFolder());
     m_mergeFlow->add();
 }
 
@@ -96,6 +98,9 @@ QProgressDialog* MainWindow::fileCheckDialog() const
 
 void MainWindow::slotMerge()
 {
+    // An empty list is the flow's to tell; a folder is asked about only for a merge.
+    if (m_mergeFlow->rowCount() > 0 && !outputFolderReadyForJob())
+        return;
     m_mergeFlow->merge();
 }
 
@@ -125,6 +130,8 @@ void MainWindow::enable_btn(bool on_off)
                                     ui_merge_page->btnDown};
     for (QPushButton* button : working)
         button->setEnabled(on_off);
+    // The output folder cannot be changed while a job may still take it.
+    edtPath->setReadOnly(!on_off);
     // The browse button is locked with the others but keeps its face.
     const auto skinOf = [on_off](const skin::ButtonImages& images) {
         return on_off ? skin::threeState(images) : skin::disabled(images);
@@ -132,7 +139,7 @@ void MainWindow::enable_btn(bool on_off)
     btnMerge->setStyleSheet(skinOf(skin::merge));
     btnSplit->setStyleSheet(skinOf(skin::split));
     ui_merge_page->btnAdd->setStyleSheet(skinOf(skin::add));
-    ui_merge_page->btnDel->setStyleSheet(skinOf(skin::del));
-    ui_merge_page->btnUp->setStyleSheet(skinOf(skin::up));
-    ui_merge_page->btnDown->setStyleSheet(skinOf(skin::down));
+    // Delete, Up and Down come back only where they would do something: the merge list
+    // decides from its selection.
+    m_mergeFlow->updateListButtons();
 }

@@ -1,6 +1,7 @@
 // The split page's operations of the window: forwards to the page's workflow, and the
 // wiring of that workflow to the window's tool, output folder, busy state and signals.
 #include "app/main_window.h"
+#include "pages/pdf_split_page.h"
 #include "pages/split_flow.h"
 #include "pdf/recent_files.h"
 #include "pdf/split_job.h"
@@ -19,6 +20,7 @@ void MainWindow::setUpSplitFlow()
     connect(m_splitFlow, &SplitFlow::busyChanged, this, [this](bool busy) { enable_btn(!busy); });
     // The previous source's password, unless the merge list still names its file.
     connect(m_splitFlow, &SplitFlow::sourceChanged, this, [this] { forgetUnusedPasswords(); });
+    connect(m_splitFlow, &SplitFlow::fileDialogOpened, this, &MainWindow::fileDialogOpened);
     // File choosers show the files written under "Recent".
     connect(m_splitFlow, &SplitFlow::splitEnded, this, [](const JobOutcome& outcome) {
         addRecentFiles(recentFilesListPath(), outcome.outputFiles);
@@ -27,11 +29,16 @@ void MainWindow::setUpSplitFlow()
 
 void MainWindow::slotBtnPdfPathScan()
 {
+    m_splitFlow->setStartFolder(fileDialogFolder());
     m_splitFlow->chooseSourceByDialog();
 }
 
 void MainWindow::slotSplit()
 {
+    // Without a source the flow tells what is missing; a folder is asked about only for
+    // a split that can start.
+    if (!ui_split_page->leditPdfPath->text().isEmpty() && !outputFolderReadyForJob())
+        return;
     m_splitFlow->split(edtPath->text());
 }
 

@@ -6,9 +6,11 @@
 
 #include "pdf/background_jobs.h"
 #include "pdf/bookmark_split.h"
+#include "pdf/file_check.h"
 #include "pdf/file_check_batch.h"
 #include "pdf/job_reporter.h"
 #include "pdf/merge_job.h"
+#include "pdf/merge_list_row.h"
 #include "pdf/merge_outline_step.h"
 #include "pdf/merge_plan.h"
 #include "pdf/output_files.h"
@@ -232,22 +234,40 @@ QString writeOutlinedFixture(const QString& folder, const QString& name, int pag
     return path;
 }
 
-// The merge click's checks: one page-count query per listed file, on as many threads as
-// the merge page's batch takes, each answer read into its row as the click does.
-void checkRowsAsTheClickDoes(const PdfTool& tool, QVector<MergeRow>* rows)
+// The rows as Add lists them, each with its check: what the merge list holds before the
+// click.
+QVector<MergeListRow> listRowsAsAddDoes(const PdfTool& tool, const QStringList& files)
 {
+    QVector<MergeListRow> listed;
+    for (const QString& path : files)
+        listed << listedRow(path, checkFile(tool, path));
+    return listed;
+}
+
+// The merge click's checks: one query per listed file (the page-count query, or for a
+// small file the one that also reads its bookmarks), on as many threads as the merge
+// page's batch takes, each answer read into its row as the click does.
+QVector<MergeRow> checkRowsAsTheClickDoes(const PdfTool& tool, const QVector<MergeListRow>& listed)
+{
+    QVector<MergeRow> rows;
     QStringList paths;
-    for (const MergeRow& row : qAsConst(*rows))
+    QVector<bool> readsOutline;
+    for (const MergeListRow& row : listed) {
+        rows << mergeRowOf(row);
         paths << row.path;
+        readsOutline << checkReadsOutline(rows.constLast());
+    }
     FileCheckBatch batch(tool, paths, FileCheckBatch::machineParallelQueries());
+    batch.setOutlineReadFor(readsOutline);
     QEventLoop loop;
-    QObject::connect(&batch, &FileCheckBatch::checked, [rows](int index, const FileCheck& check) {
-        setCheckAnswer(&(*rows)[index], check);
+    QObject::connect(&batch, &FileCheckBatch::checked, [&rows](int index, const FileCheck& check) {
+        setCheckAnswer(&rows[index], check);
     });
     QObject::connect(&batch, &FileCheckBatch::finished, &loop, &QEventLoop::quit);
     batch.start();
     if (batch.isRunning())
         loop.exec();
+    return rows;
 }
 
 // One side-by-side figure: the merge with its bookmark step from the merge click (the
@@ -259,14 +279,15 @@ Figure bookmarkFigure(const Setup& setup, const QString& folderName, const QStri
     const QString baselineOut = subFolder(setup, folderName + QStringLiteral("/baseline"));
     const MergeSides sides = mergeSides(setup, files, baselineOut);
     const PdfTool tool(setup.qpdf);
+    // Listed before the click: not part of the figure.
+    const QVector<MergeListRow> listed = listRowsAsAddDoes(tool, files);
 
     auto program = [&] {
         clearFolder(programOut);
         bool succeeded = false;
         QString note = QStringLiteral("no report");
-        QVector<MergeRow> rows = sides.rows;
         const Sample sample = timed([&] {
-            checkRowsAsTheClickDoes(tool, &rows);
+            const QVector<MergeRow> rows = checkRowsAsTheClickDoes(tool, listed);
             const MergeList list = mergeJobList(rows);
             const QString output = mergeOutputPath(programOut, QDateTime::currentDateTime(), list);
             BackgroundJobs::instance().start([tool, list, output, &succeeded, &note] {

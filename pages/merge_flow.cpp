@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QBrush>
 #include <QColor>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -123,9 +124,22 @@ void MergeFlow::setUpTable()
     const int widths[] = {50, 320, 65, 90};
     for (int column = 0; column < 4; ++column)
         list->setColumnWidth(column, widths[column]);
-    skin::setEnabledWithSkin(m_context.page->btnDel, skin::del, false);
-    skin::setEnabledWithSkin(m_context.page->btnUp, skin::up, false);
-    skin::setEnabledWithSkin(m_context.page->btnDown, skin::down, false);
+    // Two deep paths that differ only near their end stay apart: the middle is left out.
+    list->setTextElideMode(Qt::ElideMiddle);
+    new EmptyListHint(list);
+    PDFMergePage* page = m_context.page;
+    new ButtonCaption(page->label, page->btnAdd);
+    new ButtonCaption(page->label_2, page->btnDel);
+    new ButtonCaption(page->label_3, page->btnUp);
+    new ButtonCaption(page->label_4, page->btnDown);
+    // Delete, Up and Down follow the selection and the place of the current row.
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MergeFlow::updateListButtons);
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &MergeFlow::updateListButtons);
+    connect(list->model(), &QAbstractItemModel::rowsInserted, this, &MergeFlow::updateListButtons);
+    connect(list->model(), &QAbstractItemModel::rowsRemoved, this, &MergeFlow::updateListButtons);
+    updateListButtons();
 }
 
 QStringList MergeFlow::listedPaths() const
@@ -153,13 +167,17 @@ void MergeFlow::showRow(int row)
     QTableWidget* list = table();
     const QString texts[] = {listed.path, listed.sizeText, shownPageCount(listed)};
     const int columns[] = {PathColumn, SizeColumn, PagesColumn};
+    // The name's cell shows the whole path in its tip (the column elides the middle of a
+    // long one), over the reason when the row has one.
+    const QString path = QDir::toNativeSeparators(listed.path);
+    const QString tips[] = {tip.isEmpty() ? path : path + QLatin1Char('\n') + tip, tip, tip};
     for (int i = 0; i < 3; ++i) {
         QTableWidgetItem* item = list->item(row, columns[i]);
         if (!item)
             continue;
         setItemRole(item, Qt::DisplayRole, texts[i]);
         setItemRole(item, Qt::ForegroundRole, red ? redText : QVariant());
-        setItemRole(item, Qt::ToolTipRole, tip.isEmpty() ? QVariant() : QVariant(tip));
+        setItemRole(item, Qt::ToolTipRole, tips[i].isEmpty() ? QVariant() : QVariant(tips[i]));
     }
     if (CellControl* control = rangeCell(list, row)) {
         control->setMaxPage(pageBound(listed));
@@ -205,6 +223,7 @@ PageViewSource MergeFlow::pageViewSource(int row) const
 
 PageViewSource MergeFlow::previewSource(int row) const
 {
+    // A row left out, locked or damaged keeps the tip that says so.
     if (row < 0 || row >= m_rows.size() || listedState(m_rows.at(row)) != ListedState::Readable)
         return PageViewSource();
     return pageViewSource(row);
@@ -250,15 +269,32 @@ void MergeFlow::pagesChosen(CellControl* control, const QString& pages)
     setRowRange(rowOfCell(control, RangeColumn), pages);
 }
 
+namespace {
+
+void setEnabledWithSkinOnce(QPushButton* button, const skin::ButtonImages& images, bool enabled)
+{
+    // The selection changes at every arrow key; the skin is set again only on a change.
+    const QString skin = enabled ? skin::threeState(images) : skin::disabled(images);
+    if (button->isEnabled() != enabled || button->styleSheet() != skin)
+        skin::setEnabledWithSkin(button, images, enabled);
+}
+
+} // namespace
+
 void MergeFlow::updateListButtons()
 {
-    // Add only ever enables them; Delete disables them.
-    if (m_rows.size() >= 1)
-        skin::setEnabledWithSkin(m_context.page->btnDel, skin::del, true);
-    if (m_rows.size() >= 2) {
-        skin::setEnabledWithSkin(m_context.page->btnUp, skin::up, true);
-        skin::setEnabledWithSkin(m_context.page->btnDown, skin::down, true);
-    }
+    PDFMergePage* page = m_context.page;
+    QTableWidget* list = table();
+    // Add is locked with the other working controls while a job or the checks of an Add
+    // hold them; these three stay locked with it.
+    const bool idle = page->btnAdd->isEnabled();
+    const bool selected = idle && list->selectionModel()->hasSelection();
+    // Up and Down move the current row.
+    const int current = list->currentRow();
+    setEnabledWithSkinOnce(page->btnDel, skin::del, selected);
+    setEnabledWithSkinOnce(page->btnUp, skin::up, selected && current > 0);
+    setEnabledWithSkinOnce(page->btnDown, skin::down,
+                           selected && current >= 0 && current < list->rowCount() - 1);
 }
 
 void MergeFlow::deleteSelectedRows()
@@ -274,12 +310,6 @@ void MergeFlow::deleteSelectedRows()
     for (int row : qAsConst(doomed)) {
         list->removeRow(row);
         m_rows.remove(row);
-    }
-    if (m_rows.size() < 1)
-        skin::setEnabledWithSkin(m_context.page->btnDel, skin::del, false);
-    if (m_rows.size() < 2) {
-        skin::setEnabledWithSkin(m_context.page->btnUp, skin::up, false);
-        skin::setEnabledWithSkin(m_context.page->btnDown, skin::down, false);
     }
     for (int row = 0; row < m_rows.size(); ++row)
         showRowNumber(row);

@@ -76,6 +76,8 @@ public:
     // page-selection dialog: the row is merged again if it was left out.
     void setRowRange(int row, const QString& rangeText);
 
+    // Where Add's file dialog opens.
+    void setStartFolder(const QString& folder) { m_context.startFolder = folder; }
     // Add: the file dialog, then addFiles.
     void add();
     // Lists files as Add does: PDFs only, names that are not valid UTF-8 refused, every
@@ -96,6 +98,9 @@ public:
     // when the tool cannot be started.
     bool appendRow(const QString& filePath);
 
+    // Delete is enabled while a row is selected, Up and Down while the current row can
+    // move that way; all three are disabled while Add is (the busy state).
+    void updateListButtons();
     void deleteSelectedRows();
     void moveCurrentRowUp();
     void moveCurrentRowDown();
@@ -119,6 +124,8 @@ public:
     const JobOutcome& lastOutcome() const { return m_outcome; }
     // The rows' tips with a picture of the file's first page.
     MergeRowPreview* rowPreview() const { return m_preview; }
+    // The message of a cancelled Add: how many of its files were listed and how many not.
+    static QString cancelledAddText(int added, int notAdded);
 
 signals:
     // Enter (true) or leave (false) the busy state of the working controls.
@@ -129,6 +136,8 @@ signals:
     void mergeProgressShown(QProgressDialog* dialog);
     // Rows were deleted: passwords of files no longer listed may go.
     void rowsRemoved();
+    // Add's file dialog was answered with files of folder.
+    void fileDialogOpened(const QString& folder);
 
 private:
     QTableWidget* table() const;
@@ -141,7 +150,6 @@ private:
     PageViewSource pageViewSource(int row) const;
     // The same for a row's tip: none for a file that cannot be read as it is listed.
     PageViewSource previewSource(int row) const;
-    void updateListButtons();
     void showToolStartFailure();
     static QString skippedFilesText(const QStringList& paths, bool given);
     static QString missingFilesText(const QStringList& paths);
@@ -197,6 +205,7 @@ private:
     void startMergeWorker(const MergePlan& plan, const QString& outfile);
     std::shared_ptr<JobReporter> newReporter();
     void takeOutcome(const JobOutcome& outcome);
+    void tellMergeDone();
     void reportMergeFault(const MergeFault& fault);
     // Starts a merge as soon as the job before has handed back the working controls.
     void mergeAgainWhenIdle();
@@ -219,6 +228,8 @@ private:
         // Files checked, in list order, whose rows wait to be appended.
         QVector<CheckedFile> checked;
         bool checksEnded = false;
+        // Files listed so far, and files left unchecked by a cancel.
+        int added = 0;
         int notAdded = 0;
         bool toolFailed = false;
         // Files listed that cannot be read, named in one message at the end.

@@ -29,8 +29,11 @@ const int rowsPerAppend = 20;
 
 void MergeFlow::add()
 {
-    addFiles(Dialogs::current().getOpenFileNames(
-        m_context.window, tr("Select Files"), m_context.startFolder, QStringLiteral("PDF(*.pdf)")));
+    const QStringList chosen = Dialogs::current().getOpenFileNames(
+        m_context.window, tr("Select Files"), m_context.startFolder, QStringLiteral("PDF(*.pdf)"));
+    if (!chosen.isEmpty())
+        emit fileDialogOpened(QFileInfo(chosen.first()).absolutePath());
+    addFiles(chosen);
 }
 
 void MergeFlow::addFiles(const QStringList& paths, const QStringList& skipped)
@@ -142,10 +145,8 @@ void MergeFlow::endFileChecks()
 void MergeFlow::leaveBusyStateAfterChecks()
 {
     emit busyChanged(false);
-    // The list buttons were locked for the checks only; they follow the rows again.
-    skin::setEnabledWithSkin(m_context.page->btnDel, skin::del, m_rows.size() >= 1);
-    skin::setEnabledWithSkin(m_context.page->btnUp, skin::up, m_rows.size() >= 2);
-    skin::setEnabledWithSkin(m_context.page->btnDown, skin::down, m_rows.size() >= 2);
+    // The list buttons were locked for the checks only; they follow the selection again.
+    updateListButtons();
 }
 
 bool MergeFlow::checkingFiles() const
@@ -204,6 +205,7 @@ void MergeFlow::appendCheckedSlice()
         const int first = m_rows.size();
         appendRows(m_add.checked.mid(0, count));
         m_add.checked.remove(0, count);
+        m_add.added += count;
         collectUnreadable(first, &m_add.unreadable);
     }
     if (!m_add.checked.isEmpty()) {
@@ -234,12 +236,19 @@ void MergeFlow::finishAdd()
         Dialogs::current().information(m_context.window, tr("Warning"),
                                        skippedFilesText(add.skipped, add.given));
     if (add.notAdded > 0)
-        Dialogs::current().information(
-            m_context.window, tr("Information"),
-            add.notAdded == 1
-                ? tr("Adding was cancelled: 1 file was not added.")
-                : tr("Adding was cancelled: %1 files were not added.").arg(add.notAdded));
+        Dialogs::current().information(m_context.window, tr("Information"),
+                                       cancelledAddText(add.added, add.notAdded));
     emit fileChecksFinished();
+}
+
+QString MergeFlow::cancelledAddText(int added, int notAdded)
+{
+    // Each count in words that agree with it.
+    const QString addedPart = added == 0   ? tr("no file was added")
+                              : added == 1 ? tr("1 file was added")
+                                           : tr("%1 files were added").arg(added);
+    const QString notAddedPart = notAdded == 1 ? tr("1 was not") : tr("%1 were not").arg(notAdded);
+    return tr("Adding was cancelled: %1, %2.").arg(addedPart, notAddedPart);
 }
 
 bool MergeFlow::appendRow(const QString& filePath)
@@ -290,4 +299,7 @@ void MergeFlow::appendRows(const QVector<CheckedFile>& files)
     table()->setRowCount(m_rows.size());
     for (int row = first; row < m_rows.size(); ++row)
         fillRow(row);
+    // The rows just added are where the user looks next.
+    if (m_rows.size() > first)
+        table()->scrollToItem(table()->item(m_rows.size() - 1, PathColumn));
 }

@@ -3,16 +3,19 @@
 #include "app/dialogs.h"
 #include "app/skins.h"
 #include "pages/merge_flow.h"
+#include "pages/output_locations.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/file_check_batch.h"
 #include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
+#include "pdf/job_summary.h"
 #include "pdf/merge_job.h"
 #include "pdf/output_files.h"
 #include "pdf/pdf_tool.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QProgressDialog>
 
@@ -32,7 +35,14 @@ void MergeFlow::merge()
                                        tr("Output Folder is empty"));
         return;
     }
-    if (m_rows.isEmpty() || checkingFiles())
+    if (m_rows.isEmpty()) {
+        Dialogs::current().information(m_context.window, tr("Warning"),
+                                       tr("There is nothing to merge: the list is empty. Add PDF "
+                                          "files with Add, or drop them on the list."));
+        return;
+    }
+    // The checks of an Add hold the working controls, this button too.
+    if (checkingFiles())
         return;
 
     // The job is fixed at the click: ranges changed while the files are tested again do
@@ -40,12 +50,16 @@ void MergeFlow::merge()
     m_mergeStart = MergeInProgress();
     m_mergeStart.outputFolder = outputFolder;
     QStringList paths;
+    QVector<bool> readsOutline;
     for (const MergeListRow& row : qAsConst(m_rows)) {
         m_mergeStart.rows.append(mergeRowOf(row));
         paths << row.path;
+        // A small file's check reads its bookmarks too, for the merge's bookmark step.
+        readsOutline << checkReadsOutline(m_mergeStart.rows.constLast());
     }
     // The files may have been deleted, replaced or protected since they were added.
     FileCheckBatch* checks = startFileChecks(paths, tr("Merge"));
+    checks->setOutlineReadFor(readsOutline);
     setRowButtonsActive(false);
     connect(checks, &FileCheckBatch::checked, this, &MergeFlow::mergeChecked);
     connect(checks, &FileCheckBatch::finished, this, &MergeFlow::mergeChecksFinished);
@@ -101,11 +115,7 @@ void MergeFlow::startMerge(const MergeInProgress& merge)
     relockRows(merge.rows);
     if (plan.sources.isEmpty()) {
         leaveBusyStateAfterChecks();
-        // Rows found protected when they were listed have been told about then.
-        if (plan.leftOutAnything())
-            Dialogs::current().warning(m_context.window, tr("Warning"),
-                                       tr("Nothing was merged.") + QLatin1Char('\n') +
-                                           leftOutText(plan));
+        Dialogs::current().warning(m_context.window, tr("Warning"), nothingMergedText(plan));
         return;
     }
     // Taken after the protection tests, before the tool runs.
@@ -184,15 +194,9 @@ void MergeFlow::mergeEnded()
     // At its maximum the dialog resets and closes itself.
     if (m_progress)
         m_progress->setValue(progressAtEnd);
-    if (m_outcome.succeeded) {
-        // The result lacks the pages of the files left out: that is said too.
-        QString text = tr("Merge pdf successfully");
-        if (!m_outcome.leftOutFiles.isEmpty())
-            text += QLatin1Char('\n') + leftOutText(m_plan);
-        if (!m_outcome.bookmarkNote.isEmpty())
-            text += QLatin1Char('\n') + m_outcome.bookmarkNote;
-        Dialogs::current().informationWithDetails(m_context.window, tr("Information"), text,
-                                                  m_outcome.bookmarkDetails);
+    // Only a merged file in place is a success.
+    if (m_outcome.succeeded && !m_outcome.outputFiles.isEmpty()) {
+        tellMergeDone();
         return;
     }
     const MergeFault fault = mergeFaultOf(m_outcome.errorLine, m_plan.sources);
@@ -205,6 +209,20 @@ void MergeFlow::mergeEnded()
         text += QLatin1Char('\n') + m_outcome.errorLine;
     Dialogs::current().warningWithDetails(m_context.window, tr("Warning"), text,
                                           m_outcome.errorDetails);
+}
+
+// What was merged, what was left out and why, with the file a click away.
+void MergeFlow::tellMergeDone()
+{
+    const QString output = m_outcome.outputFiles.first();
+    const QStringList actions{tr("Open file"), tr("Show in folder")};
+    const int choice = Dialogs::current().informationWithActions(
+        m_context.window, tr("Information"), mergeDoneText(m_outcome, m_plan),
+        m_outcome.bookmarkDetails, actions);
+    if (choice == 0)
+        openOutputFile(m_context.window, output);
+    else if (choice == 1)
+        openOutputFolder(m_context.window, QFileInfo(output).path());
 }
 
 // The merge failed on one of its files: that file is left out from now on, its row is

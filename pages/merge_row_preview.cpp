@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCursor>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -44,7 +45,8 @@ QString MergeRowPreview::tipOf(int row) const
     const QByteArray* png = m_pictures.object(keyOf(source.path));
     if (!png)
         return QString();
-    const QString name = QFileInfo(source.path).fileName().toHtmlEscaped();
+    // The whole path: two files of one name in different folders are told apart.
+    const QString name = QDir::toNativeSeparators(source.path).toHtmlEscaped();
     if (png->isEmpty())
         return QStringLiteral("<p>%1</p>").arg(name);
     return QStringLiteral("<p>%1</p><img src=\"data:image/png;base64,%2\">")
@@ -57,8 +59,10 @@ bool MergeRowPreview::eventFilter(QObject* watched, QEvent* event)
         return false;
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = m_list->indexAt(help->pos());
-    if (!index.isValid() || !index.data(Qt::ToolTipRole).toString().isEmpty())
+    if (!index.isValid())
         return false;
+    // A row without a picture (one that cannot be read or was left out) shows the tips of
+    // its items, which say why.
     const PageViewSource source = m_sourceOfRow(index.row());
     if (source.path.isEmpty())
         return false;
@@ -67,6 +71,9 @@ bool MergeRowPreview::eventFilter(QObject* watched, QEvent* event)
         QToolTip::showText(help->globalPos(), tip, m_list->viewport());
         return true;
     }
+    // The path at once; the picture replaces it when it is drawn.
+    QToolTip::showText(help->globalPos(), QDir::toNativeSeparators(source.path),
+                       m_list->viewport());
     draw(index.row(), source);
     return true;
 }

@@ -13,11 +13,12 @@
 
 class QAbstractItemView;
 
-// The tip of a merge-list row: the file's name over a small picture of its first page.
-// The picture is drawn the first time the tip is asked for, by the page renderer on a
-// worker thread, and kept (a few dozen KiB each, within a bound); the tip shows as soon as
-// it is ready if the pointer is still over the row. A row whose items carry a tip of their
-// own (a row left out of a merge says why) keeps it.
+// The tip of a merge-list row: the file's whole path over a small picture of its first
+// page. The picture is drawn the first time the tip is asked for, by the page renderer on
+// a worker thread, and kept (a few dozen KiB each, within a bound); the path shows at once
+// and the picture as soon as it is ready if the pointer is still over the row. A row
+// without a picture (its file cannot be read, or it was left out of a merge) shows the
+// tips of its items, which say why.
 class MergeRowPreview : public QObject
 {
     Q_OBJECT

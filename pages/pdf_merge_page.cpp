@@ -8,7 +8,9 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTableWidget>
 #include <memory>
 
 namespace {
@@ -155,6 +157,77 @@ void CellControl::on_pushButton_clicked()
         lineEdit->setText(shownRangeText(pages));
         emit pagesChosen(pages);
     }
+}
+
+ButtonCaption::ButtonCaption(QLabel* caption, QPushButton* button)
+    : QObject(caption), m_caption(caption), m_button(button)
+{
+    caption->installEventFilter(this);
+    button->installEventFilter(this);
+    showCursor();
+}
+
+void ButtonCaption::showCursor()
+{
+    // The pointer says whether a click on the words does something.
+    m_caption->setCursor(m_button->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool ButtonCaption::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_button && event->type() == QEvent::EnabledChange)
+        showCursor();
+    if (watched != m_caption)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    // The press is the caption's: passed on, it would start a drag of the window. A
+    // release outside the caption is a click taken back, as on a button; click() does
+    // nothing on a disabled button.
+    if (type == QEvent::MouseButtonRelease && m_caption->rect().contains(mouse->pos()))
+        m_button->click();
+    return true;
+}
+
+EmptyListHint::EmptyListHint(QTableWidget* list)
+    : m_list(list), m_label(new QLabel(text(), list->viewport()))
+{
+    // Goes with its label: the table's model tells of its end after the viewport is gone.
+    setParent(m_label);
+    m_label->setObjectName(QStringLiteral("labEmptyListHint"));
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setStyleSheet(QStringLiteral("#labEmptyListHint{color: #7A7A7A;}"));
+    // Clicks and drops reach the list under the words.
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_label->setGeometry(list->viewport()->rect());
+    list->viewport()->installEventFilter(this);
+    QAbstractItemModel* model = list->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &EmptyListHint::update);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &EmptyListHint::update);
+    connect(model, &QAbstractItemModel::modelReset, this, &EmptyListHint::update);
+    update();
+}
+
+QString EmptyListHint::text()
+{
+    return tr("Add PDF files, or drop them here");
+}
+
+bool EmptyListHint::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        m_label->setGeometry(m_list->viewport()->rect());
+    return false;
+}
+
+void EmptyListHint::update()
+{
+    m_label->setVisible(m_list->rowCount() == 0);
 }
 
 void NoFocusDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 
 // The columns of the merge list (tabwidgetMerge): row number and lock marker, path, size
 // text, page count, range cell.
@@ -95,6 +96,48 @@ public slots:
 
 private:
     QString m_fileName;
+};
+
+// Makes the word under a side button (Add, Delete, Up, Down) click like the button's
+// icon: a left click on the caption clicks the button, and does nothing while the button
+// is disabled. The caption shows a hand pointer while the button is enabled. Owned by the
+// caption.
+class ButtonCaption : public QObject
+{
+    Q_OBJECT
+public:
+    ButtonCaption(QLabel* caption, QPushButton* button);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showCursor();
+
+    QLabel* m_caption;
+    QPushButton* m_button;
+};
+
+// The one-line hint over the empty merge list: "Add PDF files, or drop them here". It
+// shows while the list has no rows and lets clicks and drops through to the list under it.
+// Owned by its label, a child of the list's viewport.
+class EmptyListHint : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EmptyListHint(QTableWidget* list);
+
+    static QString text();
+    QLabel* label() const { return m_label; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void update();
+
+    QTableWidget* m_list;
+    QLabel* m_label;
 };
 
 // Paints table items without the focus frame of the current cell.

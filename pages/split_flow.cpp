@@ -1,6 +1,7 @@
 #include "pages/split_flow.h"
 
 #include "app/dialogs.h"
+#include "pages/output_locations.h"
 #include "pages/page_view_window.h"
 #include "pages/pdf_split_page.h"
 #include "pdf/background_jobs.h"
@@ -9,6 +10,7 @@
 #include "pdf/file_check.h"
 #include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
+#include "pdf/job_summary.h"
 #include "pdf/output_files.h"
 #include "pdf/pdf_tool.h"
 #include "pdf/split_job.h"
@@ -44,6 +46,7 @@ void SplitFlow::chooseSourceByDialog()
         m_dialogParent, tr("Select Files"), m_startFolder, QStringLiteral("PDF(*.pdf)"));
     if (chosen.isEmpty())
         return;
+    emit fileDialogOpened(QFileInfo(chosen.first()).absolutePath());
     // Several files may be chosen; a split has one source.
     chooseSource(chosen.first());
 }
@@ -202,8 +205,12 @@ void SplitFlow::split(const QString& outputFolder)
         return;
     }
     int pageCount = 0;
-    if (!readPageCount(source, &pageCount))
+    QString problem;
+    if (!readPageCount(source, &pageCount, &problem)) {
+        if (!problem.isEmpty())
+            Dialogs::current().warning(m_dialogParent, tr("Warning"), problem);
         return;
+    }
 
     SplitJob job;
     job.pageCount = pageCount;
@@ -261,18 +268,45 @@ bool SplitFlow::askAboutExistingOutputs(const QStringList& outputs, const QStrin
     }
 }
 
-// A text that is no page count (the file became unreadable) or a count of 0 ends the
-// click silently.
-bool SplitFlow::readPageCount(const QString& sourcePath, int* pageCount)
+bool SplitFlow::readPageCount(const QString& sourcePath, int* pageCount, QString* problem)
 {
     const FileCheck check = checkFile(m_tool, sourcePath);
     if (!check.toolStarted()) {
         showToolStartFailure();
         return false;
     }
-    // A count too large for an int (read as the largest int) cannot be planned either.
     *pageCount = check.pageCount();
-    return check.isReadable() && *pageCount > 0 && *pageCount < std::numeric_limits<int>::max();
+    // A count too large for an int (read as the largest int) cannot be planned either.
+    if (check.isReadable() && *pageCount > 0 && *pageCount < std::numeric_limits<int>::max())
+        return true;
+    if (problem)
+        *problem = unusableSourceText(sourcePath, check);
+    return false;
+}
+
+// Why a source chosen earlier cannot be split now: it is gone, locked, damaged, or has no
+// page to give.
+QString SplitFlow::unusableSourceText(const QString& path, const FileCheck& check)
+{
+    const QFileInfo file(path);
+    const QString name = file.fileName();
+    if (!file.exists())
+        return tr("%1 cannot be split: it is no longer in %2. Choose it again where it is now.")
+            .arg(name, QDir::toNativeSeparators(file.path()));
+    if (check.isLocked())
+        return tr("%1 cannot be split: it is locked with a password. Choose it again and type "
+                  "its password.")
+            .arg(name);
+    if (!check.isReadable()) {
+        const QString line = check.errorLine.isEmpty() ? check.pageCountText : check.errorLine;
+        return unreadableSourceText(path, check.damagedReason.isEmpty()
+                                              ? toolReasonAbout(path, line)
+                                              : check.damagedReason);
+    }
+    if (check.pageCount() == 0)
+        return tr("%1 cannot be split: it has no pages.").arg(name);
+    return tr("%1 cannot be split: its page count %2 is too large.")
+        .arg(name, check.pageCountText.trimmed());
 }
 
 bool SplitFlow::checkEveryN(int pagesPerFile, int pageCount)
@@ -301,6 +335,7 @@ QString SplitFlow::sourceFileName() const
 
 void SplitFlow::startJob(const SplitJob& job)
 {
+    rememberJobPlace(job.sourcePath, splitOutputFolder(job.outputPrefix));
     const std::shared_ptr<JobReporter> reporter = prepareJob();
     // The worker gets copies only, never this flow: the window and its flow may be
     // destroyed while the runs go on; Qt then drops the connections.
@@ -353,23 +388,31 @@ void SplitFlow::showProgress(int percent)
         return;
     const JobOutcome outcome = *m_outcome;
     m_outcome.reset();
-    tellFailures(outcome);
+    tellSplitDone(outcome);
     emit splitEnded(outcome);
 }
 
-void SplitFlow::tellFailures(const JobOutcome& outcome)
+void SplitFlow::rememberJobPlace(const QString& sourcePath, const QString& outputFolder)
 {
-    // A split at bookmarks names the bookmarks that started no file or were not kept.
-    if (!outcome.bookmarkNote.isEmpty())
-        Dialogs::current().information(m_dialogParent, tr("Information"), outcome.bookmarkNote);
-    if (outcome.failedRuns == 0)
-        return;
-    QString text =
-        outcome.failedRuns == 1
-            ? tr("1 output file of the split could not be written.")
-            : tr("%1 output files of the split could not be written.").arg(outcome.failedRuns);
-    if (!outcome.errorLine.isEmpty())
-        text += QLatin1Char('\n') + tr("First error: %1").arg(outcome.errorLine);
-    Dialogs::current().warningWithDetails(m_dialogParent, tr("Warning"), text,
-                                          outcome.errorDetails);
+    // The page's fields may change while the job runs: the message names the job's own.
+    m_jobSource = sourcePath;
+    m_jobFolder = outputFolder;
+}
+
+// One message: how many files were written and where, which were not and why, and the
+// bookmarks a split at bookmarks could not use; the folder a click away.
+void SplitFlow::tellSplitDone(const JobOutcome& outcome)
+{
+    const QString text = splitDoneText(m_jobSource, m_jobFolder, outcome);
+    const QString details = splitDoneDetails(m_jobSource, outcome);
+    // Nothing to show in a folder the split wrote nothing into.
+    const QStringList actions =
+        outcome.outputFiles.isEmpty() ? QStringList() : QStringList{tr("Open folder")};
+    const int choice = outcome.notWritten.isEmpty() && outcome.failedRuns == 0
+                           ? Dialogs::current().informationWithActions(
+                                 m_dialogParent, tr("Information"), text, details, actions)
+                           : Dialogs::current().warningWithDetails(m_dialogParent, tr("Warning"),
+                                                                   text, details, actions);
+    if (choice == 0)
+        openOutputFolder(m_dialogParent, m_jobFolder);
 }

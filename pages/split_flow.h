@@ -17,6 +17,7 @@ class PDFSplitPage;
 class PdfTool;
 class QWidget;
 struct BookmarkSplitJob;
+struct FileCheck;
 struct SplitJob;
 
 // The split page's workflow: choosing the source (open button or drop, a locked file's
@@ -96,6 +97,8 @@ signals:
     void sourceChanged();
     // A job has ended with this outcome, after anything it had to tell was told.
     void splitEnded(const JobOutcome& outcome);
+    // The open button's file dialog was answered with a file of folder.
+    void fileDialogOpened(const QString& folder);
 
 private:
     void clearSource();
@@ -106,13 +109,18 @@ private:
     QString sourceFileName() const;
     void showToolStartFailure();
     // The source is counted again at each click: it may have changed since it was chosen.
-    bool readPageCount(const QString& sourcePath, int* pageCount);
+    // False when it cannot be split, with why in *problem (when given; empty when the tool
+    // could not be started, which has been told).
+    bool readPageCount(const QString& sourcePath, int* pageCount, QString* problem = nullptr);
+    static QString unusableSourceText(const QString& path, const FileCheck& check);
     bool decideExistingOutputs(SplitJob* job);
     void startJob(const SplitJob& job);
     // Enters the busy state and shows the bar at 0; the reporter of the job to start.
     std::shared_ptr<JobReporter> prepareJob();
     std::shared_ptr<JobReporter> newReporter();
-    void tellFailures(const JobOutcome& outcome);
+    // The source and the output folder of the job about to start, for its end message.
+    void rememberJobPlace(const QString& sourcePath, const QString& outputFolder);
+    void tellSplitDone(const JobOutcome& outcome);
 
     // Split at bookmarks (split_flow_bookmarks.cpp).
     void readOutline(const QString& path);
@@ -136,6 +144,9 @@ private:
     // The outcome of the running job, sent by its worker just before the final progress;
     // taken when the job ends at its first 100, so it is told once.
     std::optional<JobOutcome> m_outcome;
+    // The running job's source and output folder.
+    QString m_jobSource;
+    QString m_jobFolder;
     // The source's bookmarks, read once in the background when it is chosen. A read is
     // known by its generation: the answer of a source no longer shown is dropped.
     SplitOutline m_outline;

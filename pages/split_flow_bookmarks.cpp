@@ -119,6 +119,7 @@ bool SplitFlow::previewAccepted(const BookmarkSplitJob& job, int level)
 
 void SplitFlow::startBookmarkJob(const BookmarkSplitJob& job)
 {
+    rememberJobPlace(job.sourcePath, QFileInfo(job.outputPaths.value(0)).path());
     const std::shared_ptr<JobReporter> reporter = prepareJob();
     BackgroundJobs::instance().start(
         [job, tool = m_tool, reporter] { runBookmarkSplit(job, tool, *reporter); });

@@ -1,5 +1,6 @@
 #include "pdf/bookmark_split.h"
 
+#include "pdf/job_folders.h"
 #include "pdf/job_outcome.h"
 #include "pdf/job_reporter.h"
 #include "pdf/part_names.h"
@@ -14,8 +15,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QMutex>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QThreadPool>
 
 #include <vector>
@@ -150,6 +149,11 @@ BookmarkSplitJob bookmarkSplitJob(const SplitOutline& outline, int level, const 
     for (const QString& name : partFileNames(outline::entryTitle(sourcePath), titles))
         job.outputPaths << outputFolder + QLatin1Char('/') + name;
     return job;
+}
+
+int partsWrittenAtOnce(int asked, const QueryBudget& budget)
+{
+    return asked > 0 ? asked : budget.parallelQueries();
 }
 
 namespace {
@@ -291,10 +295,14 @@ QString bookmarksNote(const BookmarkSplitJob& job, const std::vector<PartResult>
 JobOutcome outcomeOf(const BookmarkSplitJob& job, const std::vector<PartResult>& results)
 {
     JobOutcome outcome;
-    for (const PartResult& result : results) {
+    for (size_t index = 0; index < results.size(); ++index) {
+        const PartResult& result = results[index];
         if (result.written) {
             outcome.outputFiles << result.placedPath;
-        } else if (outcome.failedRuns++ == 0) {
+            continue;
+        }
+        outcome.notWritten.append({job.outputPaths.value(int(index)), result.error});
+        if (outcome.failedRuns++ == 0) {
             outcome.errorLine = result.error;
             outcome.errorDetails = result.errorDetails;
         }
@@ -318,7 +326,7 @@ std::vector<PartResult> writeParts(const BookmarkSplitJob& job, const PdfTool& t
 {
     const QString outputFolder = QFileInfo(job.outputPaths.first()).path();
     // Removed with everything in it when the job ends, whatever happened.
-    QTemporaryDir work(QDir(outputFolder).filePath(QLatin1String(splitTemporaryFolderTemplate)));
+    const JobFolder work(outputFolder, JobFolderKind::Split);
     if (!work.isValid())
         return allFailed(job.parts.size(),
                          QCoreApplication::translate(
@@ -331,7 +339,7 @@ std::vector<PartResult> writeParts(const BookmarkSplitJob& job, const PdfTool& t
     // A pool of its own: its size bounds the parts written at once, and the wait is for
     // these parts only.
     QThreadPool pool;
-    pool.setMaxThreadCount(job.parallelParts > 0 ? job.parallelParts : QThread::idealThreadCount());
+    pool.setMaxThreadCount(partsWrittenAtOnce(job.parallelParts));
     for (int index = 0; index < job.parts.size(); ++index) {
         pool.start([&, index] {
             results[size_t(index)] = writer.write(index);

@@ -2,6 +2,7 @@
 
 #include "pdf/outline.h"
 #include "pdf/output_files.h"
+#include "pdf/query_budget.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,9 +68,15 @@ struct BookmarkSplitJob
     QStringList skipped;
     // Nothing at an output path is replaced unless the user said so.
     ExistingOutputs existing = ExistingOutputs::KeepBoth;
-    // Parts written at once; 0 for the number of processor cores.
+    // Parts written at once; 0 for as many as the query budget lets run at once.
     int parallelParts = 0;
 };
+
+// How many parts are written at once for a job that asks for `asked` (0: not said): as many
+// as the machine's query budget lets queries run at once (one per core, fewer where memory
+// is small), so that the parts, each a run on a piece of the source, do not together take
+// more of the machine than the queries may.
+int partsWrittenAtOnce(int asked, const QueryBudget& budget = QueryBudget::machine());
 
 // The job for a source whose outline was read, split at level into outputFolder. Its parts
 // are empty when the level has no bookmark that leads to a page.
@@ -82,6 +89,6 @@ BookmarkSplitJob bookmarkSplitJob(const SplitOutline& outline, int level, const 
 // run; when the bookmarks cannot be added the part is still written, without them. At
 // most parallelParts parts are written at once. Reports like threadSplit: first
 // signalBtnIsEnable(false), splitThread as parts are done, then splitOutcome (the files
-// written in part order, those not written with the first reason, and in bookmarkNote
+// written in part order, those not written with their reasons, and in bookmarkNote
 // the bookmarks that started no part or could not be kept), last splitThread(100).
 void runBookmarkSplit(const BookmarkSplitJob& job, const PdfTool& tool, JobReporter& reporter);

@@ -5,6 +5,10 @@
 #include <QMetaType>
 #include <QString>
 
+#include <memory>
+
+struct OutlineAnswer;
+
 // What one page-count query says about one file. The merge list, the merge job's re-test
 // and the split source all read the tool's answer through this one classification, so a
 // file counts as protected, or as unchecked, by the same rule everywhere.
@@ -33,6 +37,10 @@ struct FileCheck
     // For a file shown as damaged because reading it went beyond a query's bounds: "too
     // large to read" or "took too long to read". Empty otherwise.
     QString damagedReason;
+    // When the check was the query that also reads what the merge's bookmark step needs
+    // (checkFileReadingOutline in pdf/outline_queries.h) and it succeeded: its answer.
+    // Null otherwise.
+    std::shared_ptr<const OutlineAnswer> outline;
 
     bool isReadable() const { return state == State::Readable; }
     bool isLocked() const { return state == State::Locked; }

@@ -1,5 +1,6 @@
 #include "pdf/file_check_batch.h"
 
+#include "pdf/outline_queries.h"
 #include "pdf/query_budget.h"
 
 #include <QMetaObject>
@@ -26,6 +27,12 @@ FileCheckBatch::~FileCheckBatch()
 int FileCheckBatch::machineParallelQueries()
 {
     return QueryBudget::machine().parallelQueries();
+}
+
+void FileCheckBatch::setOutlineReadFor(const QVector<bool>& readsOutline)
+{
+    if (!m_started)
+        m_readsOutline = readsOutline;
 }
 
 void FileCheckBatch::start()
@@ -60,7 +67,9 @@ void FileCheckBatch::checkNextFile()
     FileCheck check;
     if (!m_stop) {
         index = m_next++;
-        check = checkFile(m_tool, m_paths.at(index));
+        const QString& path = m_paths.at(index);
+        check = m_readsOutline.value(index) ? checkFileReadingOutline(m_tool, path)
+                                            : checkFile(m_tool, path);
         if (!check.toolStarted())
             m_stop = true;
     }

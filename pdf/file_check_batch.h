@@ -35,6 +35,11 @@ public:
     // where memory is small.
     static int machineParallelQueries();
 
+    // Which files' checks also read what the merge's bookmark step needs, one flag per
+    // file in list order (checkFileReadingOutline); the others get the page-count query.
+    // Before start(); without it every file gets the page-count query.
+    void setOutlineReadFor(const QVector<bool>& readsOutline);
+
     void start();
     // Starts no further query; the running ones are waited for and reported.
     void cancel();
@@ -66,6 +71,7 @@ private:
     const PdfTool m_tool;
     const QStringList m_paths;
     const int m_parallelQueries;
+    QVector<bool> m_readsOutline;
     // Shared with the tasks: the next file to take, and the flag that stops the taking.
     std::atomic<int> m_next{0};
     std::atomic<bool> m_stop{false};

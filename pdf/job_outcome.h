@@ -3,11 +3,21 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // How one merge or split job ended, as one value: the worker sends it once, when its tool
 // runs are over, beside the job's progress and busy-state signals.
 struct JobOutcome
 {
+    // A file a split was to write and did not.
+    struct UnwrittenFile
+    {
+        // The planned output path.
+        QString path;
+        // Why not: the failed run's error line, or the program's own words.
+        QString reason;
+    };
+
     // Every file the job was to write is in place.
     bool succeeded = false;
     // The files written, in the order the job made them.
@@ -22,8 +32,9 @@ struct JobOutcome
     // error output of that run, for the message's details.
     QString errorLine;
     QString errorDetails;
-    // Files of a split that were not written.
+    // Files of a split that were not written: how many, and each one in the order planned.
     int failedRuns = 0;
+    QVector<UnwrittenFile> notWritten;
 };
 
 Q_DECLARE_METATYPE(JobOutcome)

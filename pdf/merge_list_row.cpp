@@ -68,8 +68,9 @@ int pageBound(const MergeListRow& row)
 MergeRow mergeRowOf(const MergeListRow& row)
 {
     MergeRow merged(row.path, row.rangeText);
-    merged.protectedWhenListed = row.access != MergeListRow::Access::Readable;
     merged.leftOutReason = row.leftOutReason;
+    if (row.access == MergeListRow::Access::Readable && !row.pageCountText.isEmpty())
+        merged.listedPageCount = pageBound(row);
     return merged;
 }
 

@@ -1,6 +1,7 @@
 #include "pdf/merge_outline_step.h"
 
 #include "pdf/common.h"
+#include "pdf/job_folders.h"
 #include "pdf/merge_plan.h"
 #include "pdf/outline.h"
 #include "pdf/outline_queries.h"
@@ -11,11 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -23,23 +24,18 @@ namespace {
 // What the queries found about one distinct source file.
 struct SourceAnswer
 {
-    bool readable = false;
-    // Why its bookmarks could not be read; empty when readable.
-    QString failure;
-    QueryLimitHit limitHit = QueryLimitHit::None;
-    outline::SourceOutline outline;
-    // The page count; -1 when not known.
-    int pageCount = -1;
+    // Its outline and page count, from the bookmark queries or the merge click's check.
+    OutlineAnswer read;
     // The PDF version the plain merge run takes from it: its header's, with the
     // catalog's extension level ("1.7.8") where the catalog gives one.
     QString pdfVersion;
 };
 
-// The sources' bookmark queries: per distinct file the outline, the page list only when
-// bookmarks name page objects, a page count only when no check gave one and a range
-// runs to the last page, and its version. They start before the merge run so that they
-// run beside it, on one thread fewer than there are cores (the merge run, the longest of
-// all, keeps a core to itself); the job's own thread joins them after the merge run.
+// The sources' bookmark queries: per distinct file the outline (unless the merge click's
+// check read it), the page list only when bookmarks name page objects, a page count only
+// when no check gave one and a range runs to the last page, and its version. They start before the
+// merge run so that they run beside it, on one thread fewer than there are cores (the merge run,
+// the longest of all, keeps a core to itself); the job's own thread joins them after the merge run.
 class SourceQueries
 {
 public:
@@ -88,7 +84,7 @@ public:
     {
         QStringList paths;
         for (int index = 0; index < m_paths.size(); ++index)
-            if (!m_answers[size_t(index)].readable)
+            if (!m_answers[size_t(index)].read.readable)
                 paths << m_paths.at(index);
         return paths;
     }
@@ -99,8 +95,8 @@ public:
     {
         QStringList reasons;
         for (int index = 0; index < m_paths.size(); ++index)
-            if (!m_answers[size_t(index)].readable)
-                reasons << reasonText(m_paths.at(index), m_answers[size_t(index)]);
+            if (!m_answers[size_t(index)].read.readable)
+                reasons << reasonText(m_paths.at(index), m_answers[size_t(index)].read);
         return reasons;
     }
 
@@ -120,7 +116,7 @@ public:
     {
         int entries = 0;
         for (const MergeSource& source : m_sources) {
-            const SourceAnswer& answer = answerOf(source.path);
+            const OutlineAnswer& answer = answerOf(source.path).read;
             entries += answer.readable && answer.outline.hasFormFields ? 1 : 0;
         }
         return entries;
@@ -129,7 +125,7 @@ public:
 private:
     void joinThreads() { m_pool.waitForDone(); }
 
-    QString reasonText(const QString& path, const SourceAnswer& answer) const
+    QString reasonText(const QString& path, const OutlineAnswer& answer) const
     {
         const QString name = QFileInfo(path).fileName();
         switch (answer.limitHit) {
@@ -171,18 +167,35 @@ private:
     void ask(const QString& path, SourceAnswer* answer) const
     {
         const int checked = checkedPageCount(path);
-        const OutlineAnswer read = readSourceOutline(m_tool, path, queryLimits(),
-                                                     checked < 0 && rangeNeedsCount(path), checked);
-        answer->readable = read.readable;
-        answer->failure = read.failure;
-        answer->limitHit = read.limitHit;
-        answer->outline = read.outline;
-        answer->pageCount = checked >= 0 ? checked : read.pageCount;
+        const std::shared_ptr<const OutlineAnswer> checkedOutline = checkedOutlineOf(path);
+        OutlineAnswer& read = answer->read;
+        if (checkedOutline && checked >= 0)
+            read = *checkedOutline;
+        else
+            read = readSourceOutline(m_tool, path, queryLimits(),
+                                     checked < 0 && rangeNeedsCount(path), checked);
+        if (checked >= 0)
+            read.pageCount = checked;
         // Without its outline a source still takes its place; where its range runs to
         // its last page, that page's number is needed all the same.
-        if (answer->pageCount < 0 && !m_stop && rangeNeedsCount(path))
-            answer->pageCount = queryPageCount(m_tool, path, queryLimits());
+        if (read.pageCount < 0 && !m_stop && rangeNeedsCount(path))
+            read.pageCount = queryPageCount(m_tool, path, queryLimits());
         answer->pdfVersion = sourcePdfVersion(m_tool, path, queryLimits());
+    }
+
+    // What the merge's check read of the file for this step, when it read it for every
+    // entry of the file.
+    std::shared_ptr<const OutlineAnswer> checkedOutlineOf(const QString& path) const
+    {
+        std::shared_ptr<const OutlineAnswer> outline;
+        for (const MergeSource& source : m_sources) {
+            if (source.path != path)
+                continue;
+            if (!source.checkedOutline)
+                return nullptr;
+            outline = source.checkedOutline;
+        }
+        return outline;
     }
 
     // The count the merge's check found, when every entry of the file carries the same.
@@ -229,7 +242,7 @@ bool placeSources(const SourceQueries& queries, const MergeList& sources,
 {
     int mergedPages = 0;
     for (const MergeSource& source : sources) {
-        const SourceAnswer& answer = queries.answerOf(source.path);
+        const OutlineAnswer& answer = queries.answerOf(source.path).read;
         // Without a known count, a range that does not run to the last page is read
         // with the merged document's page count as its bound: no source gave more.
         int pageCount = answer.pageCount;
@@ -341,14 +354,13 @@ bool formsNeedDecoding(const SourceQueries& queries, bool documentRead,
 }
 
 // The merge as it is made without bookmarks, when the way with them failed for a reason
-// that is not the sources'. The private folder goes first: on a nearly full disk the plain
-// merge needs the room the attempt took.
+// that is not the sources'. The attempt's files are gone by then: on a nearly full disk the
+// plain merge needs the room they took. Its part file goes into the same private folder.
 BookmarkedMerge plainMerge(const PdfTool& tool, const MergeList& sources, const QString& outfile,
-                           QTemporaryDir& work, const QString& failure)
+                           const JobFolder& work, const QString& failure)
 {
-    work.remove();
     BookmarkedMerge merge;
-    merge.result = mergeIntoPlace(tool, sources, outfile);
+    merge.result = mergeIntoPlace(tool, sources, outfile, work.path());
     merge.bookmarks.failure = failure;
     return merge;
 }
@@ -360,14 +372,12 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
 {
     SourceQueries queries(tool, sources, limits);
     queries.start();
-    // Private to this user (QTemporaryDir makes it readable by the owner only), on the
-    // output's file system, removed with everything in it when the job ends.
-    QTemporaryDir work(QFileInfo(outfile).absolutePath() +
-                       QStringLiteral("/.quirevane-merge-XXXXXX"));
+    // Private to this user, on the output's file system, removed with everything in it
+    // when the job ends; a killed run's is removed by a later one.
+    const JobFolder work(QFileInfo(outfile).absolutePath(), JobFolderKind::Merge);
     if (!work.isValid()) {
         queries.stop();
-        return plainMerge(tool, sources, outfile, work,
-                          QStringLiteral("no private folder: ") + work.errorString());
+        return {privateFolderFailure(outfile, work), {}};
     }
     MergeAttempt attempt(work.path());
     JobResult mergeRun = mergeToJson(tool, sources, attempt, StreamDecoding::None);
@@ -418,7 +428,7 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
                 return jsonToPdfCommand(tool.toolPath(), attempt.jsonPath(), update, version,
                                         partPath);
             },
-            outfile);
+            outfile, work.path());
     };
     if (outlineReady) {
         merge.result = writePdf(attempt.updatePath());

@@ -10,7 +10,8 @@
 // top-level entry per source file holding that file's own bookmarks (planned by
 // pdf/outline.h). Tool runs only: per distinct source a bounded outline query, read as it
 // comes, and the page list only where bookmarks name page objects; in parallel with each
-// other and with the merge run.
+// other and with the merge run. A source whose entries carry what the merge click's check
+// read (MergeSource::checkedOutline) is asked nothing of it again.
 
 struct BookmarkLimits
 {
@@ -48,14 +49,15 @@ struct BookmarkedMerge
 
 // A merge job's runs. The sources' bookmark queries start at once, beside the merge run.
 // The merge run writes the merged document in the tool's JSON form into a private folder
-// beside outfile (made again with decoded stream data when two merged entries carry
-// forms); from it and the sources' answers comes the outline, and one more run
-// writes the document with it as PDF into a hidden part file, renamed to outfile. When
-// the outline cannot be made, that run writes the document without it; when even that
+// beside outfile (pdf/job_folders.h; made again with decoded stream data when two merged
+// entries carry forms); from it and the sources' answers comes the outline, and one more run
+// writes the document with it as PDF into a part file in the same folder, moved to outfile.
+// When the outline cannot be made, that run writes the document without it; when even that
 // fails, or the merge run fails for a reason that is not a source's, the plain merge run
-// is made once more, after the private folder is gone. A failed merge run ends the
+// is made once more, after the attempt's files are gone. A failed merge run ends the
 // running queries at once. The merged file is never lost to the bookmarks, and a failed merge
-// is never told as a success. The private folder goes on every path.
+// is never told as a success. Without a private folder the merge fails with the reason. The
+// private folder goes on every path.
 BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sources,
                                       const QString& outfile, const BookmarkLimits& limits = {});
 

@@ -1,6 +1,8 @@
 #include "pdf/merge_plan.h"
 
+#include "pdf/common.h"
 #include "pdf/file_names.h"
+#include "pdf/outline_queries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,6 +94,13 @@ void setCheckAnswer(MergeRow* row, const FileCheck& check)
     // (a replaced file) leaves it locked.
     row->needsPassword = check.isLocked();
     row->pageCount = row->isProtected ? -1 : check.pageCount();
+    row->checkedOutline = row->isProtected ? nullptr : check.outline;
+}
+
+bool checkReadsOutline(const MergeRow& row)
+{
+    return row.leftOutReason.isEmpty() && row.listedPageCount > 0 &&
+           row.listedPageCount <= smallFilePages;
 }
 
 MergePlan planMerge(const QVector<MergeRow>& rows)
@@ -101,11 +110,8 @@ MergePlan planMerge(const QVector<MergeRow>& rows)
         const MergeRow& row = rows.at(index);
         switch (mergeRowState(row)) {
         case MergeRowState::Protected:
-            // The user was told about rows found protected when they were listed.
-            if (!row.protectedWhenListed) {
-                addOnce(&plan.unreadable, row.path);
-                addOnce(&plan.leftOut, row.path);
-            }
+            addOnce(row.needsPassword ? &plan.locked : &plan.unreadable, row.path);
+            addOnce(&plan.leftOut, row.path);
             break;
         case MergeRowState::LeftOut:
             addOnce(&plan.failedEarlier, row.path);
@@ -119,7 +125,7 @@ MergePlan planMerge(const QVector<MergeRow>& rows)
             const QString range = mergeRangeOf(row.rangeText);
             if (range.isEmpty())
                 break;
-            plan.sources.append({row.path, range, row.pageCount});
+            plan.sources.append({row.path, range, row.pageCount, row.checkedOutline});
             plan.sourceRows.append(index);
             break;
         }
@@ -133,34 +139,62 @@ MergeList mergeJobList(const QVector<MergeRow>& rows)
     return planMerge(rows).sources;
 }
 
-QString leftOutText(const QStringList& paths)
+qint64 mergedPageCount(const MergeList& sources)
 {
-    return groupText(
-        paths,
-        QT_TRANSLATE_NOOP("MergeJob", "This listed file can no longer be read and was left out:"),
-        QT_TRANSLATE_NOOP("MergeJob", "These listed files can no longer be read and "
-                                      "were left out:"));
+    qint64 pages = 0;
+    for (const MergeSource& source : sources) {
+        const int count = expandPageRange(source.range, source.pageCount).size();
+        if (count == 0)
+            return -1;
+        pages += count;
+    }
+    return pages;
 }
 
 QString leftOutText(const MergePlan& plan)
 {
     const QStringList groups{
-        leftOutText(plan.unreadable),
+        groupText(plan.locked,
+                  QT_TRANSLATE_NOOP("MergeJob", "This file is locked with a password: click the "
+                                                "lock in its row and type the password."),
+                  QT_TRANSLATE_NOOP("MergeJob", "These files are locked with a password: click "
+                                                "the lock in each row and type the password.")),
+        groupText(plan.unreadable,
+                  QT_TRANSLATE_NOOP("MergeJob",
+                                    "This file cannot be read: it is damaged, is not a PDF file, "
+                                    "or was moved or deleted. Delete it from the list, or add a "
+                                    "readable copy."),
+                  QT_TRANSLATE_NOOP("MergeJob",
+                                    "These files cannot be read: they are damaged, are not PDF "
+                                    "files, or were moved or deleted. Delete them from the list, "
+                                    "or add readable copies.")),
         groupText(
             plan.withoutPages,
-            QT_TRANSLATE_NOOP("MergeJob", "This listed file has no pages and was left out:"),
-            QT_TRANSLATE_NOOP("MergeJob", "These listed files have no pages and were left out:")),
+            QT_TRANSLATE_NOOP("MergeJob", "This file has no pages: delete it from the list."),
+            QT_TRANSLATE_NOOP("MergeJob", "These files have no pages: delete them from the list.")),
         groupText(plan.failedEarlier,
-                  QT_TRANSLATE_NOOP("MergeJob", "This listed file was left out because an earlier "
-                                                "merge failed on it:"),
-                  QT_TRANSLATE_NOOP("MergeJob", "These listed files were left out because earlier "
-                                                "merges failed on them:")),
+                  QT_TRANSLATE_NOOP("MergeJob",
+                                    "An earlier merge failed on this file: choose its pages again "
+                                    "to try it once more, or delete it from the list."),
+                  QT_TRANSLATE_NOOP("MergeJob",
+                                    "Earlier merges failed on these files: choose their pages "
+                                    "again to try them once more, or delete them from the list.")),
     };
     QStringList told;
     for (const QString& group : groups)
         if (!group.isEmpty())
             told << group;
     return told.join(QLatin1Char('\n'));
+}
+
+QString nothingMergedText(const MergePlan& plan)
+{
+    if (!plan.leftOutAnything())
+        return translated(
+            QT_TRANSLATE_NOOP("MergeJob", "Nothing was merged: no listed row has pages to give."));
+    return translated(QT_TRANSLATE_NOOP(
+               "MergeJob", "Nothing was merged: none of the listed files can be merged now.")) +
+           QLatin1Char('\n') + leftOutText(plan);
 }
 
 MergeFault mergeFaultOf(const QString& errorLine, const MergeList& sources)

@@ -46,13 +46,18 @@ struct MergeRow
     bool isProtected = false;
     // The page count found when the merge started; -1 when not known.
     int pageCount = -1;
-    // Shown as protected since it was listed: the user was told then.
-    bool protectedWhenListed = false;
     // Why an earlier merge failed on this file, which is left out since; empty otherwise.
     QString leftOutReason;
     // Found locked with a password when the merge started (none known, or one that no
     // longer opens it); such a row is protected too.
     bool needsPassword = false;
+    // The page count the row showed when the merge started (its check when it was listed,
+    // or the password that opened it); -1 when it showed none. It decides which query the
+    // merge's check of the file is (checkReadsOutline).
+    int listedPageCount = -1;
+    // What the merge's check read for the bookmark step (see FileCheck::outline); null
+    // when it read the page count alone or the file is protected.
+    std::shared_ptr<const OutlineAnswer> checkedOutline;
 };
 
 // What a merge makes of a listed row. Each row is in exactly one state; the list shows
@@ -69,30 +74,36 @@ MergeRowState mergeRowState(const MergeRow& row);
 // whether a password is needed, and its page count (-1 when protected).
 void setCheckAnswer(MergeRow* row, const FileCheck& check);
 
+// Whether the merge's check of the row is the query that also reads what the bookmark
+// step needs (checkFileReadingOutline): for a file that showed at most smallFilePages
+// pages. Its outline query then brings the pages too, and costs about what a page-count
+// query does; a larger file keeps the page-count query, which stays fast however long it
+// is, and its outline is read beside the merge run. The bound is by pages, not size: a
+// file of a few hundred kilobytes can list a thousand pages of shared images.
+bool checkReadsOutline(const MergeRow& row);
+
 // The range a row contributes, or an empty text when the row has no range.
 QString mergeRangeOf(const QString& rangeText);
 
 // What a merge of the listed rows does: which pages go in, and which listed files stay
-// out for a reason the user is to be told.
+// out, and why.
 struct MergePlan
 {
     // The (path, range) pairs of the rows merged, in table order.
     MergeList sources;
     // The table row of each source.
     QVector<int> sourceRows;
-    // Files left out, each named once, in table order: readable when listed but not now;
+    // Files left out, each named once, in table order, by why: locked with a password the
+    // program does not hold; not readable (damaged, not a PDF file, moved or deleted);
     // without pages; left out after an earlier merge failed on them.
+    QStringList locked;
     QStringList unreadable;
     QStringList withoutPages;
     QStringList failedEarlier;
-    // Every file of those three groups, each named once, in table order.
+    // Every file of those groups, each named once, in table order.
     QStringList leftOut;
 
-    // Something was left out that the user has not been told about when it was listed.
-    bool leftOutAnything() const
-    {
-        return !unreadable.isEmpty() || !withoutPages.isEmpty() || !failedEarlier.isEmpty();
-    }
+    bool leftOutAnything() const { return !leftOut.isEmpty(); }
 };
 MergePlan planMerge(const QVector<MergeRow>& rows);
 
@@ -100,12 +111,18 @@ MergePlan planMerge(const QVector<MergeRow>& rows);
 // give none.
 MergeList mergeJobList(const QVector<MergeRow>& rows);
 
-// Tells which listed files could not be read when the merge started and were left out,
-// one path a line after a sentence that says so.
-QString leftOutText(const QStringList& paths);
-// The same for every group of the plan that is not empty, one after the other; empty
-// when nothing was left out.
+// The number of pages the sources give (each range counted in its file's page count);
+// -1 when a page count is not known.
+qint64 mergedPageCount(const MergeList& sources);
+
+// Tells every file the plan left out, group by group (locked, not readable, without
+// pages, failed earlier): for each group a sentence that says why and how to bring the
+// files in, then one path a line. Empty when nothing was left out.
 QString leftOutText(const MergePlan& plan);
+
+// Why a merge click wrote nothing: no listed row can be merged; every file left out is
+// named with how to bring it in.
+QString nothingMergedText(const MergePlan& plan);
 
 // The input file a failed merge names in its error line, and why the tool failed on it.
 struct MergeFault

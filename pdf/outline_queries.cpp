@@ -64,6 +64,24 @@ OutlineAnswer readSourceOutline(const PdfTool& tool, const QString& path, const 
     return answer;
 }
 
+FileCheck checkFileReadingOutline(const PdfTool& tool, const QString& path)
+{
+    QueryLimits limits;
+    limits.memoryLimitBytes = tool.queryMemoryLimitBytes();
+    limits.timeLimitMs = tool.queryHangLimitMs();
+    // A known count within the bound makes the outline query bring the pages.
+    OutlineAnswer answer = readSourceOutline(tool, path, limits, false, smallFilePages);
+    if (!answer.readable || !answer.outline.hasPages)
+        return checkFile(tool, path);
+    FileCheck check;
+    check.state = FileCheck::State::Readable;
+    check.pageCountText = QString::number(answer.pageCount);
+    // The page objects served to resolve the bookmarks; nothing later reads them.
+    answer.outline.pageObjects.clear();
+    check.outline = std::make_shared<const OutlineAnswer>(std::move(answer));
+    return check;
+}
+
 int queryPageCount(const PdfTool& tool, const QString& path, const QueryLimits& limits)
 {
     const CapturedOutput count =

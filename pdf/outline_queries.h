@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/file_check.h"
 #include "pdf/outline.h"
 #include "pdf/pdf_tool.h"
 
@@ -36,6 +37,15 @@ constexpr int smallFilePages = 32;
 // none), makes a small file's outline query bring its pages. Each run within limits.
 OutlineAnswer readSourceOutline(const PdfTool& tool, const QString& path, const QueryLimits& limits,
                                 bool wantPageCount, int knownPageCount = -1);
+
+// The merge click's check of a small file (see checkReadsOutline in pdf/merge_plan.h):
+// the outline query with the pages, whose answer gives the page count and, in the
+// check's outline, all that the bookmark step needs, so that one run does the work of
+// the page-count query and of the outline query. Within the tool's query limits. When
+// that run fails for any reason, the file gets the page-count query as every other
+// check, so that what the check tells (readable, locked, damaged and why) never depends
+// on which query it was; the bookmark step then asks on its own.
+FileCheck checkFileReadingOutline(const PdfTool& tool, const QString& path);
 
 // The page count from a page-count query; -1 when it fails.
 int queryPageCount(const PdfTool& tool, const QString& path, const QueryLimits& limits);

@@ -2,6 +2,7 @@
 
 #include "pdf/file_names.h"
 #include "pdf/file_replace.h"
+#include "pdf/job_folders.h"
 #include "pdf/tool_commands.h"
 
 #include <QCoreApplication>
@@ -94,19 +95,19 @@ bool placeOutputFile(const QString& from, const QString& to, ExistingOutputs exi
     return moveWithoutReplacing(from, *placed, error);
 }
 
-QString mergePartPath(const QString& outfile, const FileExists& exists)
+QString mergePartPath(const QString& partFolder, const QString& outfile, const FileExists& exists)
 {
-    const QFileInfo output(outfile);
-    const QString base = output.path() + QStringLiteral("/.") + output.fileName();
+    const QString base = QDir(partFolder).filePath(QFileInfo(outfile).fileName());
     QString candidate = base + QStringLiteral(".part");
     for (int counter = 2; exists(candidate); ++counter)
         candidate = base + QLatin1Char('.') + QString::number(counter) + QStringLiteral(".part");
     return candidate;
 }
 
-JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile)
+JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile,
+                         const QString& partFolder)
 {
-    const QString partPath = mergePartPath(outfile);
+    const QString partPath = mergePartPath(partFolder, outfile);
     // The run removes a part file it created when it fails.
     JobResult result = tool.jobRun(run(partPath), partPath);
     if (!result.succeeded)
@@ -125,12 +126,30 @@ JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QStr
     return result;
 }
 
-JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile)
+JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile,
+                         const QString& partFolder)
 {
     return writeIntoPlace(
         tool,
         [&](const QString& partPath) {
             return mergeCommand(tool.toolPath(), tool.passwords(), sources, partPath);
         },
-        outfile);
+        outfile, partFolder);
+}
+
+JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile)
+{
+    const JobFolder folder(QFileInfo(outfile).absolutePath(), JobFolderKind::Merge);
+    if (!folder.isValid())
+        return privateFolderFailure(outfile, folder);
+    return mergeIntoPlace(tool, sources, outfile, folder.path());
+}
+
+JobResult privateFolderFailure(const QString& outfile, const JobFolder& folder)
+{
+    JobResult result;
+    result.firstError =
+        QCoreApplication::translate("MergeJob", "The merged file cannot be written in %1: %2")
+            .arg(QDir::toNativeSeparators(QFileInfo(outfile).absolutePath()), folder.errorString());
+    return result;
 }

@@ -6,8 +6,11 @@
 #include <QString>
 #include <functional>
 
+class JobFolder;
+
 // Output names of the jobs and the writing of a result into place: the tool writes into a
-// hidden part file that is renamed to the output name only once it is complete.
+// part file in the job's private folder, renamed to the output name only once it is
+// complete.
 
 // "merge" + the local time as 14 digits (yyyyMMddHHmmss) + ".pdf".
 QString mergeOutputName(const QDateTime& localTime);
@@ -45,16 +48,24 @@ QString keepBothPath(const QString& path, const FileExists& exists = fileExistsO
 bool placeOutputFile(const QString& from, const QString& to, ExistingOutputs existing,
                      QString* placed, QString* error);
 
-// The hidden name in the output's folder under which the tool writes the merged file
-// until it is complete: ".merge<time stamp>.pdf.part", or ".merge<time stamp>.pdf.<n>.part"
-// when that is taken. A run killed part-way leaves only such a file, never a half-written
-// file under a result's name.
-QString mergePartPath(const QString& outfile, const FileExists& exists = fileExistsOnDisk);
+// The name under which the tool writes the merged file until it is complete: inside the
+// job's private folder (pdf/job_folders.h), on the output's file system, so that nothing of
+// an unfinished run shows in the output folder, and a killed run's file goes with its folder.
+// "<output name>.part", or "<output name>.<n>.part" when that is taken.
+QString mergePartPath(const QString& partFolder, const QString& outfile,
+                      const FileExists& exists = fileExistsOnDisk);
 
-// One run that writes into the part file (the command for the part file's path), renamed
-// to outfile only after the run succeeded. On every failure the part file is removed and
-// nothing stands at outfile.
+// One run that writes into the part file in partFolder (the command for the part file's
+// path), moved to outfile only after the run succeeded, and only while nothing stands
+// there. On every failure the part file is removed and nothing stands at outfile.
 using PartFileRun = std::function<ToolCommand(const QString& partPath)>;
-JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile);
-// The plain merge run (no bookmarks) into place.
+JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile,
+                         const QString& partFolder);
+// The plain merge run (no bookmarks) into place, through a part file in partFolder.
+JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile,
+                         const QString& partFolder);
+// The failed merge when its private folder cannot be made beside outfile, with the
+// system's reason.
+JobResult privateFolderFailure(const QString& outfile, const JobFolder& folder);
+// The same in a private folder of its own, made beside outfile for the run.
 JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile);

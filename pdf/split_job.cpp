@@ -1,5 +1,6 @@
 #include "pdf/split_job.h"
 
+#include "pdf/job_folders.h"
 #include "pdf/job_outcome.h"
 #include "pdf/job_reporter.h"
 #include "pdf/pdf_tool.h"
@@ -11,9 +12,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
-#include <QTemporaryDir>
-
-const char splitTemporaryFolderTemplate[] = ".quirevane-split-XXXXXX";
 
 namespace {
 
@@ -268,10 +266,13 @@ private:
             .arg(m_plan.at(chunk).range);
     }
 
+    // The file of chunk m_next is not written.
     void countNotWritten(const QString& reason)
     {
         if (m_outcome.failedRuns++ == 0)
             m_outcome.errorLine = reason;
+        m_outcome.notWritten.append(
+            {splitOutputPath(m_job.outputPrefix, m_plan.at(m_next).range), reason});
     }
 
     void reportProgress(const QVector<int>& values)
@@ -307,8 +308,7 @@ void splitEveryNInOnePass(const SplitJob& job, const SplitPlan& plan, const PdfT
 {
     const QString outputFolder = splitOutputFolder(job.outputPrefix);
     // Removed with everything in it when the job ends, whatever happened.
-    QTemporaryDir toolFolder(
-        QDir(outputFolder).filePath(QLatin1String(splitTemporaryFolderTemplate)));
+    const JobFolder toolFolder(outputFolder, JobFolderKind::Split);
     OnePassPlacement placement(job, plan, toolFolder.path(), reporter);
     if (!toolFolder.isValid()) {
         placement.fail(QCoreApplication::translate(
@@ -322,24 +322,56 @@ void splitEveryNInOnePass(const SplitJob& job, const SplitPlan& plan, const PdfT
     placement.finish(run);
 }
 
+// One chunk's run into the job's private folder, its file then moved to the output name:
+// nothing of an unfinished run stands under a result's name, and a link planted at the name
+// is never written through.
+JobResult splitChunkIntoPlace(const SplitJob& job, const PdfTool& tool, const JobFolder& work,
+                              int index, const QString& range, QString* placed)
+{
+    JobResult result;
+    if (!work.isValid()) {
+        result.firstError = QCoreApplication::translate(
+                                "SplitJob", "the split's temporary folder cannot be made in %1: %2")
+                                .arg(QDir::toNativeSeparators(splitOutputFolder(job.outputPrefix)),
+                                     work.errorString());
+        return result;
+    }
+    const QString partPath = work.filePath(QStringLiteral("part-%1.pdf").arg(index + 1));
+    result = tool.splitPDF(job.sourcePath, partPath, range);
+    if (!result.succeeded)
+        return result;
+    QString error;
+    if (!placeOutputFile(partPath, splitOutputPath(job.outputPrefix, range), job.existing, placed,
+                         &error)) {
+        QFile::remove(partPath);
+        result.succeeded = false;
+        result.firstError = QCoreApplication::translate(
+                                "SplitJob", "the file for pages %1 cannot be moved into place: %2")
+                                .arg(range, error);
+    }
+    return result;
+}
+
 void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTool& tool,
                          JobReporter& reporter)
 {
+    // Removed with everything in it when the job ends, whatever happened.
+    const JobFolder work(splitOutputFolder(job.outputPrefix), JobFolderKind::Split);
     JobOutcome outcome;
     for (int i = 0; i < plan.size(); ++i) {
         const SplitChunk& chunk = plan.at(i);
-        const QString plannedPath = splitOutputPath(job.outputPrefix, chunk.range);
-        // The tool writes over what stands at its output path: a file to keep is given a
-        // free name of its own just before the run.
-        const QString outputPath =
-            job.existing == ExistingOutputs::Replace ? plannedPath : keepBothPath(plannedPath);
-        const JobResult result = tool.splitPDF(job.sourcePath, outputPath, chunk.range);
+        QString placed;
+        const JobResult result = splitChunkIntoPlace(job, tool, work, i, chunk.range, &placed);
         if (result.succeeded) {
-            outcome.outputFiles << outputPath;
-        } else if (outcome.failedRuns++ == 0) {
+            outcome.outputFiles << placed;
+        } else {
+            outcome.notWritten.append(
+                {splitOutputPath(job.outputPrefix, chunk.range), result.firstError});
             // The outcome quotes the first failure; its details are that run's report.
-            outcome.errorLine = result.firstError;
-            outcome.errorDetails = result.errorOutput;
+            if (outcome.failedRuns++ == 0) {
+                outcome.errorLine = result.firstError;
+                outcome.errorDetails = result.errorOutput;
+            }
         }
         // The outcome goes out before the final progress, so the window has it at hand
         // when the job ends at 100.

@@ -60,14 +60,10 @@ QStringList splitOutputPaths(const SplitJob& job);
 // The folder part of an output prefix: everything before its last "/".
 QString splitOutputFolder(const QString& outputPrefix);
 
-// The private folder a one-pass split writes into, inside the output folder: its name
-// says what it is, should a killed run leave it behind.
-extern const char splitTemporaryFolderTemplate[];
-
 // The worker body. It reports through the reporter: signalBtnIsEnable(false) first, then
 // splitThread with the progress values of the chunks as they are done, splitOutcome once
-// the tool has ended (the files written, in chunk order, and the number not written with
-// the first reason), and last the final 100.
+// the tool has ended (the files written, in chunk order, and those not written, each with
+// its reason, the first reason also on its own), and last the final 100.
 //
 // Every-N mode: one run of the tool writes all files into a private folder inside the
 // output folder; each file is moved to its output name as soon as it is complete (the
@@ -75,6 +71,7 @@ extern const char splitTemporaryFolderTemplate[];
 // end. A file the tool may not have finished is never moved. The progress values of files not
 // written are not sent. In both modes a file already at an output name is replaced only when
 // job.existing says Replace; otherwise the new file takes the keep-both name beside it. Specified
-// mode: one run per chunk, one after the other, each writing its output file; a chunk's values are
-// sent after its run, also when the run failed.
+// mode: one run per chunk, one after the other, each writing its file into a private folder inside
+// the output folder, moved to its output name once the run succeeded; a chunk's values are sent
+// after its run, also when the run failed.
 void threadSplit(const SplitJob& job, const PdfTool& tool, JobReporter& reporter);

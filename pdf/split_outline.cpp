@@ -1,6 +1,7 @@
 #include "pdf/split_outline.h"
 
 #include "pdf/outline_queries.h"
+#include "pdf/query_budget.h"
 
 #include <QCoreApplication>
 
@@ -20,7 +21,9 @@ int outlineDepth(const QVector<outline::Bookmark>& bookmarks)
 QueryLimits splitOutlineLimits()
 {
     QueryLimits limits;
-    limits.memoryLimitBytes = qint64(512) * 1024 * 1024;
+    // The share of the machine's query budget, as for every other query: real manuals stay
+    // far below it, a looping outline soon reaches it.
+    limits.memoryLimitBytes = QueryBudget::machine().perQueryBytes();
     limits.timeLimitMs = 60000;
     return limits;
 }

@@ -27,7 +27,8 @@ struct SplitOutline
 
 // Bounds of the outline query: a damaged outline (a list that runs in a circle) makes the
 // tool's answer grow without end; a source too large for them is refused, never split
-// wrongly.
+// wrongly. The memory bound is the query's share of the machine's budget
+// (pdf/query_budget.h).
 QueryLimits splitOutlineLimits();
 
 // One bounded query of the source with the adapter's password for it. Unreadable, with the

@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
+struct OutlineAnswer;
+
 // The PDF tool's command lines: one function per kind of run, each with the command line
 // it gives in the notation of the tool's manual, so the two can be read side by side.
 // These functions only build; starting a run and reading its answer is the adapter's
@@ -56,6 +60,10 @@ struct MergeSource
     // known. Only the bookmark step reads it, and a count that no longer holds shows there
     // as a merged document of another length.
     int pageCount = -1;
+    // What the merge click's check of a small file read for the bookmark step
+    // (pdf/outline_queries.h), which then asks nothing more of it; null when the check read
+    // the page count alone.
+    std::shared_ptr<const OutlineAnswer> checkedOutline = nullptr;
 };
 using MergeList = QVector<MergeSource>;
 

@@ -1,9 +1,11 @@
-// Checking files with one page-count query each: how an answer is classified, and the
-// batch that runs the queries on worker threads, a limited number at a time, and reports
-// the answers in list order; its cancel, a tool that cannot be started, and its end
-// while queries still run. A stand-in tool (fake_qpdf) answers with chosen delays.
+// Checking files with one page-count query each: how an answer is classified; the check
+// of a small file that reads its bookmarks too, which tells what the page-count query
+// tells; and the batch that runs the queries on worker threads, a limited number at a time, and
+// reports the answers in list order; its cancel, a tool that cannot be started, and its end while
+// queries still run. A stand-in tool (fake_qpdf) answers with chosen delays.
 #include "pdf/file_check.h"
 #include "pdf/file_check_batch.h"
+#include "pdf/outline_queries.h"
 #include "pdf/query_budget.h"
 #include "support/bad_files.h"
 #include "support/fake_tool_control.h"
@@ -43,6 +45,10 @@ private slots:
     void queryBudgetIsHalfTheMemorySharedByTheParallelQueries();
     void fileBeyondTheQueryBoundsIsDamagedAndTheBatchGoesOn_data();
     void fileBeyondTheQueryBoundsIsDamagedAndTheBatchGoesOn();
+    void checkReadingTheOutlineTellsWhatThePageCountQueryTells_data();
+    void checkReadingTheOutlineTellsWhatThePageCountQueryTells();
+    void checkReadingTheOutlineFallsBackToThePageCountQuery();
+    void batchReadsTheOutlineOfTheChosenFilesOnly();
     void answersAreReportedInListOrder_data();
     void answersAreReportedInListOrder();
     void oneQueryPerFileAtMostTheLimitAtOnce();
@@ -254,6 +260,105 @@ void FileCheckBatchTest::fileBeyondTheQueryBoundsIsDamagedAndTheBatchGoesOn()
     QCOMPARE(checks[2].pageCount(), 3);
     QVERIFY(checks[0].damagedReason.isEmpty());
     QVERIFY(noChildLeft());
+}
+
+void FileCheckBatchTest::checkReadingTheOutlineTellsWhatThePageCountQueryTells_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("bookmarks");
+    QTest::newRow("bookmarks") << "outlined" << 2;
+    QTest::newRow("no bookmarks") << "plain" << 0;
+    QTest::newRow("locked, its password known") << "unlocked" << 2;
+    QTest::newRow("locked, no password") << "locked" << 0;
+    QTest::newRow("not a PDF") << "text" << 0;
+    QTest::newRow("gone") << "missing" << 0;
+}
+
+// Whichever of the two queries a check is, the file is readable, locked or damaged alike,
+// with the same count and the same reason; only a readable file brings its outline.
+void FileCheckBatchTest::checkReadingTheOutlineTellsWhatThePageCountQueryTells()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, bookmarks);
+    PdfTool tool(FixturePdf::realToolPath());
+    const QString path = m_dir->filePath(kind + QStringLiteral(".pdf"));
+    const QString source = m_dir->filePath(QStringLiteral("source.pdf"));
+    FixturePdf::Extras extras;
+    extras.outline = {
+        {QStringLiteral("One"), 2, FixturePdf::Bookmark::Target::GoToNamed, true, {}},
+        {QStringLiteral("Two"), 3, FixturePdf::Bookmark::Target::DestArray, true, {}}};
+    if (kind == QLatin1String("plain")) {
+        QVERIFY(FixturePdf::writeMarkedPdf(path, 3, QStringLiteral("P")));
+    } else if (kind == QLatin1String("text")) {
+        QFile text(path);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a PDF\n");
+    } else if (kind != QLatin1String("missing")) {
+        QVERIFY(FixturePdf::writeMarkedPdf(kind == QLatin1String("outlined") ? path : source, 4,
+                                           QStringLiteral("O"), extras));
+    }
+    if (kind == QLatin1String("unlocked") || kind == QLatin1String("locked"))
+        QVERIFY(FixturePdf::writeUserPasswordCopy(source, path, QStringLiteral("pw")));
+    if (kind == QLatin1String("unlocked"))
+        tool.passwords().set(path, QStringLiteral("pw"));
+
+    const FileCheck plain = checkFile(tool, path);
+    const FileCheck check = checkFileReadingOutline(tool, path);
+    QCOMPARE(int(check.state), int(plain.state));
+    QCOMPARE(check.pageCountText, plain.pageCountText);
+    QCOMPARE(check.errorLine, plain.errorLine);
+    QCOMPARE(check.damagedReason, plain.damagedReason);
+    QCOMPARE(bool(check.outline), plain.isReadable());
+    if (check.outline) {
+        QVERIFY(check.outline->readable);
+        QCOMPARE(check.outline->pageCount, plain.pageCount());
+        QCOMPARE(check.outline->outline.bookmarks.size(), bookmarks);
+        // Every target is resolved already, the named one too: nothing is left to ask.
+        for (const outline::Bookmark& bookmark : check.outline->outline.bookmarks)
+            QCOMPARE(bookmark.page, bookmark.title == QLatin1String("One") ? 2 : 3);
+    }
+}
+
+// An answer that is no outline (here the stand-in's page count) leaves the check to the
+// page-count query: the file still reads, and the bookmark step asks on its own.
+void FileCheckBatchTest::checkReadingTheOutlineFallsBackToThePageCountQuery()
+{
+    const QString path = makeFiles(1).first();
+    const FileCheck check = checkFileReadingOutline(PdfTool(FakeToolControl::path()), path);
+    QVERIFY(check.isReadable());
+    QCOMPARE(check.pageCount(), 10);
+    QVERIFY(!check.outline);
+    const QList<QStringList> runs = m_fake->loggedRuns();
+    QCOMPARE(runs.size(), 2);
+    QVERIFY(runs[0].contains(QStringLiteral("--json-key=outlines")));
+    QVERIFY(runs[0].contains(QStringLiteral("--json-key=pages")));
+    QCOMPARE(runs[1].mid(1), (QStringList{QStringLiteral("--show-npages"), path}));
+}
+
+void FileCheckBatchTest::batchReadsTheOutlineOfTheChosenFilesOnly()
+{
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << m_dir->filePath(QStringLiteral("file %1.pdf").arg(i + 1));
+        QVERIFY(FixturePdf::writeMarkedPdf(files[i], i + 2, QStringLiteral("F")));
+    }
+    m_fake->passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
+    FileCheckBatch batch(PdfTool(FakeToolControl::path()), files, 2);
+    batch.setOutlineReadFor({true, false, true});
+    QList<FileCheck> checks;
+    QCOMPARE(runToEnd(batch, &checks), QList<int>({0, 1, 2}));
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(checks[i].pageCount(), i + 2);
+        QCOMPARE(bool(checks[i].outline), i != 1);
+    }
+    // One run per file: the outline query for the chosen ones.
+    QStringList queries;
+    for (const QStringList& run : m_fake->loggedRuns())
+        queries << (run.contains(QStringLiteral("--show-npages")) ? "count " : "outline ") +
+                       run.last();
+    queries.sort();
+    QCOMPARE(queries,
+             (QStringList{"count " + files[1], "outline " + files[0], "outline " + files[2]}));
 }
 
 void FileCheckBatchTest::answersAreReportedInListOrder_data()

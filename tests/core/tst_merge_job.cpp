@@ -1,7 +1,9 @@
 // Merge job planning: which rows are merged with which range, and the output file's name
 // from a given clock, never taking a name that is already in use. The merge into place:
-// the tool writes a hidden part file, which becomes the result only after a good run.
+// the tool writes a part file in the job's private folder, which becomes the result only
+// after a good run.
 #include "pdf/file_replace.h"
+#include "pdf/job_folders.h"
 #include "pdf/merge_plan.h"
 #include "pdf/output_files.h"
 #include "support/bad_files.h"
@@ -41,6 +43,13 @@ bool nothingExists(const QString&)
     return false;
 }
 
+// Whether the first run has written into the file it was told to write.
+bool partFileWritten(const FakeToolControl& fake)
+{
+    const QList<QStringList> runs = fake.loggedRuns();
+    return !runs.isEmpty() && QFileInfo(runs.first().last()).size() > 0;
+}
+
 void touch(const QString& path)
 {
     QFile file(path);
@@ -65,6 +74,7 @@ private slots:
     void mergeIntoPlace_data();
     void mergeIntoPlace();
     void unfinishedRunShowsOnlyThePartFile();
+    void nameTakenDuringTheRunIsNotReplaced_data();
     void nameTakenDuringTheRunIsNotReplaced();
     void moveWithoutReplacingLeavesWhatStandsAtTheName_data();
     void moveWithoutReplacingLeavesWhatStandsAtTheName();
@@ -169,13 +179,15 @@ void MergeJobTest::partPath_data()
 {
     QTest::addColumn<QStringList>("taken");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("free") << QStringList{} << QStringLiteral("/out/.merge20240131235905.pdf.part");
-    QTest::newRow("left by an earlier killed run")
-        << QStringList{"/out/.merge20240131235905.pdf.part"}
-        << QStringLiteral("/out/.merge20240131235905.pdf.2.part");
-    QTest::newRow("two taken") << QStringList{"/out/.merge20240131235905.pdf.part",
-                                              "/out/.merge20240131235905.pdf.2.part"}
-                               << QStringLiteral("/out/.merge20240131235905.pdf.3.part");
+    const QString folder = QStringLiteral("/out/.quirevane-merge-Ab3dEf/");
+    QTest::newRow("free") << QStringList{}
+                          << folder + QStringLiteral("merge20240131235905.pdf.part");
+    QTest::newRow("left by an earlier run of the job")
+        << QStringList{folder + "merge20240131235905.pdf.part"}
+        << folder + QStringLiteral("merge20240131235905.pdf.2.part");
+    QTest::newRow("two taken") << QStringList{folder + "merge20240131235905.pdf.part",
+                                              folder + "merge20240131235905.pdf.2.part"}
+                               << folder + QStringLiteral("merge20240131235905.pdf.3.part");
 }
 
 void MergeJobTest::partPath()
@@ -183,7 +195,9 @@ void MergeJobTest::partPath()
     QFETCH(QStringList, taken);
     QFETCH(QString, expected);
     const auto exists = [&taken](const QString& path) { return taken.contains(path); };
-    QCOMPARE(mergePartPath(QStringLiteral("/out/merge20240131235905.pdf"), exists), expected);
+    QCOMPARE(mergePartPath(QStringLiteral("/out/.quirevane-merge-Ab3dEf"),
+                           QStringLiteral("/out/merge20240131235905.pdf"), exists),
+             expected);
 }
 
 void MergeJobTest::mergeIntoPlace_data()
@@ -225,9 +239,15 @@ void MergeJobTest::mergeIntoPlace()
     // The tool was told to write the part file, not the result's name.
     const QList<QStringList> runs = fake.loggedRuns();
     QCOMPARE(runs.size(), 1);
-    QCOMPARE(runs[0].last(), work.filePath(QStringLiteral("out/.merge20240131235905.pdf.part")));
+    const QFileInfo partFile(runs[0].last());
+    QCOMPARE(partFile.fileName(), QStringLiteral("merge20240131235905.pdf.part"));
+    QVERIFY2(isJobFolderName(partFile.dir().dirName()), qPrintable(runs[0].last()));
+    QCOMPARE(partFile.dir().absolutePath(),
+             QDir(work.filePath(QStringLiteral("out"))).filePath(partFile.dir().dirName()));
+    // The private folder went with the part file.
     const QStringList left =
-        QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden);
+        QDir(work.filePath(QStringLiteral("out")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (succeeds) {
         QCOMPARE(left, QStringList{QStringLiteral("merge20240131235905.pdf")});
         QFile output(outfile);
@@ -240,13 +260,15 @@ void MergeJobTest::mergeIntoPlace()
 }
 
 // What a killed session leaves is what the disk holds while the tool runs: after the
-// tool has written, only the hidden part file stands, never a file under the result's name.
+// tool has written, the output folder shows only the job's private folder, with the part
+// file inside; nothing named ".part" and no file under the result's name.
 void MergeJobTest::unfinishedRunShowsOnlyThePartFile()
 {
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
-    const QString partFile = work.filePath(QStringLiteral(".merge20240131235905.pdf.part"));
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
+    const QString out = work.filePath(QStringLiteral("out"));
+    const QString outfile = QDir(out).filePath(QStringLiteral("merge20240131235905.pdf"));
     FakeToolControl fake(work.path());
     fake.setOutput("%PDF-1.4 merged");
     fake.setSleepAfterOutputMs(1500);
@@ -257,23 +279,43 @@ void MergeJobTest::unfinishedRunShowsOnlyThePartFile()
                                   {{QStringLiteral("/in/a.pdf"), QStringLiteral("1-z")}}, outfile);
     });
     // Checks come after the join: a failed check must not leave the thread running.
-    const bool written = QTest::qWaitFor([&] { return QFileInfo(partFile).size() > 0; }, 10000);
-    const bool resultNameUsed = QFileInfo::exists(outfile);
+    const bool written = QTest::qWaitFor([&] { return partFileWritten(fake); }, 10000);
+    const QStringList shown =
+        QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     worker.join();
     QVERIFY(written);
-    QVERIFY(!resultNameUsed);
+    const QFileInfo partFile(fake.loggedRuns()[0].last());
+    QVERIFY2(isJobFolderName(partFile.dir().dirName()), qPrintable(partFile.filePath()));
+    QCOMPARE(partFile.dir().absolutePath(), QDir(out).filePath(partFile.dir().dirName()));
+    QCOMPARE(shown, QStringList{partFile.dir().dirName()});
     QVERIFY(result.succeeded);
     QVERIFY(QFileInfo::exists(outfile));
-    QVERIFY(!QFileInfo::exists(partFile));
+    QVERIFY(!QFileInfo::exists(partFile.filePath()));
+    QVERIFY(!QFileInfo::exists(partFile.path()));
 }
 
-// Another program that takes the name while the tool runs keeps its file.
+void MergeJobTest::nameTakenDuringTheRunIsNotReplaced_data()
+{
+    QTest::addColumn<QString>("taker");
+    QTest::newRow("another program's file") << "file";
+    QTest::newRow("a link planted to a file elsewhere") << "link";
+    QTest::newRow("a link planted to where no file is") << "dangling link";
+}
+
+// Another program that takes the name while the tool runs keeps its file; a link planted
+// there (leading where the merged, perhaps unlocked, document must not go) is neither
+// written through nor replaced.
 void MergeJobTest::nameTakenDuringTheRunIsNotReplaced()
 {
+    QFETCH(QString, taker);
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
-    const QString partFile = work.filePath(QStringLiteral(".merge20240131235905.pdf.part"));
+    QVERIFY(QDir(work.path()).mkdir(QStringLiteral("out")));
+    const QString out = work.filePath(QStringLiteral("out"));
+    const QString outfile = QDir(out).filePath(QStringLiteral("merge20240131235905.pdf"));
+    const QString victim = work.filePath(QStringLiteral("victim.pdf"));
+    if (taker == QLatin1String("link"))
+        QVERIFY(BadFiles::writeBytes(victim, "someone else's"));
     FakeToolControl fake(work.path());
     fake.setOutput("%PDF-1.4 merged");
     fake.setSleepAfterOutputMs(1500);
@@ -283,20 +325,28 @@ void MergeJobTest::nameTakenDuringTheRunIsNotReplaced()
         result = ::mergeIntoPlace(PdfTool(FakeToolControl::path()),
                                   {{QStringLiteral("/in/a.pdf"), QStringLiteral("1-z")}}, outfile);
     });
-    const bool written = QTest::qWaitFor([&] { return QFileInfo(partFile).size() > 0; }, 10000);
-    QFile taker(outfile);
-    const bool taken = taker.open(QIODevice::WriteOnly) && taker.write("someone else's") > 0;
-    taker.close();
+    const bool written = QTest::qWaitFor([&] { return partFileWritten(fake); }, 10000);
+    const bool taken = taker == QLatin1String("file")
+                           ? BadFiles::writeBytes(outfile, "someone else's")
+                           : QFile::link(victim, outfile);
     worker.join();
     QVERIFY(written);
     QVERIFY(taken);
     QVERIFY(!result.succeeded);
     QVERIFY2(result.firstError.contains(QDir::toNativeSeparators(outfile)),
              qPrintable(result.firstError));
-    QFile other(outfile);
-    QVERIFY(other.open(QIODevice::ReadOnly));
-    QCOMPARE(other.readAll(), QByteArray("someone else's"));
-    QVERIFY(!QFileInfo::exists(partFile));
+    QCOMPARE(QFileInfo(outfile).isSymLink(), taker != QLatin1String("file"));
+    if (taker == QLatin1String("dangling link")) {
+        QVERIFY(!QFileInfo::exists(victim));
+    } else {
+        QFile other(taker == QLatin1String("file") ? outfile : victim);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("someone else's"));
+    }
+    // Only what was planted stands in the output folder.
+    QCOMPARE(
+        QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("merge20240131235905.pdf")});
 }
 
 void MergeJobTest::moveWithoutReplacingLeavesWhatStandsAtTheName_data()

@@ -2,6 +2,7 @@
 // whose children move up, open and closed entries, the tool's JSON forms of targets), and
 // the bookmark step of a merge with the real tool, with a stand-in tool that fails or
 // hangs chosen runs, and with a damaged outline that the memory limit stops.
+#include "pdf/job_folders.h"
 #include "pdf/job_reporter.h"
 #include "pdf/merge_job.h"
 #include "pdf/merge_outline_step.h"
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <thread>
 
 using FixturePdf::Bookmark;
 using Target = FixturePdf::Bookmark::Target;
@@ -54,51 +56,12 @@ void describeBookmarks(const QVector<outline::Bookmark>& bookmarks, int depth, Q
     }
 }
 
-// The same description of the tool's own "outlines" answer.
-void describeToolOutline(const QJsonArray& items, int depth, QStringList* lines)
-{
-    for (const QJsonValue& value : items) {
-        const QJsonObject item = value.toObject();
-        const QJsonArray kids = item.value(QStringLiteral("kids")).toArray();
-        const QJsonValue page = item.value(QStringLiteral("destpageposfrom1"));
-        *lines << QString(depth * 2, QLatin1Char(' ')) +
-                      item.value(QStringLiteral("title")).toString() + QStringLiteral(" @") +
-                      (page.isDouble() ? QString::number(page.toInt()) : QStringLiteral("none")) +
-                      (item.value(QStringLiteral("open")).toBool() || kids.isEmpty()
-                           ? QString()
-                           : QStringLiteral(" closed"));
-        describeToolOutline(kids, depth + 1, lines);
-    }
-}
+using FixturePdf::runRealTool;
 
-bool runRealTool(const QStringList& arguments, QByteArray* output, QString* error)
-{
-    QProcess process;
-    process.start(FixturePdf::realToolPath(), arguments);
-    if (!process.waitForFinished(toolTimeoutMs)) {
-        *error = QStringLiteral("the tool did not end");
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    *output = process.readAllStandardOutput();
-    *error = QString::fromUtf8(process.readAllStandardError());
-    return process.exitStatus() == QProcess::NormalExit &&
-           (process.exitCode() == 0 || process.exitCode() == 3);
-}
-
-// The outline of a file as the real tool reads it, described as above.
+// The outline of a file as the real tool reads it.
 QStringList outlineOf(const QString& path)
 {
-    QByteArray json;
-    QString error;
-    if (!runRealTool({"--json=2", "--json-key=outlines", path}, &json, &error))
-        return {QStringLiteral("query failed: ") + error};
-    QStringList lines;
-    describeToolOutline(
-        QJsonDocument::fromJson(json).object().value(QStringLiteral("outlines")).toArray(), 0,
-        &lines);
-    return lines;
+    return FixturePdf::readOutline(path);
 }
 
 // Six pages; three levels; every kind of target; a closed entry; a web link.
@@ -166,6 +129,51 @@ MergeReports runMerge(const PdfTool& tool, const MergeList& sources, const QStri
     return reports;
 }
 
+// The name every merge here writes, in the program's own form of merge output names.
+const QString mergedName = QStringLiteral("merge20240131235905.pdf");
+
+// A merge as the merge job makes it, with the real tool behind the stand-in, which logs
+// every run: its reports, its file and the runs' command lines.
+struct LoggedMerge
+{
+    QString outfile;
+    MergeReports reports;
+    QList<QStringList> runs;
+};
+
+LoggedMerge mergeLoggingRuns(const QString& folder, const MergeList& sources)
+{
+    FakeToolControl fake(folder);
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
+    LoggedMerge merge;
+    merge.outfile = QDir(folder).filePath(mergedName);
+    merge.reports = runMerge(PdfTool(FakeToolControl::path()), sources, merge.outfile);
+    merge.runs = fake.loggedRuns();
+    return merge;
+}
+
+// How many of the runs hold every one of the arguments and none of the excluded ones.
+int countRuns(const QList<QStringList>& runs, const QStringList& arguments,
+              const QStringList& excluded = {})
+{
+    int count = 0;
+    for (const QStringList& run : runs) {
+        bool matches = true;
+        for (const QString& argument : arguments)
+            matches = matches && run.contains(argument);
+        for (const QString& argument : excluded)
+            matches = matches && !run.contains(argument);
+        count += matches ? 1 : 0;
+    }
+    return count;
+}
+
+// The plain merge run: "--empty --pages ... -- out.pdf", not the one into JSON.
+int plainMergeRuns(const QList<QStringList>& runs)
+{
+    return countRuns(runs, {QStringLiteral("--empty")}, {QStringLiteral("--json-output")});
+}
+
 // A file in the forms real writers use besides this project's fixtures: streams encoded
 // as hexadecimal, ASCII85, run lengths and deflate, strings in UTF-16 and in binary, a
 // name with an escaped blank, reals without a leading zero, a reference to an object that
@@ -182,10 +190,7 @@ QByteArray oddlyWrittenPdf()
     const QByteArray ascii85 = "87cURD]i,\"Ebo80~>"; // "Hello world"
     const QByteArray runLength = QByteArray("\x05\xff\x00\xff\x00\xff\x00", 7) +
                                  QByteArray("\xfb\x80", 2) + QByteArray("\x80", 1);
-    const auto stream = [](const QByteArray& dictionary, const QByteArray& data) {
-        return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) +
-               " >>\nstream\n" + data + "\nendstream";
-    };
+    const auto stream = FixturePdf::streamObjectOf;
     const QVector<QByteArray> objects{
         "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /r >> 1 << /P (x-) "
         ">>] >> >>",
@@ -205,19 +210,7 @@ QByteArray oddlyWrittenPdf()
         stream("/Filter /ASCII85Decode", ascii85),
         stream("/Filter /FlateDecode", qCompress(QByteArray("BT (page two) Tj ET")).mid(4)),
     };
-    QByteArray bytes = "%PDF-1.6\n%\xe2\xe3\xcf\xd3\n";
-    QVector<int> offsets;
-    for (int index = 0; index < objects.size(); ++index) {
-        offsets << bytes.size();
-        bytes += QByteArray::number(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
-    }
-    const int xref = bytes.size();
-    bytes += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    bytes += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-             " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return bytes;
+    return FixturePdf::pdfOfObjects("1.6", objects);
 }
 
 // A one-page form with a filled-in text field whose appearance draws its value with the
@@ -227,10 +220,7 @@ QByteArray filledFormPdf(const QByteArray& fontName, const QByteArray& value)
 {
     const QByteArray appearance = "/Tx BMC BT /Helv 12 Tf 2 8 Td (" + value + ") Tj ET EMC";
     const QByteArray content = "BT /F1 12 Tf 20 200 Td (Form page) Tj ET";
-    const auto stream = [](const QByteArray& dictionary, const QByteArray& data) {
-        return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) +
-               " >>\nstream\n" + data + "\nendstream";
-    };
+    const auto stream = FixturePdf::streamObjectOf;
     const QVector<QByteArray> objects{
         "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DR << /Font << /Helv 6 0 "
         "R >> >> /DA (/Helv 12 Tf 0 g) >> >>",
@@ -245,19 +235,7 @@ QByteArray filledFormPdf(const QByteArray& fontName, const QByteArray& value)
         "<< /Type /Font /Subtype /Type1 /BaseFont /" + fontName + " /Encoding /WinAnsiEncoding >>",
         stream(QByteArray(), content),
     };
-    QByteArray bytes = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
-    QVector<int> offsets;
-    for (int index = 0; index < objects.size(); ++index) {
-        offsets << bytes.size();
-        bytes += QByteArray::number(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
-    }
-    const int xref = bytes.size();
-    bytes += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    bytes += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-             " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return bytes;
+    return FixturePdf::pdfOfObjects("1.4", objects);
 }
 
 // Every page of a file as pictures, in page order, rendered with pdftoppm.
@@ -288,23 +266,10 @@ QByteArray pageWithMediaBox(const QByteArray& mediaBox)
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
             " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
-            "\nendstream",
+        FixturePdf::streamObjectOf(QByteArray(), content),
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
-    QByteArray bytes = "%PDF-1.4\n";
-    QVector<int> offsets;
-    for (int index = 0; index < objects.size(); ++index) {
-        offsets << bytes.size();
-        bytes += QByteArray::number(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
-    }
-    const int xref = bytes.size();
-    bytes += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    bytes += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-             " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return bytes;
+    return FixturePdf::pdfOfObjects("1.4", objects);
 }
 
 // What a merged file holds, as the tool reads it: every stream's decoded data with its
@@ -418,10 +383,13 @@ private slots:
     void mergedFormsShowWhatThePlainMergeShows();
     void documentTheJsonCannotCarryFallsBackAtOnce_data();
     void documentTheJsonCannotCarryFallsBackAtOnce();
+    void stringsAfterAByteOrderMarkKeepTheirBytes_data();
+    void stringsAfterAByteOrderMarkKeepTheirBytes();
     void failedRunsLeaveAPlainMergedFile_data();
     void failedRunsLeaveAPlainMergedFile();
     void sourceAtFaultFailsTheMergeOnce();
     void failedMergeStopsTheRunningQueries();
+    void unfinishedRunShowsNothingInTheOutputFolder();
 
 private:
     QString fixture(const QString& name, int pages, const QString& label,
@@ -777,7 +745,7 @@ void MergeOutlineTest::mergedFileKeepsEveryFilesBookmarks()
 {
     const QString out = m_work.filePath(QStringLiteral("out-real"));
     QVERIFY(QDir().mkpath(out));
-    const QString outfile = QDir(out).filePath(QStringLiteral("merge20240131235905.pdf"));
+    const QString outfile = QDir(out).filePath(mergedName);
     const MergeList sources{{m_outlined, QStringLiteral("1-z")},
                             {m_plain, QStringLiteral("1-z")},
                             {m_outlined, QStringLiteral("2,4-5")}};
@@ -806,8 +774,7 @@ void MergeOutlineTest::mergedFileKeepsEveryFilesBookmarks()
     QByteArray checkOutput;
     QString error;
     QVERIFY2(runRealTool({"--check", outfile}, &checkOutput, &error), qPrintable(error));
-    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("merge20240131235905.pdf")});
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{mergedName});
 }
 
 void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout_data()
@@ -877,7 +844,7 @@ void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout()
 
     const QString out = work.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
-    const QString outfile = QDir(out).filePath(QStringLiteral("merge20240131235905.pdf"));
+    const QString outfile = QDir(out).filePath(mergedName);
     const MergeList sources{{brokenFile, range}, {m_outlined, QStringLiteral("3-4")}};
     const BookmarkedMerge merge = mergeKeepingBookmarks(tool, sources, outfile, limits);
     QVERIFY2(merge.result.succeeded, qPrintable(merge.result.firstError));
@@ -900,7 +867,7 @@ void MergeOutlineTest::unreadableOutlineLeavesOnlyThatFileWithout()
     QString error;
     QVERIFY2(runRealTool({"--check", outfile}, &output, &error), qPrintable(error));
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("merge20240131235905.pdf")});
+             QStringList{mergedName});
     // The file whose outline could not be read still counts for the declared version.
     QCOMPARE(headerOf(outfile), headerOf(bareMerge(sources, work.filePath("bare.pdf"))));
 }
@@ -921,7 +888,7 @@ void MergeOutlineTest::lockedSourceKeepsItsBookmarks()
                  .argv.join(QLatin1Char(' '))
                  .contains(password));
 
-    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const QString outfile = work.filePath(mergedName);
     const MergeReports reports =
         runMerge(tool, {{m_plain, QStringLiteral("1")}, {locked, QStringLiteral("5-6")}}, outfile);
     QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
@@ -984,7 +951,7 @@ void MergeOutlineTest::mergedFileDeclaresTheLatestSourceVersion()
              qPrintable(error));
     QVERIFY(declaredVersion(bare) != declaredVersion(m_plain));
 
-    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const QString outfile = work.filePath(mergedName);
     const MergeReports reports = runMerge(tool, sources, outfile);
     QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
     QCOMPARE(declaredVersion(outfile), declaredVersion(bare));
@@ -1009,7 +976,7 @@ void MergeOutlineTest::mergedFileHoldsWhatThePlainMergeHolds()
                             {m_outlined, QStringLiteral("2,4-5")},
                             {odd, QStringLiteral("2")}};
     const QString bare = bareMerge(sources, work.filePath(QStringLiteral("bare.pdf")));
-    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const QString outfile = work.filePath(mergedName);
     const MergeReports reports = runMerge(PdfTool(FixturePdf::realToolPath()), sources, outfile);
     QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
     QCOMPARE(reports.bookmarkNote, QString());
@@ -1036,37 +1003,55 @@ void MergeOutlineTest::sourcesAreAskedOnlyWhatTheOutlineNeeds_data()
 {
     QTest::addColumn<bool>("outlined");
     QTest::addColumn<int>("checkedPages");
+    // The merge click's check read the outline (checkFileReadingOutline).
+    QTest::addColumn<bool>("fromCheck");
     // Runs per kind: the outline query with the pages, without them, the page list, the
     // page count.
     QTest::addColumn<QVector<int>>("runs");
     QTest::newRow("named targets, a small file's count from its check")
-        << true << 6 << QVector<int>{1, 0, 0, 0};
-    QTest::newRow("named targets, no count") << true << -1 << QVector<int>{0, 1, 1, 0};
+        << true << 6 << false << QVector<int>{1, 0, 0, 0};
+    QTest::newRow("named targets, no count") << true << -1 << false << QVector<int>{0, 1, 1, 0};
     // The count stands for a large file here; as it does not hold, the outline is not
     // made (the merged document has another length) but the merge is.
     QTest::newRow("named targets, a count above the small bound")
-        << true << smallFilePages + 1 << QVector<int>{0, 1, 1, 0};
-    QTest::newRow("no bookmarks, no count") << false << -1 << QVector<int>{0, 1, 0, 1};
-    QTest::newRow("no bookmarks, a small file's count") << false << 3 << QVector<int>{1, 0, 0, 0};
+        << true << smallFilePages + 1 << false << QVector<int>{0, 1, 1, 0};
+    QTest::newRow("no bookmarks, no count") << false << -1 << false << QVector<int>{0, 1, 0, 1};
+    QTest::newRow("no bookmarks, a small file's count")
+        << false << 3 << false << QVector<int>{1, 0, 0, 0};
+    // The check's answer is all the step needs: it asks nothing.
+    QTest::newRow("named targets, read by the merge click's check")
+        << true << 6 << true << QVector<int>{0, 0, 0, 0};
+    QTest::newRow("no bookmarks, read by the merge click's check")
+        << false << 3 << true << QVector<int>{0, 0, 0, 0};
 }
 
-// Every source gets the query of its outline; its pages (which the tool lists with every
-// image they use) only for a file of a few pages, the page list only for targets named by
-// page object, and a page count only where the check gave none.
+// Every source gets the query of its outline unless the merge click's check read it; its
+// pages (which the tool lists with every image they use) only for a file of a few pages,
+// the page list only for targets named by page object, and a page count only where the
+// check gave none.
 void MergeOutlineTest::sourcesAreAskedOnlyWhatTheOutlineNeeds()
 {
     QFETCH(bool, outlined);
     QFETCH(int, checkedPages);
+    QFETCH(bool, fromCheck);
     QFETCH(QVector<int>, runs);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString source = outlined ? m_outlined : m_plain;
     const int realPages = outlined ? 6 : 3;
+    MergeSource entry{source, QStringLiteral("1-z"), checkedPages};
+    if (fromCheck) {
+        const FileCheck check =
+            checkFileReadingOutline(PdfTool(FixturePdf::realToolPath()), source);
+        QCOMPARE(check.pageCount(), checkedPages);
+        QVERIFY(check.outline);
+        entry.checkedOutline = check.outline;
+    }
     FakeToolControl fake(work.path());
     fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
-    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
-    const BookmarkedMerge merge = mergeKeepingBookmarks(
-        PdfTool(FakeToolControl::path()), {{source, QStringLiteral("1-z"), checkedPages}}, outfile);
+    const QString outfile = work.filePath(mergedName);
+    const BookmarkedMerge merge =
+        mergeKeepingBookmarks(PdfTool(FakeToolControl::path()), {entry}, outfile);
     QVERIFY2(merge.result.succeeded, qPrintable(merge.result.firstError));
     const bool countHolds = checkedPages < 0 || checkedPages == realPages;
     QCOMPARE(merge.bookmarks.kept, countHolds);
@@ -1117,12 +1102,10 @@ void MergeOutlineTest::mergedFormsShowWhatThePlainMergeShows()
     const MergeList sources{{first, QStringLiteral("1-z")}, {other, QStringLiteral("1-z")}};
     const QString bare = bareMerge(sources, work.filePath(QStringLiteral("bare.pdf")));
 
-    FakeToolControl fake(work.path());
-    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
-    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
-    const MergeReports reports = runMerge(PdfTool(FakeToolControl::path()), sources, outfile);
-    QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
-    QCOMPARE(reports.bookmarkNote, QString());
+    const LoggedMerge merge = mergeLoggingRuns(work.path(), sources);
+    QVERIFY2(merge.reports.succeeded, qPrintable(merge.reports.firstError));
+    QCOMPARE(merge.reports.bookmarkNote, QString());
+    const QString& outfile = merge.outfile;
 
     const QList<QImage> expected = pagePictures(bare, work.filePath("bare-pages"));
     QCOMPARE(expected.size(), second == QLatin1String("plain") ? 4 : 2);
@@ -1131,15 +1114,12 @@ void MergeOutlineTest::mergedFormsShowWhatThePlainMergeShows()
     for (int page = 0; page < expected.size(); ++page)
         QVERIFY2(pictures[page] == expected[page],
                  qPrintable(QStringLiteral("page %1").arg(page + 1)));
-    int decoding = 0;
-    for (const QStringList& run : fake.loggedRuns()) {
-        decoding += run.contains("--decode-level=generalized") ? 1 : 0;
-        // Neither file has bookmarks: no run asks for pages (whose answer lists every
-        // image of every page) or for the page list.
+    // Neither file has bookmarks: no run asks for pages (whose answer lists every image of
+    // every page) or for the page list.
+    for (const QStringList& run : merge.runs)
         QVERIFY2(!run.contains("--json-key=pages") && !run.contains("--show-pages"),
                  qPrintable(run.join(' ')));
-    }
-    QCOMPARE(decoding, decodingRuns);
+    QCOMPARE(countRuns(merge.runs, {QStringLiteral("--decode-level=generalized")}), decodingRuns);
 }
 
 void MergeOutlineTest::documentTheJsonCannotCarryFallsBackAtOnce_data()
@@ -1164,28 +1144,85 @@ void MergeOutlineTest::documentTheJsonCannotCarryFallsBackAtOnce()
     odd.close();
     const MergeList sources{{odd.fileName(), QStringLiteral("1-z")},
                             {m_outlined, QStringLiteral("2")}};
-    FakeToolControl fake(work.path());
-    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
-    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
-    const MergeReports reports = runMerge(PdfTool(FakeToolControl::path()), sources, outfile);
+    const LoggedMerge merge = mergeLoggingRuns(work.path(), sources);
+    QVERIFY2(merge.reports.succeeded, qPrintable(merge.reports.firstError));
+    QCOMPARE(merge.reports.bookmarkNote, QStringLiteral("The bookmarks could not be kept."));
+    QCOMPARE(FixturePdf::readPageMarkers(merge.outfile).mid(1),
+             QStringList{FixturePdf::marker("A", 2)});
+    QCOMPARE(countRuns(merge.runs, {QStringLiteral("--json-input")}), 0);
+    QCOMPARE(plainMergeRuns(merge.runs), 1);
+}
+
+void MergeOutlineTest::stringsAfterAByteOrderMarkKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("string");
+    // The tool's JSON form (qpdf 11.3) writes a string that starts with a byte-order mark
+    // as the text it decodes, and reads that text back in its own encoding.
+    QTest::addColumn<bool>("changedByTheJsonRoute");
+    QTest::newRow("UTF-16 outside the 8-bit text encoding")
+        << QByteArray("<FEFF4E2D6587>") << false;
+    QTest::newRow("binary bytes that read as UTF-16")
+        << QByteArray("<FEFF9A3BC1D2E3F40011>") << false;
+    QTest::newRow("UTF-16 that fits the 8-bit text encoding")
+        << QByteArray("<FEFF00410042>") << true;
+    QTest::newRow("a lone surrogate") << QByteArray("<FEFFD8000041>") << true;
+    QTest::newRow("an odd byte after the mark") << QByteArray("<FEFF1234AB>") << true;
+    QTest::newRow("the little-endian mark") << QByteArray("<FFFE4100>") << true;
+    QTest::newRow("the UTF-8 mark") << QByteArray("<EFBBBF41>") << true;
+}
+
+// A string of a page keeps its bytes in the merge that keeps bookmarks, as it does in the
+// plain merge. Where the route through the tool's JSON form changes them, the merge has no
+// way yet to see it in any answer (a lone surrogate and the text "A" come out alike), so
+// those cases stand as known faults until the merged document takes another route.
+void MergeOutlineTest::stringsAfterAByteOrderMarkKeepTheirBytes()
+{
+    QFETCH(QByteArray, string);
+    QFETCH(bool, changedByTheJsonRoute);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QFile page(work.filePath(QStringLiteral("strings.pdf")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    const QByteArray content = "BT /F1 12 Tf 20 200 Td (Strings) Tj ET";
+    page.write(FixturePdf::pdfOfObjects(
+        "1.4", {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << "
+                "/F1 5 0 R >> >> /Contents 4 0 R /PieceInfo << /Quirevane << /Private " +
+                    string + " >> >> >>",
+                FixturePdf::streamObjectOf(QByteArray(), content),
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+    page.close();
+    const MergeList sources{{page.fileName(), QStringLiteral("1-z")},
+                            {m_outlined, QStringLiteral("2")}};
+    const QString bare = bareMerge(sources, work.filePath(QStringLiteral("bare.pdf")));
+    const MergeReports reports =
+        runMerge(PdfTool(FixturePdf::realToolPath()), sources, work.filePath(mergedName));
     QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
-    QCOMPARE(reports.bookmarkNote, QStringLiteral("The bookmarks could not be kept."));
-    QCOMPARE(FixturePdf::readPageMarkers(outfile).mid(1), QStringList{FixturePdf::marker("A", 2)});
-    int fromJson = 0;
-    int plainMerges = 0;
-    for (const QStringList& run : fake.loggedRuns()) {
-        fromJson += run.contains("--json-input") ? 1 : 0;
-        plainMerges += run.contains("--empty") && !run.contains("--json-output") ? 1 : 0;
-    }
-    QCOMPARE(fromJson, 0);
-    QCOMPARE(plainMerges, 1);
+    QCOMPARE(reports.bookmarkNote, QString());
+
+    // The string as the tool writes it in each file's uncompressed form.
+    const auto privateString = [](const QString& path) {
+        QByteArray qdf;
+        QString error;
+        if (!runRealTool({"--qdf", "--object-streams=disable", path, "-"}, &qdf, &error))
+            return QStringLiteral("unreadable: ") + error;
+        // Hexadecimal or literal, as the tool chooses.
+        const QRegularExpression entry(
+            QStringLiteral("/Private (<[^>]*>|\\((?:[^()\\\\]|\\\\.)*\\))"));
+        return entry.match(QString::fromLatin1(qdf)).captured(1);
+    };
+    const QString expected = privateString(bare);
+    QCOMPARE(expected, QString::fromLatin1(string).toLower());
+    if (changedByTheJsonRoute)
+        QEXPECT_FAIL("", "the tool's JSON form rewrites this string as text", Abort);
+    QCOMPARE(privateString(work.filePath(mergedName)), expected);
 }
 
 void MergeOutlineTest::failedRunsLeaveAPlainMergedFile_data()
 {
     QTest::addColumn<QStringList>("failingRun");
     QTest::addColumn<bool>("crash");
-    QTest::addColumn<int>("plainMergeRuns");
+    QTest::addColumn<int>("plainMerges");
     QTest::newRow("outline run fails") << QStringList{"--update-from-json=*"} << false << 0;
     QTest::newRow("outline run killed after writing")
         << QStringList{"--update-from-json=*"} << true << 0;
@@ -1196,17 +1233,18 @@ void MergeOutlineTest::failedRunsLeaveAPlainMergedFile_data()
 
 // When a run of the bookmarks fails, the merge still succeeds with the plain merged file
 // (every page, no outline), no hidden file or folder is left, and the note says so. The
-// disk has room for the plain merge only once the failed attempt's private folder is gone.
+// disk has room for the plain merge only once the failed attempt's files are gone from the
+// private folder.
 void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
 {
     QFETCH(QStringList, failingRun);
     QFETCH(bool, crash);
-    QFETCH(int, plainMergeRuns);
+    QFETCH(int, plainMerges);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString out = work.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
-    const QString outfile = QDir(out).filePath(QStringLiteral("merge20240131235905.pdf"));
+    const QString outfile = QDir(out).filePath(mergedName);
     const MergeList sources{{m_outlined, QStringLiteral("1-z")}, {m_plain, QStringLiteral("2")}};
 
     FakeToolControl fake(work.path());
@@ -1215,7 +1253,7 @@ void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
     fake.setStderr("qpdf: No space left on device\n");
     fake.setExitStatus(2);
     fake.setCrash(crash);
-    fake.setNoRoomWhile(out, QStringLiteral(".quirevane-merge-"));
+    fake.setNoRoomWhile(out, QStringLiteral(".quirevane-merge-"), QStringLiteral("run-"));
     const MergeReports reports = runMerge(PdfTool(FakeToolControl::path()), sources, outfile);
 
     QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
@@ -1227,17 +1265,14 @@ void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
     QString error;
     QVERIFY2(runRealTool({"--check", outfile}, &output, &error), qPrintable(error));
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("merge20240131235905.pdf")});
+             QStringList{mergedName});
     // The failing run was made once, and a plain merge run only where it is the last way.
     const QString failingMark = QString(failingRun.first()).remove(QLatin1Char('*'));
     int failingRuns = 0;
-    int plainMerges = 0;
-    for (const QStringList& run : fake.loggedRuns()) {
+    for (const QStringList& run : fake.loggedRuns())
         failingRuns += run.filter(failingMark).isEmpty() ? 0 : 1;
-        plainMerges += run.contains("--empty") && !run.contains("--json-output") ? 1 : 0;
-    }
     QCOMPARE(failingRuns, failingRun.first() == QLatin1String("--json-input") ? 2 : 1);
-    QCOMPARE(plainMerges, plainMergeRuns);
+    QCOMPARE(plainMergeRuns(fake.loggedRuns()), plainMerges);
 }
 
 // A merge run that fails ends the bookmark queries still running at once: their answers
@@ -1246,7 +1281,7 @@ void MergeOutlineTest::failedMergeStopsTheRunningQueries()
 {
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const QString outfile = work.filePath(mergedName);
     const MergeList sources{{m_outlined, QStringLiteral("1-z")}, {m_plain, QStringLiteral("2")}};
     FakeToolControl fake(work.path());
     fake.watchRunsAtOnce();
@@ -1265,10 +1300,7 @@ void MergeOutlineTest::failedMergeStopsTheRunningQueries()
     QVERIFY(!merge.result.succeeded);
     QCOMPARE(merge.result.firstError, QString::fromUtf8(faultLine));
     // Of the fake's own runs that got going, only the merge run ended by itself.
-    int merges = 0;
-    for (const QStringList& run : fake.loggedRuns())
-        merges += run.contains(QStringLiteral("--empty")) ? 1 : 0;
-    QCOMPARE(merges, 1);
+    QCOMPARE(countRuns(fake.loggedRuns(), {QStringLiteral("--empty")}), 1);
     QCOMPARE(fake.runsKilled(), fake.runsMarked() - 1);
 }
 
@@ -1278,7 +1310,7 @@ void MergeOutlineTest::sourceAtFaultFailsTheMergeOnce()
 {
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    const QString outfile = work.filePath(QStringLiteral("merge20240131235905.pdf"));
+    const QString outfile = work.filePath(mergedName);
     const MergeList sources{{m_outlined, QStringLiteral("1-z")}, {m_plain, QStringLiteral("2")}};
     FakeToolControl fake(work.path());
     fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-output")});
@@ -1294,13 +1326,52 @@ void MergeOutlineTest::sourceAtFaultFailsTheMergeOnce()
     QCOMPARE(reports.order,
              (QStringList{QStringLiteral("mergeOutcome"), QStringLiteral("mergeThread"),
                           QStringLiteral("signalBtnIsEnable(1)")}));
-    int merges = 0;
-    for (const QStringList& run : fake.loggedRuns())
-        merges += run.contains("--empty") ? 1 : 0;
-    QCOMPARE(merges, 1);
+    QCOMPARE(countRuns(fake.loggedRuns(), {QStringLiteral("--empty")}), 1);
     QCOMPARE(
         QDir(work.path()).entryList({QStringLiteral("*merge*")}, QDir::AllEntries | QDir::Hidden),
         QStringList());
+}
+
+// While the tool writes the merged file, the output folder shows only the job's private
+// folder: the part file is inside it, nothing named ".part" stands beside the output.
+void MergeOutlineTest::unfinishedRunShowsNothingInTheOutputFolder()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString out = work.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const QString outfile = QDir(out).filePath(QStringLiteral("merge20240131235905.pdf"));
+    const MergeList sources{{m_outlined, QStringLiteral("1-z")}, {m_plain, QStringLiteral("2")}};
+    FakeToolControl fake(work.path());
+    // The run that writes the PDF is held after it has written.
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-input")});
+    fake.setOutput("%PDF-1.4 stand-in");
+    fake.setSleepAfterOutputMs(1500);
+    const auto writingRun = [&fake]() -> QString {
+        for (const QStringList& run : fake.loggedRuns())
+            if (run.contains(QStringLiteral("--json-input")))
+                return run.last();
+        return QString();
+    };
+
+    BookmarkedMerge merge;
+    std::thread worker(
+        [&] { merge = mergeKeepingBookmarks(PdfTool(FakeToolControl::path()), sources, outfile); });
+    // Checks come after the join: a failed check must not leave the thread running.
+    const bool written = QTest::qWaitFor([&] { return QFileInfo(writingRun()).size() > 0; }, 60000);
+    const QStringList shown =
+        QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    worker.join();
+    QVERIFY(written);
+    QCOMPARE(shown.filter(QStringLiteral(".part")), QStringList());
+    const QFileInfo partFile(writingRun());
+    QCOMPARE(partFile.fileName(), QStringLiteral("merge20240131235905.pdf.part"));
+    QCOMPARE(shown, QStringList{partFile.dir().dirName()});
+    QVERIFY2(isJobFolderName(shown.first()), qPrintable(shown.first()));
+    QVERIFY2(merge.result.succeeded, qPrintable(merge.result.firstError));
+    QCOMPARE(
+        QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("merge20240131235905.pdf")});
 }
 
 QTEST_GUILESS_MAIN(MergeOutlineTest)

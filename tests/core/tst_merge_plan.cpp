@@ -3,6 +3,7 @@
 // names as the file at fault.
 #include "pdf/merge_list_row.h"
 #include "pdf/merge_plan.h"
+#include "pdf/outline_queries.h"
 
 #include <QtTest>
 #include <limits>
@@ -13,15 +14,15 @@ Q_DECLARE_METATYPE(QVector<MergeRow>)
 
 namespace {
 
-// A row as the merge sees it after its re-test: "P" protected, "L" protected since it
-// was listed, "X" left out after a failure, a number the page count.
+// A row as the merge sees it after its re-test: "P" protected (not readable), "L" locked
+// with a password, "X" left out after a failure, a number the page count.
 MergeRow row(const QString& path, const QString& state, const QString& rangeText = "All Pages")
 {
     MergeRow listed;
     listed.path = path;
     listed.rangeText = rangeText;
     listed.isProtected = state == "P" || state == "L";
-    listed.protectedWhenListed = state == "L";
+    listed.needsPassword = state == "L";
     listed.leftOutReason = state == "X" ? QStringLiteral("Loop detected") : QString();
     listed.pageCount = listed.isProtected || state == "X" ? -1 : state.toInt();
     return listed;
@@ -55,9 +56,15 @@ private slots:
     void rowState();
     void listedRow_data();
     void listedRow();
+    void smallFilesCheckReadsTheOutline_data();
+    void smallFilesCheckReadsTheOutline();
+    void checkedOutlineReachesTheMergeSource();
     void plan_data();
     void plan();
-    void leftOutTextTellsEachGroup();
+    void pagesGoingIn_data();
+    void pagesGoingIn();
+    void leftOutTextTellsEachGroupAndTheFix();
+    void nothingMergedNamesEveryFile();
     void fault_data();
     void fault();
     void faultTextNamesFileFolderAndReason();
@@ -176,11 +183,84 @@ void MergePlanTest::listedRow()
     QCOMPARE(merged.path, listed.path);
     QCOMPARE(merged.rangeText, listed.rangeText);
     QCOMPARE(merged.leftOutReason, listed.leftOutReason);
-    QCOMPARE(merged.protectedWhenListed,
-             state == ListedState::Locked || state == ListedState::Damaged);
     // Not known before the merge tests the file again.
     QVERIFY(!merged.isProtected);
     QCOMPARE(merged.pageCount, -1);
+}
+
+void MergePlanTest::smallFilesCheckReadsTheOutline_data()
+{
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("pageCountText");
+    QTest::addColumn<QString>("leftOutReason");
+    QTest::addColumn<int>("listedPageCount");
+    QTest::addColumn<bool>("readsOutline");
+    const QString none;
+    const QString small = QString::number(smallFilePages);
+    const QString large = QString::number(smallFilePages + 1);
+    QTest::newRow("one page") << "readable"
+                              << "1" << none << 1 << true;
+    QTest::newRow("at the bound") << "readable" << small << none << smallFilePages << true;
+    QTest::newRow("past the bound") << "readable" << large << none << smallFilePages + 1 << false;
+    QTest::newRow("far past the bound")
+        << "readable"
+        << "99999999999" << none << std::numeric_limits<int>::max() << false;
+    // A file without pages is left out of the merge: nothing to read for it.
+    QTest::newRow("no pages") << "readable"
+                              << "0" << none << 0 << false;
+    QTest::newRow("locked") << "locked" << none << none << -1 << false;
+    QTest::newRow("damaged") << "damaged" << none << none << -1 << false;
+    QTest::newRow("left out after a failure") << "readable"
+                                              << "3"
+                                              << "Loop detected" << 3 << false;
+}
+
+// The merge click's check of a file that showed at most smallFilePages pages reads its
+// bookmarks too; every other file gets the page-count query.
+void MergePlanTest::smallFilesCheckReadsTheOutline()
+{
+    QFETCH(QString, access);
+    QFETCH(QString, pageCountText);
+    QFETCH(QString, leftOutReason);
+    QFETCH(int, listedPageCount);
+    QFETCH(bool, readsOutline);
+    MergeListRow listed;
+    listed.path = QStringLiteral("/a.pdf");
+    listed.access = access == QLatin1String("locked")    ? MergeListRow::Access::Locked
+                    : access == QLatin1String("damaged") ? MergeListRow::Access::Damaged
+                                                         : MergeListRow::Access::Readable;
+    listed.pageCountText = pageCountText;
+    listed.leftOutReason = leftOutReason;
+    const MergeRow row = mergeRowOf(listed);
+    QCOMPARE(row.listedPageCount, listedPageCount);
+    QCOMPARE(checkReadsOutline(row), readsOutline);
+}
+
+// What the check read travels with the row into the merge list; a file found protected
+// at the click takes nothing of it.
+void MergePlanTest::checkedOutlineReachesTheMergeSource()
+{
+    FileCheck readable;
+    readable.state = FileCheck::State::Readable;
+    readable.pageCountText = QStringLiteral("4");
+    readable.outline = std::make_shared<const OutlineAnswer>();
+    FileCheck locked;
+    locked.state = FileCheck::State::Locked;
+    locked.outline = readable.outline;
+    QVector<MergeRow> rows{row("/a.pdf", "4"), row("/b.pdf", "4"), row("/c.pdf", "4")};
+    setCheckAnswer(&rows[0], readable);
+    setCheckAnswer(&rows[1], locked);
+    readable.outline.reset();
+    setCheckAnswer(&rows[2], readable);
+    QCOMPARE(rows[0].checkedOutline, locked.outline);
+    QVERIFY(!rows[1].checkedOutline);
+    QVERIFY(!rows[2].checkedOutline);
+    const MergeList sources = mergeJobList(rows);
+    QCOMPARE(sources.size(), 2);
+    QCOMPARE(sources[0].path, QStringLiteral("/a.pdf"));
+    QCOMPARE(sources[0].checkedOutline, locked.outline);
+    QCOMPARE(sources[0].pageCount, 4);
+    QVERIFY(!sources[1].checkedOutline);
 }
 
 void MergePlanTest::plan_data()
@@ -188,6 +268,7 @@ void MergePlanTest::plan_data()
     QTest::addColumn<QVector<MergeRow>>("rows");
     QTest::addColumn<QStringList>("sources");
     QTest::addColumn<QVector<int>>("sourceRows");
+    QTest::addColumn<QStringList>("locked");
     QTest::addColumn<QStringList>("unreadable");
     QTest::addColumn<QStringList>("withoutPages");
     QTest::addColumn<QStringList>("failedEarlier");
@@ -196,37 +277,39 @@ void MergePlanTest::plan_data()
     QTest::newRow("a file without pages between two")
         << QVector<MergeRow>{row("/a.pdf", "2"), row("/zero.pdf", "0"), row("/b.pdf", "1")}
         << QStringList{"/a.pdf|1-z", "/b.pdf|1-z"} << QVector<int>{0, 2} << QStringList{}
-        << QStringList{"/zero.pdf"} << QStringList{} << QStringList{"/zero.pdf"};
+        << QStringList{} << QStringList{"/zero.pdf"} << QStringList{} << QStringList{"/zero.pdf"};
     QTest::newRow("every state, in table order")
-        << QVector<MergeRow>{row("/listed locked.pdf", "L"), row("/x.pdf", "X"),
-                             row("/a.pdf", "3", "2-3"),      row("/gone.pdf", "P"),
-                             row("/zero.pdf", "0"),          row("/b.pdf", "4", "1,3")}
-        << QStringList{"/a.pdf|2-3", "/b.pdf|1,3"} << QVector<int>{2, 5} << QStringList{"/gone.pdf"}
-        << QStringList{"/zero.pdf"} << QStringList{"/x.pdf"}
-        << QStringList{"/x.pdf", "/gone.pdf", "/zero.pdf"};
+        << QVector<MergeRow>{row("/locked.pdf", "L"),   row("/x.pdf", "X"),
+                             row("/a.pdf", "3", "2-3"), row("/gone.pdf", "P"),
+                             row("/zero.pdf", "0"),     row("/b.pdf", "4", "1,3")}
+        << QStringList{"/a.pdf|2-3", "/b.pdf|1,3"} << QVector<int>{2, 5}
+        << QStringList{"/locked.pdf"} << QStringList{"/gone.pdf"} << QStringList{"/zero.pdf"}
+        << QStringList{"/x.pdf"} << QStringList{"/locked.pdf", "/x.pdf", "/gone.pdf", "/zero.pdf"};
     QTest::newRow("a file listed twice is named once")
-        << QVector<MergeRow>{row("/x.pdf", "X"),   row("/zero.pdf", "0"),  row("/a.pdf", "1"),
-                             row("/x.pdf", "X"),   row("//zero.pdf", "0"), row("/gone.pdf", "P"),
-                             row("/gone.pdf", "P")}
-        << QStringList{"/a.pdf|1-z"} << QVector<int>{2} << QStringList{"/gone.pdf"}
-        << QStringList{"/zero.pdf"} << QStringList{"/x.pdf"}
-        << QStringList{"/x.pdf", "/zero.pdf", "/gone.pdf"};
+        << QVector<MergeRow>{row("/x.pdf", "X"),    row("/zero.pdf", "0"),  row("/a.pdf", "1"),
+                             row("/x.pdf", "X"),    row("//zero.pdf", "0"), row("/gone.pdf", "P"),
+                             row("/gone.pdf", "P"), row("/l.pdf", "L"),     row("/l.pdf", "L")}
+        << QStringList{"/a.pdf|1-z"} << QVector<int>{2} << QStringList{"/l.pdf"}
+        << QStringList{"/gone.pdf"} << QStringList{"/zero.pdf"} << QStringList{"/x.pdf"}
+        << QStringList{"/x.pdf", "/zero.pdf", "/gone.pdf", "/l.pdf"};
     QTest::newRow("one row of a file left out, the other chosen again")
         << QVector<MergeRow>{row("/x.pdf", "X"), row("/x.pdf", "5", "2")} << QStringList{"/x.pdf|2"}
-        << QVector<int>{1} << QStringList{} << QStringList{} << QStringList{"/x.pdf"}
-        << QStringList{"/x.pdf"};
+        << QVector<int>{1} << QStringList{} << QStringList{} << QStringList{}
+        << QStringList{"/x.pdf"} << QStringList{"/x.pdf"};
     QTest::newRow("only files without pages")
         << QVector<MergeRow>{row("/z1.pdf", "0"), row("/z2.pdf", "0")} << QStringList{}
-        << QVector<int>{} << QStringList{} << QStringList{"/z1.pdf", "/z2.pdf"} << QStringList{}
-        << QStringList{"/z1.pdf", "/z2.pdf"};
-    // The user was told about these when they were listed: nothing to tell now.
-    QTest::newRow("only rows protected when listed")
-        << QVector<MergeRow>{row("/l1.pdf", "L"), row("/l2.pdf", "L")} << QStringList{}
-        << QVector<int>{} << QStringList{} << QStringList{} << QStringList{} << QStringList{};
+        << QVector<int>{} << QStringList{} << QStringList{} << QStringList{"/z1.pdf", "/z2.pdf"}
+        << QStringList{} << QStringList{"/z1.pdf", "/z2.pdf"};
+    // Whether shown so since they were listed or found so now, every one is named.
+    QTest::newRow("only locked and unreadable rows")
+        << QVector<MergeRow>{row("/l1.pdf", "L"), row("/p.pdf", "P"), row("/l2.pdf", "L")}
+        << QStringList{} << QVector<int>{} << QStringList{"/l1.pdf", "/l2.pdf"}
+        << QStringList{"/p.pdf"} << QStringList{} << QStringList{}
+        << QStringList{"/l1.pdf", "/p.pdf", "/l2.pdf"};
     QTest::newRow("a row without a range is skipped silently")
         << QVector<MergeRow>{row("/a.pdf", "2", " "), row("/b.pdf", "2")}
         << QStringList{"/b.pdf|1-z"} << QVector<int>{1} << QStringList{} << QStringList{}
-        << QStringList{} << QStringList{};
+        << QStringList{} << QStringList{} << QStringList{};
 }
 
 void MergePlanTest::plan()
@@ -234,6 +317,7 @@ void MergePlanTest::plan()
     QFETCH(QVector<MergeRow>, rows);
     QFETCH(QStringList, sources);
     QFETCH(QVector<int>, sourceRows);
+    QFETCH(QStringList, locked);
     QFETCH(QStringList, unreadable);
     QFETCH(QStringList, withoutPages);
     QFETCH(QStringList, failedEarlier);
@@ -243,36 +327,95 @@ void MergePlanTest::plan()
     QCOMPARE(describe(plan.sources), sources);
     QCOMPARE(describe(mergeJobList(rows)), sources);
     QCOMPARE(plan.sourceRows, sourceRows);
+    QCOMPARE(plan.locked, locked);
     QCOMPARE(plan.unreadable, unreadable);
     QCOMPARE(plan.withoutPages, withoutPages);
     QCOMPARE(plan.failedEarlier, failedEarlier);
     QCOMPARE(plan.leftOut, leftOut);
-    QCOMPARE(plan.leftOutAnything(),
-             !unreadable.isEmpty() || !withoutPages.isEmpty() || !failedEarlier.isEmpty());
+    QCOMPARE(plan.leftOutAnything(), !leftOut.isEmpty());
 }
 
-void MergePlanTest::leftOutTextTellsEachGroup()
+void MergePlanTest::pagesGoingIn_data()
+{
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<qint64>("pages");
+
+    QTest::newRow("whole files") << QStringList{"/a.pdf|1-z|12", "/b.pdf|1-z|3"} << qint64(15);
+    QTest::newRow("chosen pages") << QStringList{"/a.pdf|1,3-5,7|12", "/b.pdf|2|3"} << qint64(6);
+    QTest::newRow("the tool's last page")
+        << QStringList{"/a.pdf|3-z|12", "/a.pdf|z|12"} << qint64(11);
+    QTest::newRow("one page count not known")
+        << QStringList{"/a.pdf|1-z|12", "/b.pdf|1-z|-1"} << qint64(-1);
+    QTest::newRow("nothing") << QStringList{} << qint64(0);
+}
+
+void MergePlanTest::pagesGoingIn()
+{
+    QFETCH(QStringList, sources);
+    QFETCH(qint64, pages);
+    MergeList list;
+    for (const QString& source : sources) {
+        const QStringList parts = source.split(QLatin1Char('|'));
+        list.append({parts[0], parts[1], parts[2].toInt()});
+    }
+    QCOMPARE(mergedPageCount(list), pages);
+}
+
+void MergePlanTest::leftOutTextTellsEachGroupAndTheFix()
 {
     MergePlan plan;
     QCOMPARE(leftOutText(plan), QString());
 
     plan.withoutPages = QStringList{"/d/zero.pdf"};
+    plan.leftOut = plan.withoutPages;
     QCOMPARE(leftOutText(plan),
-             QStringLiteral("This listed file has no pages and was left out:\n/d/zero.pdf"));
+             QStringLiteral("This file has no pages: delete it from the list.\n/d/zero.pdf"));
 
+    plan.locked = QStringList{"/d/l1.pdf", "/d/l2.pdf"};
     plan.unreadable = QStringList{"/d/gone.pdf"};
     plan.withoutPages = QStringList{"/d/z1.pdf", "/d/z2.pdf"};
     plan.failedEarlier = QStringList{"/d/loop.pdf"};
     QCOMPARE(leftOutText(plan),
-             QStringLiteral("This listed file can no longer be read and was left out:\n"
+             QStringLiteral("These files are locked with a password: click the lock in each row "
+                            "and type the password.\n"
+                            "/d/l1.pdf\n/d/l2.pdf\n"
+                            "This file cannot be read: it is damaged, is not a PDF file, or was "
+                            "moved or deleted. Delete it from the list, or add a readable copy.\n"
                             "/d/gone.pdf\n"
-                            "These listed files have no pages and were left out:\n"
+                            "These files have no pages: delete them from the list.\n"
                             "/d/z1.pdf\n/d/z2.pdf\n"
-                            "This listed file was left out because an earlier merge failed on "
-                            "it:\n/d/loop.pdf"));
-    // A file without pages is not said to be unreadable.
-    QVERIFY(!leftOutText(plan).contains(QStringLiteral("no longer be read and was left out:\n"
-                                                       "/d/z1.pdf")));
+                            "An earlier merge failed on this file: choose its pages again to try "
+                            "it once more, or delete it from the list.\n"
+                            "/d/loop.pdf"));
+
+    plan = MergePlan();
+    plan.locked = QStringList{"/d/l.pdf"};
+    plan.unreadable = QStringList{"/d/p1.pdf", "/d/p2.pdf"};
+    plan.failedEarlier = QStringList{"/d/x1.pdf", "/d/x2.pdf"};
+    QCOMPARE(leftOutText(plan),
+             QStringLiteral("This file is locked with a password: click the lock in its row and "
+                            "type the password.\n/d/l.pdf\n"
+                            "These files cannot be read: they are damaged, are not PDF files, or "
+                            "were moved or deleted. Delete them from the list, or add readable "
+                            "copies.\n/d/p1.pdf\n/d/p2.pdf\n"
+                            "Earlier merges failed on these files: choose their pages again to "
+                            "try them once more, or delete them from the list.\n"
+                            "/d/x1.pdf\n/d/x2.pdf"));
+}
+
+void MergePlanTest::nothingMergedNamesEveryFile()
+{
+    const MergePlan plan =
+        planMerge({row("/d/l.pdf", "L"), row("/d/p.pdf", "P"), row("/d/z.pdf", "0")});
+    QCOMPARE(nothingMergedText(plan),
+             QStringLiteral("Nothing was merged: none of the listed files can be merged now.\n") +
+                 leftOutText(plan));
+    QVERIFY(leftOutText(plan).contains(QStringLiteral("\n/d/l.pdf\n")));
+    QVERIFY(leftOutText(plan).contains(QStringLiteral("\n/d/p.pdf\n")));
+    QVERIFY(leftOutText(plan).endsWith(QStringLiteral("\n/d/z.pdf")));
+    // Rows without a range are the only ones that leave nothing to name.
+    QCOMPARE(nothingMergedText(planMerge({row("/d/a.pdf", "2", " ")})),
+             QStringLiteral("Nothing was merged: no listed row has pages to give."));
 }
 
 void MergePlanTest::fault_data()

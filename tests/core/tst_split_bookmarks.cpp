@@ -11,10 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,48 +50,6 @@ QStringList describeParts(const QVector<BookmarkPart>& parts)
                      QLatin1Char(' ') + QString::number(part.firstPage) + QLatin1Char('-') +
                      QString::number(part.lastPage) + QStringLiteral(": ") +
                      describeEntries(part.bookmarks);
-    return lines;
-}
-
-QByteArray runRealTool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(FixturePdf::realToolPath(), arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
-// A file's outline as the real tool reads it: "title @page", two blanks a level deeper,
-// "closed" for a closed entry with children.
-void describeToolOutline(const QJsonArray& items, int depth, QStringList* lines)
-{
-    for (const QJsonValue& value : items) {
-        const QJsonObject item = value.toObject();
-        const QJsonArray kids = item.value(QStringLiteral("kids")).toArray();
-        const QJsonValue page = item.value(QStringLiteral("destpageposfrom1"));
-        *lines << QString(depth * 2, QLatin1Char(' ')) +
-                      item.value(QStringLiteral("title")).toString() + QStringLiteral(" @") +
-                      (page.isDouble() ? QString::number(page.toInt()) : QStringLiteral("none")) +
-                      (item.value(QStringLiteral("open")).toBool() || kids.isEmpty()
-                           ? QString()
-                           : QStringLiteral(" closed"));
-        describeToolOutline(kids, depth + 1, lines);
-    }
-}
-
-QStringList outlineOf(const QString& path)
-{
-    QStringList lines;
-    describeToolOutline(
-        QJsonDocument::fromJson(runRealTool({"--json=2", "--json-key=outlines", path}))
-            .object()
-            .value(QStringLiteral("outlines"))
-            .toArray(),
-        0, &lines);
     return lines;
 }
 
@@ -164,11 +118,16 @@ private slots:
     void clashingNamesAreNumbered_data();
     void clashingNamesAreNumbered();
 
+    void outlineReadTakesTheQueryShare();
+    void partsAtOnceFollowTheQueryBudget_data();
+    void partsAtOnceFollowTheQueryBudget();
+
     void outlineReadsBackResolved();
     void damagedOutlineIsRefused();
     void lockedSourceReadsWithItsPassword();
     void everyPartHasItsPagesNameAndBookmarks();
     void partsWithoutTheirBookmarksAreStillWritten();
+    void partsNotWrittenAreEachNamed();
 
 private:
     QTemporaryDir m_work;
@@ -378,6 +337,39 @@ void SplitBookmarksTest::outlineReadsBackResolved()
     QCOMPARE(outlineDepth({}), 0);
 }
 
+// The outline read is a query like the others: its memory bound is the query's share of
+// the machine's budget, not a fixed figure that a large manual can pass.
+void SplitBookmarksTest::outlineReadTakesTheQueryShare()
+{
+    const QueryLimits limits = splitOutlineLimits();
+    QCOMPARE(limits.memoryLimitBytes, QueryBudget::machine().perQueryBytes());
+    QVERIFY(limits.memoryLimitBytes >= QueryBudget::leastPerQuery);
+    QCOMPARE(limits.timeLimitMs, 60000);
+}
+
+void SplitBookmarksTest::partsAtOnceFollowTheQueryBudget_data()
+{
+    const qint64 gib = qint64(1) << 30;
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<qint64>("memory");
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<int>("atOnce");
+    QTest::newRow("memory for two of eight cores") << 0 << 4 * gib << 8 << 2;
+    QTest::newRow("small memory: one at a time") << 0 << 1 * gib << 8 << 1;
+    QTest::newRow("memory for every core") << 0 << 64 * gib << 4 << 4;
+    QTest::newRow("memory unknown: one per core") << 0 << qint64(0) << 6 << 6;
+    QTest::newRow("the job says how many") << 3 << 1 * gib << 8 << 3;
+}
+
+void SplitBookmarksTest::partsAtOnceFollowTheQueryBudget()
+{
+    QFETCH(int, asked);
+    QFETCH(qint64, memory);
+    QFETCH(int, cores);
+    QFETCH(int, atOnce);
+    QCOMPARE(partsWrittenAtOnce(asked, QueryBudget(memory, cores)), atOnce);
+}
+
 // An outline whose list runs in a circle makes the tool's answer grow without end: the
 // query's bounds stop it and the outline counts as unreadable, with the reason.
 void SplitBookmarksTest::damagedOutlineIsRefused()
@@ -471,8 +463,10 @@ void SplitBookmarksTest::everyPartHasItsPagesNameAndBookmarks()
     for (int part = 0; part < 4; ++part) {
         const QString file = reports.outcome.outputFiles.at(part);
         QCOMPARE(FixturePdf::readPageMarkers(file), pages.at(part));
-        QCOMPARE(outlineOf(file), outlines.at(part));
-        QVERIFY2(!runRealTool({"--check", file}).isEmpty(), qPrintable(file));
+        QCOMPARE(FixturePdf::readOutline(file), outlines.at(part));
+        QString error;
+        QVERIFY2(FixturePdf::runRealTool({"--check", file}, nullptr, &error),
+                 qPrintable(file + QLatin1Char(' ') + error));
     }
     QCOMPARE(old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray(), QByteArray("earlier"));
     // The private folder is gone.
@@ -506,7 +500,33 @@ void SplitBookmarksTest::partsWithoutTheirBookmarksAreStillWritten()
                           "Notes_.pdf, manual_4_Anhang Ü.pdf could not be kept."));
     QCOMPARE(FixturePdf::readPageMarkers(reports.outcome.outputFiles.at(1)),
              FixturePdf::markers("M", 3, 7));
-    QCOMPARE(outlineOf(reports.outcome.outputFiles.at(1)), QStringList{});
+    QCOMPARE(FixturePdf::readOutline(reports.outcome.outputFiles.at(1)), QStringList{});
+}
+
+// An output folder gone before the job starts: no part is written, and every one is named
+// with the reason, the first reason also on its own.
+void SplitBookmarksTest::partsNotWrittenAreEachNamed()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const PdfTool tool(FixturePdf::realToolPath());
+    const SplitOutline read = readSplitOutline(tool, m_manual);
+    QVERIFY2(read.readable, qPrintable(read.failure));
+    const BookmarkSplitJob job = bookmarkSplitJob(read, 1, m_manual, out.path());
+    QVERIFY(QDir(out.path()).removeRecursively());
+
+    const SplitReports reports = runSplit(job, tool);
+    QVERIFY(!reports.outcome.succeeded);
+    QCOMPARE(reports.outcome.outputFiles, QStringList());
+    QCOMPARE(reports.outcome.failedRuns, job.outputPaths.size());
+    QStringList named;
+    for (const JobOutcome::UnwrittenFile& file : reports.outcome.notWritten) {
+        named << file.path;
+        QCOMPARE(file.reason, reports.outcome.errorLine);
+    }
+    QCOMPARE(named, job.outputPaths);
+    QVERIFY2(reports.outcome.errorLine.contains(QDir::toNativeSeparators(out.path())),
+             qPrintable(reports.outcome.errorLine));
 }
 
 QTEST_GUILESS_MAIN(SplitBookmarksTest)

@@ -1,11 +1,13 @@
 // The split worker against the fake tool: the exact runs it makes, the files it moves into
 // place, and the order of its reports, also when the tool fails part-way or cannot start.
+#include "pdf/job_folders.h"
 #include "pdf/job_reporter.h"
 #include "pdf/pdf_tool.h"
 #include "pdf/split_job.h"
 #include "support/fake_tool_control.h"
 
 #include <QtTest>
+#include <thread>
 
 namespace {
 
@@ -71,6 +73,7 @@ private slots:
     void existingOutputNames_data();
     void existingOutputNames();
     void outputFolderWithoutRoomForTheToolsFolder();
+    void specifiedRunsWriteNothingUnderTheOutputNames();
 
 private:
     QString outputFolder() const { return m_dir->filePath("out"); }
@@ -201,19 +204,47 @@ void SplitWorkerTest::runsAndReports()
         writtenPaths << splitOutputPath(prefix(), range);
     QCOMPARE(outcome.outputFiles, writtenPaths);
     QCOMPARE(outcome.succeeded, reports.contains(QStringLiteral("finished 0 ")));
+    // Every file not written is named, in the order planned, with its reason; the first
+    // reason is the one quoted on its own.
+    QStringList notWrittenPaths;
+    for (const SplitChunk& chunk : splitPlan(job))
+        if (!written.contains(chunk.range))
+            notWrittenPaths << splitOutputPath(prefix(), chunk.range);
+    QStringList named;
+    for (const JobOutcome::UnwrittenFile& file : qAsConst(outcome.notWritten)) {
+        named << file.path;
+        QVERIFY2(!file.reason.isEmpty(), qPrintable(file.path));
+    }
+    QCOMPARE(named, notWrittenPaths);
+    QCOMPARE(outcome.failedRuns, named.size());
+    if (!named.isEmpty())
+        QCOMPARE(outcome.notWritten.first().reason, outcome.errorLine);
 
     QList<QStringList> expectedRuns;
+    QList<QStringList> runs = m_fake->loggedRuns();
     if (everyN) {
         expectedRuns << QStringList{FakeToolControl::path(), source(),
                                     QStringLiteral("--split-pages=%1").arg(pagesPerFile),
                                     splitPagesOutputPattern()};
     } else {
+        // Each run writes into the job's private folder in the output folder, never at the
+        // output name itself.
+        QString privateFolder;
+        for (int i = 0; i < runs.size(); ++i) {
+            const QFileInfo written(runs[i].takeLast());
+            QCOMPARE(written.fileName(), QStringLiteral("part-%1.pdf").arg(i + 1));
+            QVERIFY2(isJobFolderName(written.dir().dirName()), qPrintable(written.filePath()));
+            QCOMPARE(written.dir().absolutePath(),
+                     QDir(outputFolder()).filePath(written.dir().dirName()));
+            if (i == 0)
+                privateFolder = written.path();
+            QCOMPARE(written.path(), privateFolder);
+        }
         for (const QString& range : pages.split(','))
             expectedRuns << QStringList{
-                FakeToolControl::path(),        "--empty", "--pages", source(), range, "--",
-                prefix() + "_" + range + ".pdf"};
+                FakeToolControl::path(), "--empty", "--pages", source(), range, "--"};
     }
-    QCOMPARE(m_fake->loggedRuns(), expectedRuns);
+    QCOMPARE(runs, expectedRuns);
 
     // The written files and nothing else: no file of a failed run, no temporary folder.
     QStringList names;
@@ -325,6 +356,39 @@ void SplitWorkerTest::outputFolderWithoutRoomForTheToolsFolder()
     QCOMPARE(reports.last(), QStringLiteral("progress 100"));
     QCOMPARE(m_fake->loggedRuns(), QList<QStringList>());
     QVERIFY(!QFileInfo::exists(missingFolder));
+}
+
+// In the specified mode too, a run writes into the job's private folder: while it runs the
+// output folder shows nothing else, so a killed run leaves nothing under a result's name, and
+// a link planted at an output name meanwhile is neither written through nor replaced.
+void SplitWorkerTest::specifiedRunsWriteNothingUnderTheOutputNames()
+{
+    m_fake->setSleepAfterOutputMs(1500, 1);
+    const QString victim = m_dir->filePath("victim.pdf");
+    const SplitJob job{false, 0, QStringLiteral("1,2"), 3, prefix(), source()};
+    QStringList reports;
+    std::thread worker([&] { reports = recordedReports(job, PdfTool(FakeToolControl::path())); });
+    // Checks come after the join: a failed check must not leave the thread running.
+    const bool written = QTest::qWaitFor(
+        [&] {
+            const QList<QStringList> runs = m_fake->loggedRuns();
+            return !runs.isEmpty() && QFileInfo(runs.first().last()).size() > 0;
+        },
+        10000);
+    const QStringList shown = folderEntries(outputFolder());
+    const bool planted = QFile::link(victim, splitOutputPath(prefix(), "1"));
+    worker.join();
+    QVERIFY(written);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(isJobFolderName(shown.first()), qPrintable(shown.first()));
+    QVERIFY(planted);
+    QCOMPARE(reports,
+             (QStringList{"busy", "progress 0", "finished 0 ", "progress 50", "progress 100"}));
+    QVERIFY(!QFileInfo::exists(victim));
+    QVERIFY(QFileInfo(splitOutputPath(prefix(), "1")).isSymLink());
+    QCOMPARE(folderEntries(outputFolder()),
+             (QStringList{"report_1 (2).pdf", "report_1.pdf", "report_2.pdf"}));
+    QCOMPARE(readFile(m_dir->filePath("out/report_1 (2).pdf")), QByteArray("%PDF-1.4 stand-in\n"));
 }
 
 QTEST_GUILESS_MAIN(SplitWorkerTest)

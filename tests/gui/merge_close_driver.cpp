@@ -57,12 +57,14 @@ int main(int argc, char** argv)
     window->show();
     check(window->appendRow(input), "the row was not added");
     window->edtPath->setText(outputFolder);
-    // The merge makes one protection test per row, then its merge run, beside which the
-    // outline query of the row starts: either may come first, so both runs take their
-    // time. The stand-in's answers hold no bookmarks, so the merged document is then
-    // written without them by a later run. Every run writes the output to its last
-    // argument (for a query, the input, which no later run reads).
-    const int jobRun = tool.loggedRuns().size() + 2;
+    // The merge tests the row again: a file of a few pages with the query that reads its
+    // bookmarks too and, since the stand-in's answer is no outline, then its page count.
+    // Then its merge run, beside which the outline query of the row starts: either may
+    // come first, so both runs take their time. The stand-in's answers hold no bookmarks,
+    // so the merged document is then written without them by a later run. Every run
+    // writes the output to its last argument (for a query, the input, which no later run
+    // reads).
+    const int jobRun = tool.loggedRuns().size() + 3;
     for (int run : {jobRun, jobRun + 1})
         tool.setSleepMs(toolRunMs, run);
     const int laterRuns = 8;

@@ -60,6 +60,10 @@ private slots:
     void mergeDropAddsInDropOrderAfterTheRows();
     void droppedFoldersAddTheirPdfsInNaturalOrderAndSkippedFilesAreNamedOnce();
     void protectedWarningOncePerDrop();
+    void mergePageTakesFileDragsEverywhere_data();
+    void mergePageTakesFileDragsEverywhere();
+    void dropsOnTheWordsOfThePageAreAdded_data();
+    void dropsOnTheWordsOfThePageAreAdded();
     void mergePageRefusesDropsWhileBusy();
     void dragsWithoutLocalFilesAreNotTaken_data();
     void dragsWithoutLocalFilesAreNotTaken();
@@ -72,6 +76,10 @@ private:
     // Enters, moves over and drops on target; returns whether each step was accepted.
     QList<bool> dragAndDrop(QWidget* target, const QMimeData* data);
     QWidget* mergeList() const { return m_window->ui_merge_page->tabwidgetMerge->viewport(); }
+    // The widget a drag over point of the merge page goes to first, found as the window
+    // system's drag delivery finds it: the child under the point that takes drops, or the
+    // nearest of its parents that does (widgets transparent to the mouse are passed by).
+    QWidget* dropTargetAt(const QPoint& point) const;
 };
 
 void DropTest::init()
@@ -115,6 +123,17 @@ QList<bool> DropTest::dragAndDrop(QWidget* target, const QMimeData* data)
     return accepted;
 }
 
+QWidget* DropTest::dropTargetAt(const QPoint& point) const
+{
+    QWidget* page = m_window->merge_page;
+    QWidget* target = page->childAt(point);
+    if (!target)
+        target = page;
+    while (target != page && !target->acceptDrops())
+        target = target->parentWidget();
+    return target;
+}
+
 void DropTest::mergeDropAddsInDropOrderAfterTheRows()
 {
     QVERIFY(m_window->appendRow(pdf(QStringLiteral("first.pdf"), 1)));
@@ -130,7 +149,9 @@ void DropTest::mergeDropAddsInDropOrderAfterTheRows()
     QCOMPARE(table->item(1, PagesColumn)->text(), QStringLiteral("3"));
     QCOMPARE(table->item(2, PagesColumn)->text(), QStringLiteral("2"));
     QVERIFY(m_dialogs->messages.isEmpty());
-    QVERIFY(m_window->ui_merge_page->btnUp->isEnabled());
+    // The working controls are back, as after an Add.
+    QVERIFY(m_window->ui_merge_page->btnAdd->isEnabled());
+    QVERIFY(m_window->btnMerge->isEnabled());
 
     // The empty space of the page beside the list takes drops as well.
     const auto more = filesDrag(fileUrls({pdf(QStringLiteral("last.pdf"), 1)}));
@@ -200,6 +221,82 @@ void DropTest::protectedWarningOncePerDrop()
     QCOMPARE(m_dialogs->messages.size(), 3);
     QVERIFY(m_dialogs->messages[2].text.contains(
         QStringLiteral("Locked with a password: <b>locked.pdf</b>.")));
+}
+
+void DropTest::mergePageTakesFileDragsEverywhere_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("empty list, with its hint") << 0;
+    QTest::newRow("two rows") << 2;
+}
+
+// A drag of files is taken over every spot of the merge page: the list (empty, under its
+// hint, or over its rows and their cells), the side buttons, enabled or not, their words
+// and the space between them.
+void DropTest::mergePageTakesFileDragsEverywhere()
+{
+    QFETCH(int, rows);
+    for (int row = 0; row < rows; ++row)
+        QVERIFY(m_window->appendRow(pdf(QStringLiteral("row%1.pdf").arg(row), 1)));
+    QCOMPARE(m_window->merge_page->findChild<QLabel*>("labEmptyListHint")->isVisible(), rows == 0);
+    const auto data = filesDrag(fileUrls({pdf(QStringLiteral("dragged.pdf"), 1)}));
+    QWidget* page = m_window->merge_page;
+    QStringList refused;
+    int spots = 0;
+    for (int y = 2; y < page->height(); y += 12) {
+        for (int x = 2; x < page->width(); x += 12) {
+            QWidget* target = dropTargetAt(QPoint(x, y));
+            const QPoint at = target->mapFrom(page, QPoint(x, y));
+            QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(target, &leave);
+            ++spots;
+            if (!enter.isAccepted() || !move.isAccepted())
+                refused << QStringLiteral("%1,%2 (%3)").arg(x).arg(y).arg(target->objectName());
+        }
+    }
+    QVERIFY(spots > 1000);
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QStringLiteral(", "))));
+    QCOMPARE(m_window->listedRowCount(), rows);
+}
+
+void DropTest::dropsOnTheWordsOfThePageAreAdded_data()
+{
+    QTest::addColumn<QString>("words");
+    QTest::newRow("empty list's hint") << "labEmptyListHint";
+    QTest::newRow("Add") << "label";
+    QTest::newRow("Delete") << "label_2";
+    QTest::newRow("Down") << "label_4";
+}
+
+void DropTest::dropsOnTheWordsOfThePageAreAdded()
+{
+    QFETCH(QString, words);
+    auto* label = m_window->merge_page->findChild<QLabel*>(words);
+    QVERIFY(label);
+    QVERIFY(label->isVisible());
+    const QPoint centre =
+        label->mapTo(m_window->merge_page, QPoint(label->width() / 2, label->height() / 2));
+    QWidget* target = dropTargetAt(centre);
+    // The words themselves take nothing: the drop goes by them to the page.
+    QVERIFY(target != label);
+    const auto data = filesDrag(fileUrls({pdf(QStringLiteral("dropped.pdf"), 2)}));
+    const QPoint at = target->mapFrom(m_window->merge_page, centre);
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(waitForFileChecks(*m_window));
+    QCOMPARE(listedNames(), QStringList{"dropped.pdf"});
+    // With a row listed the hint is gone.
+    QVERIFY(!m_window->merge_page->findChild<QLabel*>("labEmptyListHint")->isVisible());
 }
 
 void DropTest::mergePageRefusesDropsWhileBusy()

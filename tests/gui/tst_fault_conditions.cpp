@@ -11,7 +11,6 @@
 #include "pages/split_flow.h"
 #include "pdf/background_jobs.h"
 #include "pdf/file_names.h"
-#include "pdf/merge_plan.h"
 #include "pdf/pdf_tool.h"
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
@@ -88,6 +87,9 @@ private:
 
     std::unique_ptr<FakeDialogs> m_dialogs;
     std::unique_ptr<QTemporaryDir> m_dir;
+    // The window's settings (the folders it remembers) live apart from the folder whose
+    // every change the cases check.
+    std::unique_ptr<QTemporaryDir> m_config;
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -99,6 +101,9 @@ void FaultConditionsTest::init()
     qputenv("HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("home"))));
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("home/Quirevane")));
     QVERIFY(QDir().mkpath(sourcesFolder()));
+    m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_config->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
 }
 
 void FaultConditionsTest::cleanup()
@@ -112,6 +117,8 @@ void FaultConditionsTest::cleanup()
     // Qt cannot list (and so not remove) names that are not valid UTF-8.
     BadFiles::removeTree(QFile::encodeName(m_dir->path()));
     m_dir.reset();
+    qunsetenv("XDG_CONFIG_HOME");
+    m_config.reset();
 }
 
 QString FaultConditionsTest::writeSource(const QString& name)
@@ -230,18 +237,26 @@ void FaultConditionsTest::awkwardOutputFolder_data()
     QTest::addColumn<QString>("state");
     // Empty: the job must succeed. Otherwise a piece of the reason the user must see.
     QTest::addColumn<QString>("reason");
+    // A folder that is missing or is a file is caught before the job starts, when the job's
+    // button is clicked: the kind of message the output-folder bar shows then (its text
+    // names the folder), and no job runs.
+    QTest::addColumn<QString>("caughtAtTheClick");
 
     for (const char* job : {"split", "merge"}) {
         const auto row = [job](const char* state) -> QTestData& {
             return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(job, state)))
                    << QString::fromLatin1(job) << QString::fromLatin1(state);
         };
-        row("missing") << "No such file or directory";
-        row("a file") << "Not a directory";
-        row("read-only") << "Permission denied";
-        row("too long for its files") << "File name too long";
-        row("4,000 characters") << QString();
-        row("non-ASCII name") << QString();
+        // Offered to be created; not created, as the question is answered "Cancel".
+        row("missing") << "The output folder %1 does not exist. Create it?"
+                       << "question";
+        row("a file") << "%1 is a file, not a folder. Choose a folder for the files, or type "
+                         "its path."
+                      << "warning";
+        row("read-only") << "Permission denied" << QString();
+        row("too long for its files") << "File name too long" << QString();
+        row("4,000 characters") << QString() << QString();
+        row("non-ASCII name") << QString() << QString();
     }
 }
 
@@ -250,6 +265,7 @@ void FaultConditionsTest::awkwardOutputFolder()
     QFETCH(QString, job);
     QFETCH(QString, state);
     QFETCH(QString, reason);
+    QFETCH(QString, caughtAtTheClick);
     if (state == QLatin1String("read-only") && runningAsRoot())
         QSKIP("Running as root: permissions do not stop root from writing into a folder.");
     makeWindow();
@@ -266,6 +282,23 @@ void FaultConditionsTest::awkwardOutputFolder()
     QCOMPARE(m_window->edtPath->text(), folder);
     const BadFiles::FolderRecord before = BadFiles::recordFolder(m_dir->path());
 
+    if (!caughtAtTheClick.isEmpty()) {
+        if (job == QLatin1String("split"))
+            splitEveryPage();
+        else
+            m_window->btnMerge->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        const FakeDialogs::Message& message = m_dialogs->messages.first();
+        QCOMPARE(message.kind, caughtAtTheClick);
+        QCOMPARE(message.text, reason.arg(QDir::toNativeSeparators(folder)));
+        // Nothing was started or written, and the file in the way was not touched.
+        QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+        QVERIFY(!m_window->workingControlsBusy());
+        QCOMPARE(BadFiles::differences(before, BadFiles::recordFolder(m_dir->path())),
+                 QStringList());
+        return;
+    }
     runJob(job);
 
     // The desktop's list of recent files (in the test's home) names what a job wrote.
@@ -278,7 +311,10 @@ void FaultConditionsTest::awkwardOutputFolder()
     const QString newFile = QStringLiteral("new: ") + QDir(m_dir->path()).relativeFilePath(folder);
     if (reason.isEmpty()) {
         if (job == QLatin1String("split")) {
-            QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+            verifyOnlyMessage(QStringLiteral("information"),
+                              QStringLiteral("Split report.pdf into 3 files in %1.").arg(folder),
+                              QStringLiteral("Information"));
+            QCOMPARE(m_dialogs->messages.first().actions, QStringList{"Open folder"});
             QCOMPARE(changes, (QStringList{newFile + "/report_1.pdf", newFile + "/report_2.pdf",
                                            newFile + "/report_3.pdf"}));
             for (int page = 1; page <= sourcePages; ++page)
@@ -286,9 +322,6 @@ void FaultConditionsTest::awkwardOutputFolder()
                              QDir(folder).filePath(QStringLiteral("report_%1.pdf").arg(page))),
                          FixturePdf::markers(sourceLabel, page, page));
         } else {
-            verifyOnlyMessage(QStringLiteral("information"),
-                              QStringLiteral("Merge pdf successfully"),
-                              QStringLiteral("Information"));
             QCOMPARE(changes.size(), 1);
             QVERIFY2(QRegularExpression(QRegularExpression::escape(newFile) +
                                         QStringLiteral("/merge\\d{14}\\.pdf"))
@@ -296,6 +329,10 @@ void FaultConditionsTest::awkwardOutputFolder()
                          .hasMatch(),
                      qPrintable(changes.first()));
             const QString output = QDir(folder).filePath(changes.first().section('/', -1));
+            verifyOnlyMessage(QStringLiteral("information"),
+                              QStringLiteral("Merged 1 file (3 pages) into %1 in %2.")
+                                  .arg(QFileInfo(output).fileName(), folder),
+                              QStringLiteral("Information"));
             QCOMPARE(FixturePdf::readPageMarkers(output),
                      FixturePdf::markers(sourceLabel, 1, sourcePages));
         }
@@ -306,10 +343,13 @@ void FaultConditionsTest::awkwardOutputFolder()
     const FakeDialogs::Message& message = m_dialogs->messages.first();
     QCOMPARE(message.kind, QStringLiteral("warning"));
     QCOMPARE(message.title, QStringLiteral("Warning"));
-    const QString summary = job == QLatin1String("split")
-                                ? QStringLiteral("3 output files of the split could not be "
-                                                 "written.\nFirst error: ")
-                                : QStringLiteral("Merge pdf failed.\n");
+    const QString summary =
+        job == QLatin1String("split")
+            ? QStringLiteral("report.pdf was not split: no file could be written in %1.\n"
+                             "3 files were not written:\n"
+                             "report_1.pdf, report_2.pdf, report_3.pdf: ")
+                  .arg(folder)
+            : QStringLiteral("Merge pdf failed.\n");
     QVERIFY2(message.text.startsWith(summary), qPrintable(message.text));
     QVERIFY2(message.text.contains(reason), qPrintable(message.text));
     // Nothing was written, and nothing in the way (the file standing in for the folder)
@@ -405,9 +445,12 @@ void FaultConditionsTest::unstartableTool()
     m_window->setPdfTool(goodTool);
     if (action == QLatin1String("merge")) {
         mergeAndWait();
-        verifyOnlyMessage(QStringLiteral("information"), QStringLiteral("Merge pdf successfully"),
-                          QStringLiteral("Information"));
-        QCOMPARE(QDir(output).entryList(QDir::Files).size(), 1);
+        const QStringList written = QDir(output).entryList(QDir::Files);
+        QCOMPARE(written.size(), 1);
+        verifyOnlyMessage(
+            QStringLiteral("information"),
+            QStringLiteral("Merged 1 file (3 pages) into %1 in %2.").arg(written.first(), output),
+            QStringLiteral("Information"));
         return;
     }
     act();
@@ -422,6 +465,9 @@ void FaultConditionsTest::unstartableTool()
         waitForSplitEnd();
         QCOMPARE(QDir(output).entryList(QDir::Files, QDir::Name),
                  (QStringList{"report_1.pdf", "report_2.pdf", "report_3.pdf"}));
+        verifyOnlyMessage(QStringLiteral("information"),
+                          QStringLiteral("Split report.pdf into 3 files in %1.").arg(output),
+                          QStringLiteral("Information"));
     }
 }
 
@@ -431,7 +477,9 @@ void FaultConditionsTest::toolThatDisappearsDuringTheJob_data()
     // What the user is told before the tool's reason.
     QTest::addColumn<QString>("summary");
     QTest::newRow("split") << "split"
-                           << "3 output files of the split could not be written.\nFirst error: ";
+                           << "report.pdf was not split: no file could be written in <out>.\n"
+                              "3 files were not written:\n"
+                              "report_1.pdf, report_2.pdf, report_3.pdf: ";
     QTest::newRow("merge") << "merge"
                            << "Merge pdf failed.\n";
 }
@@ -472,7 +520,8 @@ void FaultConditionsTest::toolThatDisappearsDuringTheJob()
 
     QVERIFY(!QFileInfo::exists(tool));
     // The reason names the missing tool, not a missing PDF.
-    verifyOnlyMessage(QStringLiteral("warning"), summary + toolStartFailureText(tool));
+    verifyOnlyMessage(QStringLiteral("warning"), summary.replace(QStringLiteral("<out>"), output) +
+                                                     toolStartFailureText(tool));
     QVERIFY(QDir(output).isEmpty());
 }
 
@@ -503,23 +552,31 @@ void FaultConditionsTest::fileDeletedBetweenAddAndMerge()
     QVERIFY(m_dialogs->messages.isEmpty());
     QVERIFY(QFile::remove(gone));
     const BadFiles::FolderRecord before = BadFiles::recordFolder(sourcesFolder());
+    const QString cannotBeRead =
+        QStringLiteral("This file cannot be read: it is damaged, is not a PDF file, or was moved "
+                       "or deleted. Delete it from the list, or add a readable copy.\n");
 
     if (onlyFile) {
         // Nothing can be merged: no job starts, and the user learns why.
         m_window->btnMerge->click();
         QVERIFY(waitForFileChecks(*m_window));
         verifyOnlyMessage(QStringLiteral("warning"),
-                          QStringLiteral("Nothing was merged.\n") + leftOutText({gone}));
+                          QStringLiteral("Nothing was merged: none of the listed files can be "
+                                         "merged now.\n") +
+                              cannotBeRead + gone);
         QVERIFY(!m_window->dlgMergeProgress);
         QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
         QVERIFY(QDir(output).isEmpty());
     } else {
         mergeAndWait();
-        verifyOnlyMessage(QStringLiteral("information"),
-                          QStringLiteral("Merge pdf successfully\n") + leftOutText({gone}),
-                          QStringLiteral("Information"));
         const QStringList outputs = QDir(output).entryList(QDir::Files);
         QCOMPARE(outputs.size(), 1);
+        verifyOnlyMessage(QStringLiteral("information"),
+                          QStringLiteral("Merged 2 files (2 pages) into %1 in %2.\n"
+                                         "1 listed file was left out.\n")
+                                  .arg(outputs.first(), output) +
+                              cannotBeRead + gone,
+                          QStringLiteral("Information"));
         QCOMPARE(FixturePdf::readPageMarkers(QDir(output).filePath(outputs.first())),
                  (QStringList{FixturePdf::marker(QStringLiteral("first"), 1),
                               FixturePdf::marker(QStringLiteral("last"), 1)}));
@@ -545,12 +602,14 @@ void FaultConditionsTest::sameFileListedTwice()
 
     mergeAndWait();
 
-    verifyOnlyMessage(QStringLiteral("information"), QStringLiteral("Merge pdf successfully"),
-                      QStringLiteral("Information"));
     const QStringList changes =
         BadFiles::differences(before, BadFiles::recordFolder(sourcesFolder()));
     QCOMPARE(changes.size(), 1);
     QVERIFY2(changes.first().startsWith(QStringLiteral("new: merge")), qPrintable(changes.first()));
+    verifyOnlyMessage(QStringLiteral("information"),
+                      QStringLiteral("Merged 2 files (5 pages) into %1 in %2.")
+                          .arg(changes.first().mid(int(qstrlen("new: "))), sourcesFolder()),
+                      QStringLiteral("Information"));
     QCOMPARE(FixturePdf::readPageMarkers(
                  QDir(sourcesFolder()).filePath(changes.first().mid(int(qstrlen("new: "))))),
              FixturePdf::markers(sourceLabel, 1, 3) + FixturePdf::markers(sourceLabel, 2, 3));

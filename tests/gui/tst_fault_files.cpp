@@ -238,8 +238,8 @@ void FaultFilesTest::listedInTheMergeList()
             QVERIFY(message.text.contains(QStringLiteral("damaged or is not a PDF file")));
             QVERIFY(!message.text.contains(QStringLiteral("assword")));
             QVERIFY(!message.text.contains(QStringLiteral("DRM")));
-            QVERIFY(table->item(0, 1)->toolTip().startsWith(
-                QStringLiteral("Damaged or not a PDF file: unable to find trailer")));
+            QVERIFY(table->item(0, 1)->toolTip().contains(
+                QStringLiteral("\nDamaged or not a PDF file: unable to find trailer")));
         }
     } else {
         QCOMPARE(table->item(0, 3)->text(), QString::number(pages));
@@ -292,7 +292,14 @@ void FaultFilesTest::chosenAndSplit()
         QCOMPARE(m_window->ui_split_page->labPageCount->text(),
                  QStringLiteral("Pages(%1)").arg(pages));
         waitForSplitEnd();
-        QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("information"));
+        QCOMPARE(
+            m_dialogs->messages.first().text,
+            QStringLiteral("Split %1 into %2 in %3.")
+                .arg(QFileInfo(path).fileName(),
+                     pages == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(pages),
+                     outputFolder()));
         QStringList expected;
         for (int page = 1; page <= pages; ++page)
             expected << baseNameOf(path) + QStringLiteral("_%1.pdf").arg(page);
@@ -337,9 +344,23 @@ void FaultFilesTest::mergedBetweenReadableFiles()
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("information"));
     QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Information"));
-    QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("Merge pdf successfully"));
     const QStringList outputs = QDir(outputFolder()).entryList(QDir::Files);
     QCOMPARE(outputs.size(), 1);
+    // The file left out is named again, with how to bring it in.
+    QString told = QStringLiteral("Merged %1 files (%2 pages) into %3 in %4.")
+                       .arg(pages == unreadable ? 2 : 3)
+                       .arg(pages == unreadable ? 4 : 4 + pages)
+                       .arg(outputs.first(), outputFolder());
+    if (pages == unreadable)
+        told += QStringLiteral("\n1 listed file was left out.\n") +
+                (kind == QLatin1String("user password")
+                     ? QStringLiteral("This file is locked with a password: click the lock in its "
+                                      "row and type the password.\n")
+                     : QStringLiteral("This file cannot be read: it is damaged, is not a PDF file, "
+                                      "or was moved or deleted. Delete it from the list, or add a "
+                                      "readable copy.\n")) +
+                path;
+    QCOMPARE(m_dialogs->messages.first().text, told);
     QStringList expected = FixturePdf::markers(QStringLiteral("first"), 1, 2);
     if (pages != unreadable)
         expected += FixturePdf::markers(inputLabel, 1, pages);

@@ -54,6 +54,8 @@ private:
     void makeWindow();
     void startSplit(bool everyN, int pagesPerFile, const QString& pages);
     void waitForSplitEnd();
+    // The one message at the end of a split that wrote every one of its files.
+    void verifySplitMessage(int files);
 
     QTemporaryDir m_sources;
     QString m_source;
@@ -132,6 +134,14 @@ void LargeSplitTest::waitForSplitEnd()
     QCoreApplication::processEvents();
 }
 
+void LargeSplitTest::verifySplitMessage(int files)
+{
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("information"));
+    QCOMPARE(m_dialogs->messages.first().text,
+             QStringLiteral("Split big.pdf into %1 files in %2.").arg(files).arg(outputFolder()));
+}
+
 void LargeSplitTest::everyPageInOneRun()
 {
     makeWindow();
@@ -151,7 +161,7 @@ void LargeSplitTest::everyPageInOneRun()
     startSplit(true, 1, QString());
     waitForSplitEnd();
 
-    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+    verifySplitMessage(pageCount);
     QFile runs(log);
     QVERIFY(runs.open(QIODevice::ReadOnly));
     // The click's page-count check, then the one split run.
@@ -213,7 +223,7 @@ void LargeSplitTest::realToolCutsTheRightPages()
     startSplit(everyN, pagesPerFile, pages);
     waitForSplitEnd();
 
-    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+    verifySplitMessage(chunks.size());
     QCOMPARE(QDir(outputFolder()).entryList(QDir::Files).size(), chunks.size());
     for (const QString& chunk : chunks) {
         const int first = chunk.section('-', 0, 0).toInt();

@@ -9,6 +9,7 @@
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "pdf/background_jobs.h"
+#include "pdf/file_check_batch.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
 #include "support/window_waits.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -247,19 +249,30 @@ void FileChecksWindowTest::busyStateWhileFilesAreChecked()
         QCOMPARE(button(faced.name)->styleSheet(), skin::threeState(*faced.images));
     }
     QVERIFY(m_window->btnScan->isEnabled());
-    // Delete, Up and Down follow the number of rows again.
+    // Delete, Up and Down follow the selection again: nothing is selected yet.
     const PDFMergePage* page = m_window->ui_merge_page;
+    for (QPushButton* listButton : {page->btnDel, page->btnUp, page->btnDown})
+        QVERIFY(!listButton->isEnabled());
+    QCOMPARE(page->btnUp->styleSheet(), skin::disabled(skin::up));
+    // The last row can be deleted and moved up (when it has a row above it), not down.
+    table()->selectRow(files - 1);
     QVERIFY(page->btnDel->isEnabled());
     QCOMPARE(page->btnUp->isEnabled(), files >= 2);
-    QCOMPARE(page->btnDown->isEnabled(), files >= 2);
+    QVERIFY(!page->btnDown->isEnabled());
     QCOMPARE(page->btnUp->styleSheet(),
              files >= 2 ? skin::threeState(skin::up) : skin::disabled(skin::up));
+    table()->selectRow(0);
+    QVERIFY(!page->btnUp->isEnabled());
+    QCOMPARE(page->btnDown->isEnabled(), files >= 2);
 }
 
 void FileChecksWindowTest::cancelHalfWayKeepsTheRowsDoneAndStartsNoMoreRuns()
 {
-    const QStringList files = makeFiles(16);
-    m_fake->setSleepMs(250);
+    // More files than the checks run at once, whatever the number of cores; the runs are
+    // held until the cancel, so the first ones are still going when it comes.
+    const int parallel = FileCheckBatch::machineParallelQueries();
+    const QStringList files = makeFiles(std::max(16, parallel + 8));
+    m_fake->holdRuns();
     clickAdd(files);
 
     QProgressDialog* dialog = waitForProgressDialog();
@@ -268,26 +281,32 @@ void FileChecksWindowTest::cancelHalfWayKeepsTheRowsDoneAndStartsNoMoreRuns()
     QVERIFY(!dialog->isModal());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Add"));
     QCOMPARE(dialog->maximum(), files.size());
-    QCOMPARE(dialog->labelText(), QStringLiteral("Checking files: %1 of 16").arg(dialog->value()));
+    QCOMPARE(dialog->labelText(),
+             QStringLiteral("Checking files: %1 of %2").arg(dialog->value()).arg(files.size()));
     const auto* bar = dialog->findChild<QProgressBar*>();
     QVERIFY(bar);
     QCOMPARE(bar->styleSheet(), skin::progressBar());
     auto* cancel = dialog->findChild<QPushButton*>();
     QVERIFY(cancel);
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    QVERIFY(QTest::qWaitFor([&] { return !m_fake->loggedRuns().isEmpty(); }, 30000));
     QTest::mouseClick(cancel, Qt::LeftButton);
+    m_fake->releaseRuns();
     QVERIFY(waitForFileChecks(*m_window));
 
     // Every file whose query ran is listed, in the chosen order; no other.
     const int runs = m_fake->loggedRuns().size();
-    QVERIFY2(runs > 0 && runs < files.size(), qPrintable(QString::number(runs)));
+    QVERIFY2(runs > 0 && runs <= parallel && runs < files.size(),
+             qPrintable(QString::number(runs)));
     QCOMPARE(listedPaths(), files.mid(0, runs));
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
     QCOMPARE(m_dialogs->messages[0].title, QStringLiteral("Information"));
-    QCOMPARE(
-        m_dialogs->messages[0].text,
-        QStringLiteral("Adding was cancelled: %1 files were not added.").arg(files.size() - runs));
+    const QString added = runs == 1 ? QStringLiteral("1 file was added")
+                                    : QStringLiteral("%1 files were added").arg(runs);
+    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Adding was cancelled: %1, %2 were not.")
+                                              .arg(added)
+                                              .arg(files.size() - runs));
     QVERIFY(!m_window->fileCheckDialog());
     QVERIFY(m_window->ui_merge_page->btnAdd->isEnabled());
     // No run starts after the cancel.
@@ -302,7 +321,8 @@ void FileChecksWindowTest::cancellingMergesCheckWritesNothing()
     QVERIFY(waitForFileChecks(*m_window));
     QCOMPARE(m_window->listedRowCount(), files.size());
     m_window->edtPath->setText(m_dir->filePath(QStringLiteral("out")));
-    m_fake->setSleepMs(250);
+    // The checks are held until the cancel, however many run at once.
+    m_fake->holdRuns();
     m_fake->setOutput("%PDF-1.4\n% a merge that must not happen\n");
 
     QTest::mouseClick(m_window->btnMerge, Qt::LeftButton);
@@ -312,6 +332,7 @@ void FileChecksWindowTest::cancellingMergesCheckWritesNothing()
     QVERIFY(dialog->labelText().startsWith(QStringLiteral("Checking files: ")));
     QVERIFY(!m_window->btnMerge->isEnabled());
     QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    m_fake->releaseRuns();
     QVERIFY(waitForFileChecks(*m_window));
 
     QVERIFY(jobRuns().isEmpty());
@@ -320,6 +341,8 @@ void FileChecksWindowTest::cancellingMergesCheckWritesNothing()
     QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
     QVERIFY(m_dialogs->messages.isEmpty());
     QVERIFY(m_window->btnMerge->isEnabled());
+    // The list's buttons are back: a selected row can move.
+    table()->selectRow(1);
     QVERIFY(m_window->ui_merge_page->btnUp->isEnabled());
     QCOMPARE(m_window->listedRowCount(), files.size());
 }
@@ -354,8 +377,9 @@ void FileChecksWindowTest::mergeChecksRowsInParallelAndKeepsListOrder()
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), 30000);
 
     // (The stand-in cannot show bookmarks, which the message may say.)
-    QVERIFY2(m_dialogs->messages[0].text.startsWith(QStringLiteral("Merge pdf successfully")),
-             qPrintable(m_dialogs->messages[0].text));
+    QVERIFY2(
+        m_dialogs->messages[0].text.startsWith(QStringLiteral("Merged 5 files (18 pages) into ")),
+        qPrintable(m_dialogs->messages[0].text));
     const QStringList merges = jobRuns();
     QVERIFY(!merges.isEmpty());
     const QString pairs = QStringList{files[0] + " 1-z", files[1] + " 2-3", files[2] + " 1-z",

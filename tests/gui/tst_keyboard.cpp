@@ -298,19 +298,28 @@ void KeyboardTest::tabOrderFollowsThePage_data()
 {
     QTest::addColumn<bool>("mergePage");
     QTest::addColumn<int>("rows");
+    // The row selected before the walk, -1 for none.
+    QTest::addColumn<int>("selected");
     QTest::addColumn<QStringList>("stops");
     const QStringList tabs{"btnPDFMerger", "btnPDFSplitter"};
     const QStringList bar{"edtPath", "btnScan", "btnOpen"};
     const QStringList corner{"btnAbout", "btnMin", "btnClose"};
     // Delete, Up and Down are disabled while they have nothing to do.
     QTest::newRow("merge page, empty list")
-        << true << 0
+        << true << 0 << -1
         << tabs + QStringList{"tabwidgetMerge", "btnAdd"} + bar + QStringList{"btnMerge"} + corner;
-    QTest::newRow("merge page, two rows")
-        << true << 2
-        << tabs + QStringList{"tabwidgetMerge", "btnAdd", "btnDel", "btnUp", "btnDown"} + bar +
+    QTest::newRow("merge page, two rows, none selected")
+        << true << 2 << -1
+        << tabs + QStringList{"tabwidgetMerge", "btnAdd"} + bar + QStringList{"btnMerge"} + corner;
+    QTest::newRow("merge page, two rows, the first selected")
+        << true << 2 << 0
+        << tabs + QStringList{"tabwidgetMerge", "btnAdd", "btnDel", "btnDown"} + bar +
                QStringList{"btnMerge"} + corner;
-    QTest::newRow("split page") << false << 0
+    QTest::newRow("merge page, two rows, the second selected")
+        << true << 2 << 1
+        << tabs + QStringList{"tabwidgetMerge", "btnAdd", "btnDel", "btnUp"} + bar +
+               QStringList{"btnMerge"} + corner;
+    QTest::newRow("split page") << false << 0 << -1
                                 << tabs + QStringList{"leditPdfPath", "btnPdfPathScan",
                                                       "radioButton",  "spinBox",
                                                       "leditPages",   "btnShowPages"} +
@@ -321,6 +330,7 @@ void KeyboardTest::tabOrderFollowsThePage()
 {
     QFETCH(bool, mergePage);
     QFETCH(int, rows);
+    QFETCH(int, selected);
     QFETCH(QStringList, stops);
     if (!mergePage)
         m_window->btnPDFSplitter->click();
@@ -329,6 +339,12 @@ void KeyboardTest::tabOrderFollowsThePage()
         files << marked(QStringLiteral("row%1").arg(row), 1);
     if (rows > 0)
         add(files);
+    if (selected >= 0) {
+        QTableWidget* list = m_window->ui_merge_page->tabwidgetMerge;
+        list->selectionModel()->setCurrentIndex(list->model()->index(selected, 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+    }
     QCOMPARE(tabWalk(), stops);
     // Backtab walks the same stops the other way.
     m_window->btnPDFMerger->setFocus(Qt::TabFocusReason);

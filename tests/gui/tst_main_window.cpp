@@ -4,6 +4,7 @@
 #include "app/window_drag.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
+#include "support/bad_files.h"
 #include "support/fake_dialogs.h"
 
 #include <QDir>
@@ -27,13 +28,14 @@ private slots:
     void startsOnTheMergePage();
     void defaultFoldersAreCreated();
     void existingDefaultFolderKeepsItsFiles();
+    void leftoversOfKilledRunsGoAtStartUp();
     void folderInTheWayIsReportedAndWindowStillBuilds();
     void windowIsFramelessFixedAndShaped();
     void tabSkinsFollowThePage();
     void outputFolderPerPage_data();
     void outputFolderPerPage();
     void cancelledFolderDialogChangesNothing();
-    void folderDialogStartsAtHome();
+    void folderDialogStartsAtTheFolderOnShow();
     void chosenFolderShowsItsEnd();
     void openButtonHandsOverTheFolderAsFileUrl();
     void openOnAMissingFolderWarns_data();
@@ -160,7 +162,8 @@ void MainWindowTest::startsOnTheMergePage()
     QCOMPARE(window->ui_split_page->progressBar->value(), 0);
     QCOMPARE(window->edtPath->text(), homeFolder("Quirevane/PDFMerger"));
     QCOMPARE(window->edtPath->cursorPosition(), 0);
-    QVERIFY(window->edtPath->isReadOnly());
+    // A folder may be typed or pasted; it is checked when a job starts.
+    QVERIFY(!window->edtPath->isReadOnly());
     QCOMPARE(window->edtPath->font().family(), QStringLiteral("Segoe UI"));
     QCOMPARE(window->merge_page->objectName(), QStringLiteral("PDFMergePage"));
     QCOMPARE(window->split_page->objectName(), QStringLiteral("PDFSplitPage"));
@@ -191,6 +194,29 @@ void MainWindowTest::existingDefaultFolderKeepsItsFiles()
     earlier.close();
     makeWindow();
     QCOMPARE(QFileInfo(homeFolder("Quirevane/PDFMerger/earlier.pdf")).size(), qint64(8));
+}
+
+// What a killed program's jobs left in the pages' output folders goes when the window is
+// built; a running program's folder and the user's own files stay.
+void MainWindowTest::leftoversOfKilledRunsGoAtStartUp()
+{
+    const QString mergeFolder = homeFolder("Quirevane/PDFMerger");
+    const QString splitFolder = homeFolder("Quirevane/PDFSplitter");
+    const FolderOwner ended = BadFiles::endedProcess();
+    QVERIFY(BadFiles::makeLeftoverJobFolder(mergeFolder + "/.quirevane-merge-aB3dEf", ended));
+    QVERIFY(BadFiles::makeLeftoverJobFolder(splitFolder + "/.quirevane-split-Qw12er", ended));
+    QVERIFY(BadFiles::makeLeftoverJobFolder(mergeFolder + "/.quirevane-merge-Running",
+                                            FolderOwner::thisProcess()));
+    QVERIFY(BadFiles::writeBytes(splitFolder + "/.quirevane-split-Notes1", "the user's notes"));
+
+    makeWindow();
+
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    QCOMPARE(entries(mergeFolder), QStringList{".quirevane-merge-Running"});
+    QCOMPARE(entries(splitFolder), QStringList{".quirevane-split-Notes1"});
+    QCOMPARE(window->outputFolders(), (QStringList{mergeFolder, splitFolder}));
 }
 
 void MainWindowTest::folderInTheWayIsReportedAndWindowStillBuilds()
@@ -322,17 +348,23 @@ void MainWindowTest::cancelledFolderDialogChangesNothing()
     QCOMPARE(window->edtPath->text(), homeFolder("Quirevane/PDFMerger"));
 }
 
-void MainWindowTest::folderDialogStartsAtHome()
+// The chooser opens at the folder on show; at the home folder when that is not there.
+void MainWindowTest::folderDialogStartsAtTheFolderOnShow()
 {
     makeWindow();
-    dialogs->folderAnswers.enqueue("/tmp/x");
+    const QString chosen = homeFolder("chosen");
+    QVERIFY(QDir().mkpath(chosen));
+    dialogs->folderAnswers.enqueue(chosen);
     window->btnScan->click();
     window->btnScan->click();
-    QCOMPARE(dialogs->folderDialogCalls.size(), 2);
-    for (const auto& call : dialogs->folderDialogCalls) {
+    window->edtPath->setText(homeFolder("not there"));
+    window->btnScan->click();
+    QCOMPARE(dialogs->folderDialogCalls.size(), 3);
+    for (const auto& call : dialogs->folderDialogCalls)
         QCOMPARE(call.caption, QStringLiteral("Select Directory"));
-        QCOMPARE(call.folder, home->path());
-    }
+    QCOMPARE(dialogs->folderDialogCalls[0].folder, homeFolder("Quirevane/PDFMerger"));
+    QCOMPARE(dialogs->folderDialogCalls[1].folder, chosen);
+    QCOMPARE(dialogs->folderDialogCalls[2].folder, home->path());
 }
 
 void MainWindowTest::chosenFolderShowsItsEnd()

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -91,6 +92,9 @@ private:
     QStringList outputEntries() const;
     void verifyShownLeftOut(int row, const QString& reasonPiece);
     void verifyShownMerged(int row);
+    // The end message of a merge of files (pages in all) into name in the output folder,
+    // with the files told left out.
+    QString mergedText(int files, int pages, const QString& name, const MergePlan& told) const;
 
     std::unique_ptr<FakeDialogs> m_dialogs;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -132,6 +136,23 @@ QString MergeFailuresTest::write(const CaseFile& file)
     if (!written)
         qWarning("cannot write the %s file %s", qPrintable(file.kind), qPrintable(path));
     return path;
+}
+
+QString MergeFailuresTest::mergedText(int files, int pages, const QString& name,
+                                      const MergePlan& told) const
+{
+    const auto counted = [](int count, const QString& one, const QString& several) {
+        return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : several);
+    };
+    QString text = QStringLiteral("Merged %1 (%2) into %3 in %4.")
+                       .arg(counted(files, "file", "files"), counted(pages, "page", "pages"), name,
+                            outputFolder());
+    if (!told.leftOut.isEmpty())
+        text += QLatin1Char('\n') +
+                counted(told.leftOut.size(), "listed file was left out.",
+                        "listed files were left out.") +
+                QLatin1Char('\n') + leftOutText(told);
+    return text;
 }
 
 void MergeFailuresTest::makeWindow()
@@ -205,10 +226,13 @@ void MergeFailuresTest::verifyShownLeftOut(int row, const QString& reasonPiece)
 
 void MergeFailuresTest::verifyShownMerged(int row)
 {
-    for (int column : {PathColumn, SizeColumn, PagesColumn}) {
+    for (int column : {PathColumn, SizeColumn, PagesColumn})
         QVERIFY(!table()->item(row, column)->data(Qt::ForegroundRole).isValid());
-        QCOMPARE(table()->item(row, column)->toolTip(), QString());
-    }
+    // No reason left in the tips: the name's tip is the whole path alone.
+    const QString path = QDir::toNativeSeparators(m_window->mergeFlow()->rows().at(row).path);
+    QCOMPARE(table()->item(row, PathColumn)->toolTip(), path);
+    QCOMPARE(table()->item(row, SizeColumn)->toolTip(), QString());
+    QCOMPARE(table()->item(row, PagesColumn)->toolTip(), QString());
     QCOMPARE(listedState(m_window->mergeFlow()->rows().at(row)), ListedState::Readable);
     QVERIFY(!rangeCell(row)->lineEdit->styleSheet().contains(QStringLiteral("red")));
 }
@@ -337,15 +361,20 @@ void MergeFailuresTest::mergeWithoutTheFileAtFault()
             verifyShownLeftOut(row, QStringLiteral("Loop detected"));
             if (!told.failedEarlier.contains(paths.at(row)))
                 told.failedEarlier << paths.at(row);
+            told.leftOut = told.failedEarlier;
         } else {
             verifyShownMerged(row);
         }
     }
     const FakeDialogs::Message& done = m_dialogs->messages.last();
     QCOMPARE(done.kind, QStringLiteral("information"));
-    QCOMPARE(done.text, QStringLiteral("Merge pdf successfully\n") + leftOutText(told));
     const QStringList entries = outputEntries();
     QCOMPARE(entries.size(), 1);
+    // The files merged, each of one or more pages; every file at fault named once.
+    const int rowsMerged = int(std::count_if(files.cbegin(), files.cend(), [&](const CaseFile& f) {
+        return !faults.contains(f.label);
+    }));
+    QCOMPARE(done.text, mergedText(rowsMerged, merged.size(), entries.first(), told));
     QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(entries.first())), merged);
 }
 
@@ -378,10 +407,10 @@ void MergeFailuresTest::leftOutUntilItsPagesAreChosenAgain()
     waitForMessages(2);
     MergePlan told;
     told.failedEarlier = QStringList{loop};
-    QCOMPARE(m_dialogs->messages.at(1).text,
-             QStringLiteral("Merge pdf successfully\n") + leftOutText(told));
+    told.leftOut = told.failedEarlier;
     QStringList entries = outputEntries();
     QCOMPARE(entries.size(), 1);
+    QCOMPARE(m_dialogs->messages.at(1).text, mergedText(1, 3, entries.first(), told));
     QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(entries.first())),
              FixturePdf::markers("G", 1, 3));
 
@@ -413,11 +442,13 @@ void MergeFailuresTest::fileWithoutPagesIsLeftOutAndNamed()
     waitForMessages(1);
     const FakeDialogs::Message& done = m_dialogs->messages.first();
     QCOMPARE(done.kind, QStringLiteral("information"));
-    QCOMPARE(done.text, QStringLiteral("Merge pdf successfully\n"
-                                       "This listed file has no pages and was left out:\n") +
-                            QDir::toNativeSeparators(zero));
     const QStringList entries = outputEntries();
     QCOMPARE(entries.size(), 1);
+    QCOMPARE(done.text, QStringLiteral("Merged 2 files (5 pages) into %1 in %2.\n"
+                                       "1 listed file was left out.\n"
+                                       "This file has no pages: delete it from the list.\n")
+                                .arg(entries.first(), outputFolder()) +
+                            QDir::toNativeSeparators(zero));
     QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(entries.first())),
              FixturePdf::markers("A", 1, 2) + FixturePdf::markers("B", 1, 3));
 }
@@ -445,12 +476,14 @@ void MergeFailuresTest::nothingLeftToMerge()
     const FakeDialogs::Message& nothing = m_dialogs->messages.at(1);
     QCOMPARE(nothing.kind, QStringLiteral("warning"));
     QCOMPARE(nothing.title, QStringLiteral("Warning"));
-    QCOMPARE(nothing.text, QStringLiteral("Nothing was merged.\n"
-                                          "This listed file has no pages and was left out:\n") +
-                               QDir::toNativeSeparators(zero) +
-                               QStringLiteral("\nThis listed file was left out because an "
-                                              "earlier merge failed on it:\n") +
-                               QDir::toNativeSeparators(loop));
+    // Each file named with how to bring it in.
+    QCOMPARE(nothing.text,
+             QStringLiteral("Nothing was merged: none of the listed files can be merged now.\n"
+                            "This file has no pages: delete it from the list.\n") +
+                 QDir::toNativeSeparators(zero) +
+                 QStringLiteral("\nAn earlier merge failed on this file: choose its pages again "
+                                "to try it once more, or delete it from the list.\n") +
+                 QDir::toNativeSeparators(loop));
     QCOMPARE(m_window->dlgMergeProgress, progress);
     QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
     QVERIFY(m_window->btnMerge->isEnabled());

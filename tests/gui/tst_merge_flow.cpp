@@ -6,9 +6,11 @@
 #include "pages/merge_row_preview.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
+#include "pdf/outline_queries.h"
 #include "pdf/pdf_tool.h"
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
+#include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
 
 #include <QColor>
@@ -44,6 +46,8 @@ class MergeFlowTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void cancelledAddTellsBothCounts_data();
+    void cancelledAddTellsBothCounts();
     void initTestCase();
     void init();
     void cleanup();
@@ -52,9 +56,12 @@ private slots:
     void fileTooLargeToReadIsListedDamagedWithTheReason();
     void rowButtonsRestWhileTheMergeChecksRun();
     void theMergeReadsTheListNotTheCells();
+    void smallFilesAreAskedOnceAtTheClickAndKeepTheirBookmarks();
     void movesKeepEachRowWithItsCells_data();
     void movesKeepEachRowWithItsCells();
     void failedMergeLeavesItsFileOutAndMergesTheOthers();
+    void mergeThatWroteNoFileIsToldAsAFailure_data();
+    void mergeThatWroteNoFileIsToldAsAFailure();
     void rowTipShowsTheFirstPage();
 
 private:
@@ -246,6 +253,9 @@ void MergeFlowTest::addListsEveryFileWithItsState()
         QCOMPARE(range->m_maxPage, pageBound(listed));
     }
     QCOMPARE(m_flow->listedPaths(), files);
+    // Delete, Up and Down wait for a selected row.
+    QVERIFY(!m_page->btnDel->isEnabled());
+    m_page->tabwidgetMerge->selectRow(1);
     QVERIFY(m_page->btnDel->isEnabled());
     QVERIFY(m_page->btnUp->isEnabled());
 }
@@ -268,9 +278,14 @@ void MergeFlowTest::fileTooLargeToReadIsListedDamagedWithTheReason()
     QCOMPARE(listedState(rows[2]), ListedState::Readable);
     QCOMPARE(rows[1].unreadableReason, QStringLiteral("too large to read"));
     QVERIFY(rows[0].unreadableReason.isEmpty());
+    // The name's tip is the whole path, over the reason when there is one.
     QCOMPARE(table()->item(1, PathColumn)->toolTip(),
+             QDir::toNativeSeparators(files[1]) +
+                 QStringLiteral("\nDamaged or not a PDF file: too large to read"));
+    QCOMPARE(table()->item(1, SizeColumn)->toolTip(),
              QStringLiteral("Damaged or not a PDF file: too large to read"));
-    QVERIFY(table()->item(0, PathColumn)->toolTip().isEmpty());
+    QCOMPARE(table()->item(0, PathColumn)->toolTip(), QDir::toNativeSeparators(files[0]));
+    QVERIFY(table()->item(0, SizeColumn)->toolTip().isEmpty());
     QVERIFY(table()
                 ->item(1, IndexColumn)
                 ->data(Qt::AccessibleTextRole)
@@ -365,18 +380,69 @@ void MergeFlowTest::theMergeReadsTheListNotTheCells()
     QCOMPARE(m_busy, (QList<bool>{true, false}));
     QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
     QCOMPARE(m_dialogs->messages[0].title, QStringLiteral("Information"));
-    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
     const JobOutcome& outcome = m_flow->lastOutcome();
     QVERIFY(outcome.succeeded);
     QCOMPARE(outcome.leftOutFiles, QStringList());
     QCOMPARE(outcome.errorLine, QString());
     QCOMPARE(outputFiles().size(), 1);
+    // 2 + 2 + 2 pages, read from the list's ranges.
+    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Merged 3 files (6 pages) into %1 in %2.")
+                                              .arg(outputFiles()[0], outputFolder()));
+    QCOMPARE(m_dialogs->messages[0].actions, (QStringList{"Open file", "Show in folder"}));
     QCOMPARE(outcome.outputFiles, QStringList{QDir(outputFolder()).filePath(outputFiles()[0])});
     const QStringList expected = FixturePdf::markers(QStringLiteral("A"), 2, 3) +
                                  QStringList{FixturePdf::marker(QStringLiteral("B"), 1),
                                              FixturePdf::marker(QStringLiteral("B"), 4)} +
                                  FixturePdf::markers(QStringLiteral("C"), 1, 2);
     QCOMPARE(FixturePdf::readPageMarkers(outcome.outputFiles[0]), expected);
+}
+
+// The merge click's check of a file listed with few pages reads its bookmarks too: the
+// job asks such a file nothing more, and its bookmarks are in the merged file. A file
+// listed with more pages gets the page-count query at the click and its outline query
+// in the job.
+void MergeFlowTest::smallFilesAreAskedOnceAtTheClickAndKeepTheirBookmarks()
+{
+    FixturePdf::Extras extras;
+    extras.outline = {
+        {QStringLiteral("Start"), 2, FixturePdf::Bookmark::Target::GoToNamed, true, {}}};
+    const QString small = marked(QStringLiteral("small"), 3, extras);
+    extras.outline.first().title = QStringLiteral("Later");
+    const QString large = marked(QStringLiteral("large"), smallFilePages + 1, extras);
+    add({small, large});
+    FakeToolControl fake(m_work->path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
+    *m_tool = PdfTool(FakeToolControl::path());
+    mergeAndWait(1);
+    // Every bookmark kept: the message has no note about them.
+    QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
+    QVERIFY2(m_dialogs->messages[0].text.startsWith(QStringLiteral("Merged 2 files (36 pages)")) &&
+                 !m_dialogs->messages[0].text.contains(QStringLiteral("bookmarks")),
+             qPrintable(m_dialogs->messages[0].text));
+
+    QStringList queries;
+    for (const QStringList& run : fake.loggedRuns()) {
+        const QString file = QFileInfo(run.last()).fileName();
+        if (run.contains(QStringLiteral("--show-npages")))
+            queries << QStringLiteral("count ") + file;
+        else if (run.contains(QStringLiteral("--json-key=outlines")))
+            queries << (run.contains(QStringLiteral("--json-key=pages")) ? "outline with pages "
+                                                                         : "outline ") +
+                           file;
+        else if (!run.contains(QStringLiteral("--empty")) && !run.contains("--json-input"))
+            queries << QStringLiteral("other ") + run.join(QLatin1Char(' '));
+    }
+    queries.sort();
+    // The large file's named target needs the page list too.
+    QStringList expected{"count large.pdf", "outline large.pdf", "outline with pages small.pdf",
+                         "other " + FakeToolControl::path() + " --show-pages " + large};
+    expected.sort();
+    QCOMPARE(queries, expected);
+    const QStringList written = outputFiles();
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(FixturePdf::readOutline(QDir(outputFolder()).filePath(written.first())),
+             (QStringList{QStringLiteral("small @1 closed"), QStringLiteral("  Start @2"),
+                          QStringLiteral("large @4 closed"), QStringLiteral("  Later @5")}));
 }
 
 void MergeFlowTest::movesKeepEachRowWithItsCells_data()
@@ -505,8 +571,11 @@ void MergeFlowTest::failedMergeLeavesItsFileOutAndMergesTheOthers()
     QVERIFY(merged.succeeded);
     QCOMPARE(merged.leftOutFiles, QStringList{broken});
     QCOMPARE(m_dialogs->messages[1].text,
-             QStringLiteral("Merge pdf successfully\nThis listed file was left out because an "
-                            "earlier merge failed on it:\n") +
+             QStringLiteral("Merged 2 files (3 pages) into %1 in %2.\n"
+                            "1 listed file was left out.\n"
+                            "An earlier merge failed on this file: choose its pages again to try "
+                            "it once more, or delete it from the list.\n")
+                     .arg(QFileInfo(merged.outputFiles.value(0)).fileName(), outputFolder()) +
                  QDir::toNativeSeparators(broken));
     QCOMPARE(FixturePdf::readPageMarkers(merged.outputFiles.value(0)),
              FixturePdf::markers(QStringLiteral("A"), 1, 1) +
@@ -518,7 +587,7 @@ void MergeFlowTest::failedMergeLeavesItsFileOutAndMergesTheOthers()
     m_flow->setRowRange(1, QStringLiteral("1-z"));
     QCOMPARE(listedState(m_flow->rows().at(1)), ListedState::Readable);
     QVERIFY(!table()->item(1, PathColumn)->data(Qt::ForegroundRole).isValid());
-    QCOMPARE(table()->item(1, PathColumn)->toolTip(), QString());
+    QCOMPARE(table()->item(1, PathColumn)->toolTip(), QDir::toNativeSeparators(broken));
 }
 
 // Pointing at a row shows the file's name over a small picture of its first page, drawn
@@ -554,6 +623,76 @@ void MergeFlowTest::rowTipShowsTheFirstPage()
         for (int x = 0; x < page.width(); ++x)
             inked += qGray(page.pixel(x, y)) < 200 ? 1 : 0;
     QVERIFY2(inked > page.width() * page.height() / 100, "the first page is drawn blank");
+}
+
+void MergeFlowTest::cancelledAddTellsBothCounts_data()
+{
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("notAdded");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("some of each") << 3 << 5
+                                  << "Adding was cancelled: 3 files were added, 5 were not.";
+    QTest::newRow("one added") << 1 << 2 << "Adding was cancelled: 1 file was added, 2 were not.";
+    QTest::newRow("one not added")
+        << 4 << 1 << "Adding was cancelled: 4 files were added, 1 was not.";
+    QTest::newRow("none added") << 0 << 7 << "Adding was cancelled: no file was added, 7 were not.";
+}
+
+void MergeFlowTest::cancelledAddTellsBothCounts()
+{
+    QFETCH(int, added);
+    QFETCH(int, notAdded);
+    QFETCH(QString, text);
+    QCOMPARE(MergeFlow::cancelledAddText(added, notAdded), text);
+}
+
+void MergeFlowTest::mergeThatWroteNoFileIsToldAsAFailure_data()
+{
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<bool>("writesEmptyFile");
+    QTest::addColumn<bool>("crashes");
+    // The reason that follows "Merge pdf failed.".
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("success said, nothing written")
+        << 0 << false << false << "the PDF tool wrote no output file";
+    QTest::newRow("success said, an empty file written")
+        << 0 << true << false << "the output file is empty";
+    QTest::newRow("the tool's error") << 2 << false << false << "qpdf: out of disk space";
+    QTest::newRow("a crash") << 0 << false << true << "the PDF tool stopped abnormally";
+}
+
+// Whatever the merge run claims, only a merged file in place is told as a success.
+void MergeFlowTest::mergeThatWroteNoFileIsToldAsAFailure()
+{
+    QFETCH(int, exitStatus);
+    QFETCH(bool, writesEmptyFile);
+    QFETCH(bool, crashes);
+    QFETCH(QString, reason);
+    add({marked(QStringLiteral("A"), 2), marked(QStringLiteral("B"), 1)});
+    QVERIFY(m_dialogs->messages.isEmpty());
+    // The checks and the bookmark reads go to the real tool, the merge run to the stand-in.
+    QVERIFY(QDir(m_work->path()).mkpath(QStringLiteral("fake")));
+    FakeToolControl fake(workPath(QStringLiteral("fake")));
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--empty")});
+    fake.setExitStatus(exitStatus);
+    fake.setCrash(crashes);
+    if (writesEmptyFile)
+        fake.setOutput(QByteArray());
+    if (exitStatus != 0)
+        fake.setStderr("qpdf: out of disk space\n");
+    *m_tool = PdfTool(FakeToolControl::path());
+
+    mergeAndWait(1);
+
+    const FakeDialogs::Message& told = m_dialogs->messages.first();
+    QCOMPARE(told.kind, QStringLiteral("warning"));
+    QCOMPARE(told.title, QStringLiteral("Warning"));
+    QCOMPARE(told.text, QStringLiteral("Merge pdf failed.\n") + reason);
+    QVERIFY(told.actions.isEmpty());
+    QVERIFY(!m_flow->lastOutcome().succeeded);
+    QCOMPARE(QDir(outputFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(m_dialogs->openedUrls, QList<QUrl>());
 }
 
 QTEST_MAIN(MergeFlowTest)

@@ -8,6 +8,7 @@
 #include "pdf/background_jobs.h"
 #include "pdf/merge_plan.h"
 #include "support/fake_dialogs.h"
+#include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
 #include "support/window_waits.h"
 
@@ -15,11 +16,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -85,15 +90,20 @@ private slots:
     void cleanup();
 
     void emptyOutputFolderIsRefused();
-    void nothingToMergeShowsNothing();
+    void nothingToMergeSaysWhy();
     void mergesChosenPagesInListOrder();
     void fileProtectedSinceItWasAddedIsLeftOut();
     void busyStateWhileTheJobRuns();
     void okClosesTheProgressOnlyAndTheMergeCompletes();
     void failedMergeIsReportedAsFailure();
+    void folderGoneBeforeTheJobIsToldInTheSystemsWords();
     void existingFilesOfThatSecondAreNotOverwritten();
     void toolGoneAtMergeTimeIsReported();
     void lostBookmarksAreToldWithTheSuccess();
+    void endMessageOpensTheResult_data();
+    void endMessageOpensTheResult();
+    void realEndMessageBox_data();
+    void realEndMessageBox();
 
 private:
     std::unique_ptr<FakeDialogs> dialogs;
@@ -115,6 +125,11 @@ private:
     QStringList outputFiles() const;
     void waitForMessage();
     void verifyIdle();
+    // The first line of the end message of a merge that wrote name into the output folder.
+    QString mergedLine(const QString& filesAndPages, const QString& name) const;
+    // Checks the message at the end of a merge that wrote one file, the first one shown,
+    // and returns the file's name.
+    QString verifyMergeDoneMessage();
 };
 
 void MergeJobWindowTest::init()
@@ -192,13 +207,43 @@ void MergeJobWindowTest::waitForMessage()
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs->messages.isEmpty(), jobTimeoutMs);
 }
 
-// The working controls are usable again, with their enabled faces.
+QString MergeJobWindowTest::mergedLine(const QString& filesAndPages, const QString& name) const
+{
+    return QStringLiteral("Merged %1 into %2 in %3.").arg(filesAndPages, name, outputFolder());
+}
+
+QString MergeJobWindowTest::verifyMergeDoneMessage()
+{
+    waitForMessage();
+    const QStringList files = outputFiles();
+    // An action chosen in it may have led to another message.
+    if (dialogs->messages.isEmpty() || files.size() != 1)
+        return QString();
+    const FakeDialogs::Message& message = dialogs->messages[0];
+    if (message.kind != QLatin1String("information") ||
+        message.title != QLatin1String("Information") ||
+        message.actions != QStringList{"Open file", "Show in folder"})
+        return QString();
+    return files[0];
+}
+
+// The working controls are usable again, with their enabled faces; Delete, Up and Down
+// where the selection gives them something to do (the list's own tests go through every
+// case).
 void MergeJobWindowTest::verifyIdle()
 {
     QTRY_VERIFY_WITH_TIMEOUT(window->btnMerge->isEnabled(), jobTimeoutMs);
+    const QTableWidget* list = window->ui_merge_page->tabwidgetMerge;
+    const bool selected = list->selectionModel()->hasSelection();
+    const int current = list->currentRow();
+    const QMap<QString, bool> listButtons{
+        {QStringLiteral("btnDel"), selected},
+        {QStringLiteral("btnUp"), selected && current > 0},
+        {QStringLiteral("btnDown"), selected && current >= 0 && current < list->rowCount() - 1}};
     for (const Skin& skin : workingSkins) {
-        QVERIFY2(button(skin.button)->isEnabled(), skin.button);
-        QCOMPARE(button(skin.button)->styleSheet(), skin.enabled);
+        const bool enabled = listButtons.value(QLatin1String(skin.button), true);
+        QVERIFY2(button(skin.button)->isEnabled() == enabled, skin.button);
+        QCOMPARE(button(skin.button)->styleSheet(), enabled ? skin.enabled : skin.disabled);
     }
     QVERIFY(window->btnScan->isEnabled());
 }
@@ -218,14 +263,19 @@ void MergeJobWindowTest::emptyOutputFolderIsRefused()
     QVERIFY(window->btnMerge->isEnabled());
 }
 
-void MergeJobWindowTest::nothingToMergeShowsNothing()
+// A click that merges nothing says why, and how to mend it.
+void MergeJobWindowTest::nothingToMergeSaysWhy()
 {
     makeWindow();
-    // An empty list.
     merge();
-    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(dialogs->messages.size(), 1);
+    QCOMPARE(dialogs->messages[0].kind, QStringLiteral("information"));
+    QCOMPARE(dialogs->messages[0].title, QStringLiteral("Warning"));
+    QCOMPARE(dialogs->messages[0].text,
+             QStringLiteral("There is nothing to merge: the list is empty. Add PDF files with "
+                            "Add, or drop them on the list."));
 
-    // Only a protected file and a file without a range.
+    // Only a locked file (shown so since it was listed) and a file without a range.
     const QString locked = workPath(QStringLiteral("locked.pdf"));
     QVERIFY(FixturePdf::writeUserPasswordCopy(fixture(QStringLiteral("L"), 2), locked));
     add({locked, fixture(QStringLiteral("B"), 2)});
@@ -233,7 +283,14 @@ void MergeJobWindowTest::nothingToMergeShowsNothing()
     dialogs->messages.clear(); // the protected-file warning of Add
     merge();
 
-    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(dialogs->messages.size(), 1);
+    QCOMPARE(dialogs->messages[0].kind, QStringLiteral("warning"));
+    QCOMPARE(dialogs->messages[0].title, QStringLiteral("Warning"));
+    QCOMPARE(dialogs->messages[0].text,
+             QStringLiteral("Nothing was merged: none of the listed files can be merged now.\n"
+                            "This file is locked with a password: click the lock in its row and "
+                            "type the password.\n") +
+                 locked);
     QVERIFY(!window->dlgMergeProgress);
     QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
     QVERIFY(window->btnMerge->isEnabled());
@@ -250,15 +307,12 @@ void MergeJobWindowTest::mergesChosenPagesInListOrder()
     setRange(2, QStringLiteral("1-z"));
     setRange(3, QStringLiteral("2"));
     merge();
-    waitForMessage();
-
+    const QStringList files{verifyMergeDoneMessage()};
     QCOMPARE(dialogs->messages.size(), 1);
-    QCOMPARE(dialogs->messages[0].kind, QStringLiteral("information"));
-    QCOMPARE(dialogs->messages[0].title, QStringLiteral("Information"));
-    QCOMPARE(dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
-    const QStringList files = outputFiles();
-    QCOMPARE(files.size(), 1);
     QVERIFY2(mergeFileName.match(files[0]).hasMatch(), qPrintable(files[0]));
+    // 3 + 3 + 4 + 1 pages.
+    QCOMPARE(dialogs->messages[0].text, mergedLine(QStringLiteral("4 files (11 pages)"), files[0]));
+    QCOMPARE(dialogs->messages[0].details, QString());
 
     QString error;
     const QStringList pages =
@@ -290,14 +344,18 @@ void MergeJobWindowTest::fileProtectedSinceItWasAddedIsLeftOut()
     QVERIFY(QFile::remove(second));
     QVERIFY(QFile::rename(locked, second));
     merge();
-    waitForMessage();
-
+    const QStringList files{verifyMergeDoneMessage()};
     QCOMPARE(dialogs->messages.size(), 1);
-    // The result lacks pages the user asked for, so the message names the file.
+    QVERIFY(!files[0].isEmpty());
+
+    // The result lacks pages the user asked for, so the message names the file and how to
+    // bring it in.
     QCOMPARE(dialogs->messages[0].text,
-             QStringLiteral("Merge pdf successfully\n") + leftOutText({second}));
-    const QStringList files = outputFiles();
-    QCOMPARE(files.size(), 1);
+             mergedLine(QStringLiteral("2 files (2 pages)"), files[0]) +
+                 QStringLiteral("\n1 listed file was left out.\n"
+                                "This file is locked with a password: click the lock in its row "
+                                "and type the password.\n") +
+                 second);
     QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(files[0])),
              (QStringList{FixturePdf::marker(QStringLiteral("A"), 1),
                           FixturePdf::marker(QStringLiteral("C"), 1)}));
@@ -307,7 +365,8 @@ void MergeJobWindowTest::busyStateWhileTheJobRuns()
 {
     makeWindow();
     add({fixture(QStringLiteral("A"), 2)});
-    // One row: Delete is enabled, Up and Down are not.
+    // One row, selected: Delete is enabled, Up and Down are not.
+    window->ui_merge_page->tabwidgetMerge->selectRow(0);
     QVERIFY(window->ui_merge_page->btnDel->isEnabled());
     QVERIFY(!window->ui_merge_page->btnUp->isEnabled());
     QVERIFY(!window->ui_merge_page->btnDown->isEnabled());
@@ -351,8 +410,11 @@ void MergeJobWindowTest::busyStateWhileTheJobRuns()
     waitForMessage();
     // At 100 the dialog resets and closes.
     QVERIFY(!progress->isVisible());
-    // With one row Delete, Up and Down are all enabled after the job.
+    // After the job the row is still selected: Delete is enabled again, Up and Down are not,
+    // as there is nowhere to move it.
     verifyIdle();
+    QVERIFY(window->ui_merge_page->btnDel->isEnabled());
+    QVERIFY(!window->ui_merge_page->btnUp->isEnabled());
     QCOMPARE(window->btnScan->styleSheet(), scanSkin);
 }
 
@@ -372,10 +434,10 @@ void MergeJobWindowTest::okClosesTheProgressOnlyAndTheMergeCompletes()
     QVERIFY(progress);
     QVERIFY(closedByOk);
 
-    waitForMessage();
-    QCOMPARE(dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
+    const QString file = verifyMergeDoneMessage();
+    QVERIFY(!file.isEmpty());
+    QCOMPARE(dialogs->messages[0].text, mergedLine(QStringLiteral("1 file (2 pages)"), file));
     QVERIFY(!progress->isVisible());
-    QCOMPARE(outputFiles().size(), 1);
     verifyIdle();
 }
 
@@ -383,7 +445,18 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
 {
     makeWindow();
     add({fixture(QStringLiteral("A"), 2)});
-    QVERIFY(QDir(outputFolder()).removeRecursively());
+    // The real tool does everything, except that each run that writes the merged file fails
+    // as on a full disk: the stand-in answers them with the tool's words, naming the file.
+    // Those are the runs that read the merged pages back in (with the bookmarks, and
+    // without them), and the plain merge tried last.
+    FakeToolControl tool(work->path());
+    tool.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-input")});
+    tool.setStderr("qpdf: " + QFile::encodeName(outputFolder()) +
+                   "/.merge.pdf.part: write failed: No space left on device\n");
+    tool.setExitStatus(2);
+    QVERIFY(QDir(work->path()).mkpath(QStringLiteral("disk/full")));
+    tool.setNoRoomWhile(workPath(QStringLiteral("disk")), QStringLiteral("full"));
+    window->setPdfTool(PdfTool(FakeToolControl::path()));
     merge();
     waitForMessage();
 
@@ -394,13 +467,60 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
     const QStringList lines = message.text.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
+    QVERIFY2(!message.text.contains(QStringLiteral("Merged")), qPrintable(message.text));
     // The tool's own reason names the output it could not write.
     QVERIFY2(lines[1].contains(outputFolder()), qPrintable(message.text));
+    QVERIFY2(lines[1].contains(QStringLiteral("No space left on device")),
+             qPrintable(message.text));
     // The tool's whole report stays at hand under the box's details.
     QVERIFY2(message.details.contains(lines[1]), qPrintable(message.details));
     QCOMPARE(message.actions, QStringList());
     QVERIFY(!window->dlgMergeProgress->isVisible());
+    // Nothing is left of the failed write, not even a part file.
+    QVERIFY(QDir(outputFolder())
+                .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty());
+    // The last try was the plain merge into the output folder.
+    QVERIFY(tool.loggedRuns().last().last().startsWith(outputFolder() + QLatin1Char('/')));
+    verifyIdle();
+}
+
+// The output folder is there when Merge is clicked (a missing one is offered to be created
+// first) but goes while the files are tested again.
+void MergeJobWindowTest::folderGoneBeforeTheJobIsToldInTheSystemsWords()
+{
+    makeWindow();
+    add({fixture(QStringLiteral("A"), 2)});
+    FakeToolControl tool(work->path());
+    tool.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--answered-by-the-stand-in")});
+    tool.holdRuns();
+    window->setPdfTool(PdfTool(FakeToolControl::path()));
+    window->btnMerge->click();
+    QVERIFY(QTest::qWaitFor([&] { return !tool.loggedRuns().isEmpty(); }, jobTimeoutMs));
+    QVERIFY(QDir(outputFolder()).removeRecursively());
+    tool.releaseRuns();
+    QVERIFY(waitForFileChecks(*window));
+    waitForMessage();
+
+    QCOMPARE(dialogs->messages.size(), 1);
+    const FakeDialogs::Message& message = dialogs->messages[0];
+    QCOMPARE(message.kind, QStringLiteral("warning"));
+    QCOMPARE(message.title, QStringLiteral("Warning"));
+    const QStringList lines = message.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
+    QVERIFY2(!message.text.contains(QStringLiteral("Merged")), qPrintable(message.text));
+    // The job's private folder cannot be made there, so the tool does not run: the reason
+    // names the folder in the system's words, and there are no details from the tool.
+    QVERIFY2(lines[1].contains(outputFolder()), qPrintable(message.text));
+    QVERIFY2(lines[1].contains(QStringLiteral("No such file or directory")),
+             qPrintable(message.text));
+    QVERIFY2(message.details.isEmpty(), qPrintable(message.details));
+    QCOMPARE(message.actions, QStringList());
+    QVERIFY(!window->dlgMergeProgress->isVisible());
     QVERIFY(!QFileInfo::exists(outputFolder()));
+    // The re-test was the only run: no merge run was started.
+    QCOMPARE(tool.loggedRuns().size(), 1);
     verifyIdle();
 }
 
@@ -422,7 +542,9 @@ void MergeJobWindowTest::existingFilesOfThatSecondAreNotOverwritten()
     }
     merge();
     waitForMessage();
-    QCOMPARE(dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
+    QCOMPARE(dialogs->messages.size(), 1);
+    QVERIFY2(dialogs->messages[0].text.startsWith(QStringLiteral("Merged 1 file (2 pages) into ")),
+             qPrintable(dialogs->messages[0].text));
 
     for (const QString& name : qAsConst(earlier)) {
         QFile file(QDir(outputFolder()).filePath(name));
@@ -434,6 +556,8 @@ void MergeJobWindowTest::existingFilesOfThatSecondAreNotOverwritten()
         added.removeOne(name);
     QCOMPARE(added.size(), 1);
     QVERIFY2(added[0].endsWith(QStringLiteral("-2.pdf")), qPrintable(added[0]));
+    // The message names the file that was written, not the name that was taken.
+    QCOMPARE(dialogs->messages[0].text, mergedLine(QStringLiteral("1 file (2 pages)"), added[0]));
     QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath(added[0])),
              FixturePdf::markers(QStringLiteral("A"), 1, 2));
 }
@@ -469,13 +593,11 @@ void MergeJobWindowTest::lostBookmarksAreToldWithTheSuccess()
     QVERIFY(FixturePdf::writeMarkedPdf(looped, 2, QStringLiteral("L"), damaged));
     add({fixture(QStringLiteral("A"), 2), looped});
     window->btnMerge->click();
-    waitForMessage();
-
-    QCOMPARE(dialogs->messages.size(), 1);
-    QCOMPARE(dialogs->messages[0].kind, QStringLiteral("information"));
-    QCOMPARE(
-        dialogs->messages[0].text,
-        QStringLiteral("Merge pdf successfully\nThe bookmarks of looped.pdf could not be kept."));
+    const QString file = verifyMergeDoneMessage();
+    QVERIFY(!file.isEmpty());
+    QCOMPARE(dialogs->messages[0].text,
+             mergedLine(QStringLiteral("2 files (4 pages)"), file) +
+                 QStringLiteral("\nThe bookmarks of looped.pdf could not be kept."));
     const QRegularExpression why(QStringLiteral(
         "^looped\\.pdf: reading its bookmarks needed more than the \\d+ MiB of memory a query "
         "may take\\.$"));
@@ -487,6 +609,130 @@ void MergeJobWindowTest::lostBookmarksAreToldWithTheSuccess()
              FixturePdf::markers(QStringLiteral("A"), 1, 2) +
                  FixturePdf::markers(QStringLiteral("L"), 1, 2));
     verifyIdle();
+}
+
+void MergeJobWindowTest::endMessageOpensTheResult_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("desktopTakesIt");
+    // "file", "folder" or nothing.
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("open file") << "Open file" << true << "file" << QString();
+    QTest::newRow("show in folder") << "Show in folder" << true << "folder" << QString();
+    QTest::newRow("close") << QString() << true << QString() << QString();
+    QTest::newRow("no program for PDF files")
+        << "Open file" << false << "file"
+        << "<file> could not be opened: no program to show PDF "
+           "files was found.";
+    QTest::newRow("no file manager")
+        << "Show in folder" << false << "folder"
+        << "The folder <folder> could not be opened: no file manager was "
+           "found.";
+}
+
+void MergeJobWindowTest::endMessageOpensTheResult()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, desktopTakesIt);
+    QFETCH(QString, opened);
+    QFETCH(QString, warning);
+    makeWindow();
+    add({fixture(QStringLiteral("A"), 2)});
+    if (!answer.isEmpty())
+        dialogs->actionAnswers.enqueue(answer);
+    dialogs->openUrlAnswer = desktopTakesIt;
+    merge();
+    const QString file = verifyMergeDoneMessage();
+    QVERIFY(!file.isEmpty());
+    const QString path = QDir(outputFolder()).filePath(file);
+
+    QList<QUrl> urls;
+    if (opened == QLatin1String("file"))
+        urls << QUrl::fromLocalFile(path);
+    else if (opened == QLatin1String("folder"))
+        urls << QUrl::fromLocalFile(outputFolder());
+    QTRY_COMPARE(dialogs->openedUrls, urls);
+    if (warning.isEmpty()) {
+        QCOMPARE(dialogs->messages.size(), 1);
+    } else {
+        QCOMPARE(dialogs->messages.size(), 2);
+        QCOMPARE(dialogs->messages[1].kind, QStringLiteral("warning"));
+        QCOMPARE(dialogs->messages[1].text,
+                 warning.replace(QStringLiteral("<file>"), file)
+                     .replace(QStringLiteral("<folder>"), outputFolder()));
+    }
+    verifyIdle();
+}
+
+void MergeJobWindowTest::realEndMessageBox_data()
+{
+    // The button to click by its text, or "Escape" for the key.
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("open file") << "Open file" << QString() << 0;
+    QTest::newRow("show in folder") << "Show in folder" << QString() << 1;
+    QTest::newRow("close") << "Close" << QString() << -1;
+    QTest::newRow("escape, with details")
+        << "Escape"
+        << "a.pdf: reading its bookmarks needed more memory" << -1;
+}
+
+// The seam's real box: an information with the actions and a Close button, Close the default
+// and what Escape does, the details under their button.
+void MergeJobWindowTest::realEndMessageBox()
+{
+    QFETCH(QString, click);
+    QFETCH(QString, details);
+    QFETCH(int, answer);
+    Dialogs::install(nullptr);
+    QStringList buttonTexts;
+    QString shownDetails = QStringLiteral("<not shown>");
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool closeIsDefault = false;
+    bool closeIsEscape = false;
+    bool closed = false;
+    // Noted, not verified, here: the box must close whatever happens.
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        icon = box->icon();
+        shownDetails = box->detailedText();
+        QAbstractButton* toClick = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                continue; // "Show Details..."
+            const QString text = button->text().remove(QLatin1Char('&'));
+            buttonTexts << text;
+            if (text == click)
+                toClick = button;
+        }
+        QAbstractButton* close = box->button(QMessageBox::Close);
+        closeIsDefault = close && box->defaultButton() == close;
+        closeIsEscape = close && box->escapeButton() == close;
+        if (toClick)
+            toClick->click();
+        else if (click == QLatin1String("Escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        closed = !box->isVisible();
+        if (!closed)
+            box->reject();
+    });
+    const int chosen = Dialogs::current().informationWithActions(
+        nullptr, QStringLiteral("Information"), QStringLiteral("Merged 1 file (2 pages) into x."),
+        details, {QStringLiteral("Open file"), QStringLiteral("Show in folder")});
+    Dialogs::install(dialogs.get());
+    QVERIFY(closed);
+    QCOMPARE(chosen, answer);
+    QCOMPARE(icon, QMessageBox::Information);
+    QCOMPARE(buttonTexts, (QStringList{"Open file", "Show in folder", "Close"}));
+    QVERIFY(closeIsDefault);
+    QVERIFY(closeIsEscape);
+    QCOMPARE(shownDetails, details);
 }
 
 QTEST_MAIN(MergeJobWindowTest)

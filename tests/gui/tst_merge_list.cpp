@@ -64,6 +64,11 @@ private slots:
     void sizeText_data();
     void sizeText();
     void currentCellHasNoFocusFrame();
+    void emptyListShowsAHintThatLetsClicksThrough();
+    void captionsClickTheirButtons_data();
+    void captionsClickTheirButtons();
+    void newRowsAreScrolledIntoView();
+    void namesShowTheirWholePath();
 
 private:
     QTemporaryDir files;
@@ -246,6 +251,12 @@ void MergeListTest::readableFilesAreNumberedWithTheirPageCounts()
     const auto enabledWithSkin = [](const QPushButton* button, const skin::ButtonImages& images) {
         return button->isEnabled() && button->styleSheet() == skin::threeState(images);
     };
+    // Nothing is selected after an Add: Delete, Up and Down wait for a row.
+    for (QPushButton* listButton : {page->btnDel, page->btnUp, page->btnDown})
+        QVERIFY(!listButton->isEnabled());
+    QCOMPARE(page->btnDel->styleSheet(), skin::disabled(skin::del));
+    // The middle row can go and move either way.
+    table()->selectRow(1);
     QVERIFY(enabledWithSkin(page->btnDel, skin::del));
     QVERIFY(enabledWithSkin(page->btnUp, skin::up));
     QVERIFY(enabledWithSkin(page->btnDown, skin::down));
@@ -255,15 +266,20 @@ void MergeListTest::oneFileEnablesDeleteOnly()
 {
     add({readable[0]});
     const PDFMergePage* page = window->ui_merge_page;
+    table()->selectRow(0);
     QVERIFY(page->btnDel->isEnabled());
     QCOMPARE(page->btnDel->styleSheet(), skin::threeState(skin::del));
     QVERIFY(!page->btnUp->isEnabled());
     QVERIFY(!page->btnDown->isEnabled());
     QCOMPARE(page->btnUp->styleSheet(), skin::disabled(skin::up));
 
+    // A second row below the selected one: it can move down now, still not up.
     add({readable[1]});
-    QVERIFY(page->btnUp->isEnabled());
+    QVERIFY(!page->btnUp->isEnabled());
     QVERIFY(page->btnDown->isEnabled());
+    table()->selectRow(1);
+    QVERIFY(page->btnUp->isEnabled());
+    QVERIFY(!page->btnDown->isEnabled());
 }
 
 void MergeListTest::cancelledAddStillUpdatesTheButtons()
@@ -272,7 +288,8 @@ void MergeListTest::cancelledAddStillUpdatesTheButtons()
     add({});
     QVERIFY(!page->btnDel->isEnabled());
     add({readable[0], readable[1]});
-    // Delete down to one row disables Up and Down; a cancelled Add leaves them so.
+    // Delete down to one row disables Up and Down; a cancelled Add leaves them so, with the
+    // row left selected.
     table()->selectRow(0);
     QTest::mouseClick(page->btnDel, Qt::LeftButton);
     QVERIFY(!page->btnUp->isEnabled());
@@ -417,24 +434,28 @@ void MergeListTest::deleteRemovesTheSelectedRows_data()
     QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<QStringList>("remaining"); // file names, top to bottom
     QTest::addColumn<int>("selectedAfter");     // -1: nothing selected
+    // Afterwards, for the row selected then: Delete, Up and Down.
     QTest::addColumn<bool>("deleteEnabled");
-    QTest::addColumn<bool>("moveEnabled");
+    QTest::addColumn<bool>("upEnabled");
+    QTest::addColumn<bool>("downEnabled");
 
     QTest::newRow("rows 2 and 3 of 5")
         << QList<int>{1, 2} << QStringList{"file1.pdf", "file4.pdf", "locked.pdf"} << 1 << true
-        << true;
+        << true << true;
     QTest::newRow("scattered 1, 3, 5")
-        << QList<int>{4, 0, 2} << QStringList{"file2.pdf", "file4.pdf"} << 0 << true << true;
+        << QList<int>{4, 0, 2} << QStringList{"file2.pdf", "file4.pdf"} << 0 << true << false
+        << true;
     QTest::newRow("last two") << QList<int>{3, 4}
                               << QStringList{"file1.pdf", "file2.pdf", "file3.pdf"} << 2 << true
-                              << true;
+                              << true << false;
     QTest::newRow("all but the last")
-        << QList<int>{0, 1, 2, 3} << QStringList{"locked.pdf"} << 0 << true << false;
-    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4} << QStringList{} << -1 << false << false;
+        << QList<int>{0, 1, 2, 3} << QStringList{"locked.pdf"} << 0 << true << false << false;
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4} << QStringList{} << -1 << false << false
+                         << false;
     QTest::newRow("nothing selected")
         << QList<int>{}
         << QStringList{"file1.pdf", "file2.pdf", "file3.pdf", "file4.pdf", "locked.pdf"} << -1
-        << true << true;
+        << false << false << false;
 }
 
 void MergeListTest::deleteRemovesTheSelectedRows()
@@ -443,7 +464,8 @@ void MergeListTest::deleteRemovesTheSelectedRows()
     QFETCH(QStringList, remaining);
     QFETCH(int, selectedAfter);
     QFETCH(bool, deleteEnabled);
-    QFETCH(bool, moveEnabled);
+    QFETCH(bool, upEnabled);
+    QFETCH(bool, downEnabled);
 
     add({readable[0], readable[1], readable[2], readable[3], protectedFile});
     confirmRange(1, "2-3");
@@ -473,15 +495,16 @@ void MergeListTest::deleteRemovesTheSelectedRows()
     QCOMPARE(page->btnDel->isEnabled(), deleteEnabled);
     QCOMPARE(page->btnDel->styleSheet(),
              deleteEnabled ? skin::threeState(skin::del) : skin::disabled(skin::del));
-    QCOMPARE(page->btnUp->isEnabled(), moveEnabled);
-    QCOMPARE(page->btnDown->isEnabled(), moveEnabled);
+    QCOMPARE(page->btnUp->isEnabled(), upEnabled);
+    QCOMPARE(page->btnDown->isEnabled(), downEnabled);
     QCOMPARE(page->btnDown->styleSheet(),
-             moveEnabled ? skin::threeState(skin::down) : skin::disabled(skin::down));
+             downEnabled ? skin::threeState(skin::down) : skin::disabled(skin::down));
 }
 
 // Each case starts from four rows: file1, locked (protected, with the lock marker),
 // file3 with the confirmed range "2-4", and file4 with "1-z" (shown as "All Pages"). Steps:
-// "current:<row>" makes a row current, "select:<row>" adds a row to the selection, "up", "down".
+// "current:<row>" makes a row current and adds it to the selection (as a click does),
+// "select:<row>" adds a row to the selection, "up", "down".
 void MergeListTest::rowsMoveWithTheirOwnCells_data()
 {
     QTest::addColumn<QStringList>("steps");
@@ -508,6 +531,8 @@ void MergeListTest::rowsMoveWithTheirOwnCells_data()
         << true;
     QTest::newRow("no current row")
         << QStringList{"up", "down"} << QList<int>{0, 1, 2, 3} << -1 << false;
+    QTest::newRow("selected without a current row")
+        << QStringList{"select:2", "up", "down"} << QList<int>{0, 1, 2, 3} << -1 << false;
 }
 
 void MergeListTest::rowsMoveWithTheirOwnCells()
@@ -536,7 +561,8 @@ void MergeListTest::rowsMoveWithTheirOwnCells()
     for (const QString& step : steps) {
         if (step.startsWith("current:"))
             table()->selectionModel()->setCurrentIndex(
-                table()->model()->index(step.mid(8).toInt(), 3), QItemSelectionModel::NoUpdate);
+                table()->model()->index(step.mid(8).toInt(), 3),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
         else if (step.startsWith("select:"))
             table()->selectionModel()->select(table()->model()->index(step.mid(7).toInt(), 1),
                                               QItemSelectionModel::Select |
@@ -565,8 +591,14 @@ void MergeListTest::rowsMoveWithTheirOwnCells()
     }
     QCOMPARE(window->listedRowCount(), 4);
     QCOMPARE(table()->currentRow(), current);
-    QCOMPARE(selectedRows(), moved ? QList<int>{current} : QList<int>{});
-    QVERIFY(window->ui_merge_page->btnUp->isEnabled());
+    // A move leaves the moved row the only one selected.
+    if (moved)
+        QCOMPARE(selectedRows(), QList<int>{current});
+    // Up and Down are open where the current row can go.
+    const bool anySelected = !selectedRows().isEmpty();
+    QCOMPARE(window->ui_merge_page->btnUp->isEnabled(), anySelected && current > 0);
+    QCOMPARE(window->ui_merge_page->btnDown->isEnabled(),
+             anySelected && current >= 0 && current < 3);
     QCOMPARE(table()->findChildren<CellControl*>().size(), 4);
     QCOMPARE(table()->findChildren<CellRowindex*>().size(), 4);
 }
@@ -657,6 +689,120 @@ void MergeListTest::currentCellHasNoFocusFrame()
     auto* delegate = qobject_cast<NoFocusDelegate*>(table()->itemDelegate());
     QVERIFY(delegate);
     QCOMPARE(paintedItem(*delegate, table(), focused), paintedItem(standard, table(), plain));
+}
+
+void MergeListTest::emptyListShowsAHintThatLetsClicksThrough()
+{
+    auto* hint = window->merge_page->findChild<QLabel*>("labEmptyListHint");
+    QVERIFY(hint);
+    QCOMPARE(hint->text(), QStringLiteral("Add PDF files, or drop them here"));
+    QCOMPARE(hint->parentWidget(), table()->viewport());
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->geometry(), table()->viewport()->rect());
+    // Clicks and drops go by the words to the list.
+    QVERIFY(hint->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(table()->viewport()->childAt(table()->viewport()->rect().center()),
+             static_cast<QWidget*>(nullptr));
+
+    add({readable[0], readable[1]});
+    QVERIFY(!hint->isVisible());
+    table()->selectRow(0);
+    QTest::mouseClick(window->ui_merge_page->btnDel, Qt::LeftButton);
+    QVERIFY(!hint->isVisible());
+    table()->selectRow(0);
+    QTest::mouseClick(window->ui_merge_page->btnDel, Qt::LeftButton);
+    QCOMPARE(table()->rowCount(), 0);
+    QVERIFY(hint->isVisible());
+}
+
+void MergeListTest::captionsClickTheirButtons_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("selected");           // -1: none
+    QTest::addColumn<QStringList>("namesAfter"); // file names, top to bottom
+    QTest::addColumn<int>("fileDialogs");        // file dialogs opened
+    QTest::newRow("Add") << "label" << -1 << QStringList{"file1.pdf", "file2.pdf", "file3.pdf"}
+                         << 1;
+    QTest::newRow("Delete") << "label_2" << 1 << QStringList{"file1.pdf"} << 0;
+    QTest::newRow("Delete, nothing selected")
+        << "label_2" << -1 << QStringList{"file1.pdf", "file2.pdf"} << 0;
+    QTest::newRow("Up") << "label_3" << 1 << QStringList{"file2.pdf", "file1.pdf"} << 0;
+    QTest::newRow("Up on the first row")
+        << "label_3" << 0 << QStringList{"file1.pdf", "file2.pdf"} << 0;
+    QTest::newRow("Down") << "label_4" << 0 << QStringList{"file2.pdf", "file1.pdf"} << 0;
+}
+
+// The words under the side buttons click like their icons, and do nothing while the
+// button is disabled.
+void MergeListTest::captionsClickTheirButtons()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, selected);
+    QFETCH(QStringList, namesAfter);
+    QFETCH(int, fileDialogs);
+    add({readable[0], readable[1]});
+    dialogs->fileDialogCalls.clear();
+    table()->clearSelection();
+    if (selected >= 0)
+        table()->selectionModel()->setCurrentIndex(table()->model()->index(selected, 1),
+                                                   QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+    auto* label = window->merge_page->findChild<QLabel*>(caption);
+    QVERIFY(label);
+    // The hand shows where a click does something.
+    const QPushButton* button = caption == "label"     ? window->ui_merge_page->btnAdd
+                                : caption == "label_2" ? window->ui_merge_page->btnDel
+                                : caption == "label_3" ? window->ui_merge_page->btnUp
+                                                       : window->ui_merge_page->btnDown;
+    QCOMPARE(label->cursor().shape(),
+             button->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    dialogs->fileAnswers.enqueue({readable[2]});
+    // A right click is no click.
+    QTest::mouseClick(label, Qt::RightButton);
+    QCOMPARE(dialogs->fileDialogCalls.size(), 0);
+    QTest::mouseClick(label, Qt::LeftButton);
+    QVERIFY(waitForFileChecks(*window));
+
+    QCOMPARE(dialogs->fileDialogCalls.size(), fileDialogs);
+    QStringList names;
+    for (int row = 0; row < table()->rowCount(); ++row)
+        names << QFileInfo(table()->item(row, 1)->text()).fileName();
+    QCOMPARE(names, namesAfter);
+}
+
+void MergeListTest::newRowsAreScrolledIntoView()
+{
+    QStringList many;
+    for (int i = 0; i < 30; ++i)
+        many << readable[i % 5];
+    add(many);
+    QCOMPARE(table()->rowCount(), 30);
+    const auto onScreen = [this](int row) {
+        return table()->viewport()->rect().contains(
+            table()->visualItemRect(table()->item(row, PathColumn)));
+    };
+    QVERIFY(!onScreen(0));
+    QVERIFY(onScreen(29));
+    // After the user scrolled back up, the next Add shows its row again.
+    table()->scrollToTop();
+    QVERIFY(!onScreen(29));
+    add({readable[0]});
+    QVERIFY(onScreen(30));
+}
+
+// Deep paths differ at their ends: the name column leaves out the middle, and the name's
+// tip shows the whole path.
+void MergeListTest::namesShowTheirWholePath()
+{
+    QCOMPARE(table()->textElideMode(), Qt::ElideMiddle);
+    const QString deep = files.filePath(
+        QStringLiteral("a folder with a long name/another folder with a long name/yet another "
+                       "level/the report of the year.pdf"));
+    QVERIFY(QDir().mkpath(QFileInfo(deep).path()));
+    QVERIFY(QFile::copy(readable[1], deep));
+    add({deep, protectedFile});
+    QCOMPARE(table()->item(0, PathColumn)->toolTip(), QDir::toNativeSeparators(deep));
+    QCOMPARE(table()->item(1, PathColumn)->toolTip(), QDir::toNativeSeparators(protectedFile));
 }
 
 QTEST_MAIN(MergeListTest)

@@ -343,7 +343,7 @@ void SkinTest::splitPageWidgetsLieOnTheDrawnAreas_data()
     QTest::newRow("labPageCount") << QRect(644, 56, 110, 31) << frameFill;
     QTest::newRow("radioButton") << QRect(50, 165, 121, 22) << frameFill;
     QTest::newRow("spinBox") << QRect(167, 166, 55, 23) << frameFill;
-    QTest::newRow("label") << QRect(232, 171, 54, 12) << frameFill;
+    QTest::newRow("label") << QRect(232, 167, 72, 21) << frameFill;
     QTest::newRow("radioButton_2") << QRect(50, 201, 121, 16) << frameFill;
     QTest::newRow("leditPages") << QRect(167, 201, 291, 23) << frameFill;
     QTest::newRow("labFormat") << QRect(467, 201, 271, 21) << frameFill;

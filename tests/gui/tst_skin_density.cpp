@@ -143,6 +143,8 @@ private slots:
     void radioIndicatorsComeFromTheImagesOfTheRatio();
     void windowIconIsSharp();
     void windowMaskLeavesTheCornersOut();
+    void captionsFitTheirText_data();
+    void captionsFitTheirText();
 
 private:
     std::unique_ptr<FakeDialogs> dialogs;
@@ -341,6 +343,36 @@ void SkinDensityTest::windowMaskLeavesTheCornersOut()
                                  QPoint(w - 1, h / 2), QPoint(w / 2, h - 1), QPoint(5, 5)})
         QVERIFY2(mask.contains(inside),
                  qPrintable(QStringLiteral("point %1,%2").arg(inside.x()).arg(inside.y())));
+}
+
+void SkinDensityTest::captionsFitTheirText_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("caption");
+    // The words beside the controls of both pages; the descenders of "g" and the
+    // brackets of "Page(s)" were cut off once.
+    for (const char* name : {"label", "label_2", "label_3", "label_4", "labEmptyListHint"})
+        QTest::newRow(qPrintable(QStringLiteral("merge page %1").arg(QLatin1String(name))))
+            << "merge" << name;
+    QTest::newRow("split page Page(s)") << "split"
+                                        << "label";
+}
+
+// Each caption is as big as its text needs at this scale, in both directions.
+void SkinDensityTest::captionsFitTheirText()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, caption);
+    QWidget* area = page == QLatin1String("merge") ? window->merge_page : window->split_page;
+    auto* widget = area->findChild<QWidget*>(caption);
+    QVERIFY(widget);
+    const QSize needed = widget->sizeHint();
+    QVERIFY2(needed.width() <= widget->width() && needed.height() <= widget->height(),
+             qPrintable(QStringLiteral("needs %1 x %2, has %3 x %4")
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(widget->width())
+                            .arg(widget->height())));
 }
 
 int main(int argc, char** argv)

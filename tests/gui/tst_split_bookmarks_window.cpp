@@ -267,9 +267,13 @@ void SplitBookmarksWindowTest::previewListsThePartsBeforeAnythingIsWritten()
     if (earlierFile)
         expected << QStringLiteral("question: 1 file of this split already exists in %1.")
                         .arg(QDir::toNativeSeparators(out));
-    expected << QStringLiteral(
-        "information: These bookmarks lead to no page and start no file: Homepage");
+    // One message at the end: the files written, and the web link that started none.
+    expected << QStringLiteral("information: Split book.pdf into %1 files in %2.\n"
+                               "These bookmarks lead to no page and start no file: Homepage")
+                    .arg(rows.size())
+                    .arg(QDir::toNativeSeparators(out));
     QCOMPARE(told, expected);
+    QCOMPARE(m_dialogs->messages.last().actions, QStringList{"Open folder"});
 }
 
 QTEST_MAIN(SplitBookmarksWindowTest)

@@ -40,6 +40,8 @@ private slots:
     void refusedInputsStartNothing();
     void splitEndsWithItsOutcome_data();
     void splitEndsWithItsOutcome();
+    void endMessageOpensTheFolder_data();
+    void endMessageOpensTheFolder();
     void showPages_data();
     void showPages();
 
@@ -241,15 +243,18 @@ void SplitFlowTest::splitEndsWithItsOutcome_data()
     QTest::addColumn<QString>("pages");
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<int>("failedRuns");
+    // The end message: its kind and its first line ("<out>" for the output folder).
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("every 2 pages of 5")
         << true << 2 << QString()
-        << QStringList{"report_1-2.pdf", "report_3-4.pdf", "report_5-5.pdf"} << 0 << QString();
+        << QStringList{"report_1-2.pdf", "report_3-4.pdf", "report_5-5.pdf"} << 0 << "information"
+        << "Split report.pdf into 3 files in <out>.";
     // A chain of ranges passes the page-range check, but the tool refuses it.
     QTest::newRow("specified, one range the tool refuses")
-        << false << 1 << "1-2-3, 4" << QStringList{"report_4.pdf"} << 1
-        << "1 output file of the split could not be written.";
+        << false << 1 << "1-2-3, 4" << QStringList{"report_4.pdf"} << 1 << "warning"
+        << "Split report.pdf into 1 file in <out>.";
 }
 
 // One value tells how the job ended: the files written in order, the files not written;
@@ -261,6 +266,7 @@ void SplitFlowTest::splitEndsWithItsOutcome()
     QFETCH(QString, pages);
     QFETCH(QStringList, written);
     QFETCH(int, failedRuns);
+    QFETCH(QString, kind);
     QFETCH(QString, message);
 
     m_flow->chooseSource(writeSource("report.pdf", 5));
@@ -291,14 +297,73 @@ void SplitFlowTest::splitEndsWithItsOutcome()
     QCOMPARE(m_page->progressBar->value(), 100);
     QCOMPARE(busy.last().first().toBool(), false);
     QCOMPARE(ended.count(), 1);
-    if (message.isEmpty()) {
-        QVERIFY(m_dialogs->messages.isEmpty());
-    } else {
-        QCOMPARE(m_dialogs->messages.size(), 1);
-        QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("warning"));
-        QCOMPARE(m_dialogs->messages.first().text.section('\n', 0, 0), message);
+    // Told once, at the end, with the folder a click away.
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, kind);
+    QCOMPARE(m_dialogs->messages.first().text.section('\n', 0, 0),
+             message.replace(QStringLiteral("<out>"), outputFolder()));
+    QCOMPARE(m_dialogs->messages.first().actions, QStringList{"Open folder"});
+    QCOMPARE(outcome.notWritten.size(), failedRuns);
+    if (failedRuns > 0) {
         QVERIFY(!outcome.errorLine.isEmpty());
-        QVERIFY(m_dialogs->messages.first().text.contains(outcome.errorLine));
+        // The tool's reason, without its name in front.
+        QVERIFY(outcome.errorLine.startsWith(QStringLiteral("qpdf: ")));
+        QVERIFY2(m_dialogs->messages.first().text.contains(QStringLiteral("report_1-2-3.pdf: ") +
+                                                           outcome.errorLine.mid(6)),
+                 qPrintable(m_dialogs->messages.first().text));
+    }
+}
+
+void SplitFlowTest::endMessageOpensTheFolder_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("desktopTakesIt");
+    // The output folder is moved away while the message is open.
+    QTest::addColumn<bool>("folderGone");
+    QTest::addColumn<bool>("opened");
+    // A message after the end message ("<out>" for the output folder); empty for none.
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("open folder") << "Open folder" << true << false << true << QString();
+    QTest::newRow("close") << QString() << true << false << false << QString();
+    QTest::newRow("no file manager")
+        << "Open folder" << false << false << true
+        << "The folder <out> could not be opened: no file manager was found.";
+    QTest::newRow("folder moved away")
+        << "Open folder" << true << true << false << "The folder <out> no longer exists.";
+}
+
+void SplitFlowTest::endMessageOpensTheFolder()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, desktopTakesIt);
+    QFETCH(bool, folderGone);
+    QFETCH(bool, opened);
+    QFETCH(QString, warning);
+    m_flow->chooseSource(writeSource("report.pdf", 2));
+    m_page->radioButton->setChecked(true);
+    m_page->spinBox->setValue(1);
+    if (!answer.isEmpty())
+        m_dialogs->actionAnswers.enqueue(answer);
+    m_dialogs->openUrlAnswer = desktopTakesIt;
+    if (folderGone)
+        m_dialogs->onMessage = [this](const FakeDialogs::Message&) {
+            QDir().rename(outputFolder(), m_dir->filePath("elsewhere"));
+        };
+    QSignalSpy ended(m_flow.get(), &SplitFlow::splitEnded);
+
+    m_flow->split(outputFolder());
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, jobTimeoutMs);
+
+    QCOMPARE(m_dialogs->messages.first().text,
+             QStringLiteral("Split report.pdf into 2 files in %1.").arg(outputFolder()));
+    QCOMPARE(m_dialogs->openedUrls,
+             opened ? QList<QUrl>{QUrl::fromLocalFile(outputFolder())} : QList<QUrl>{});
+    QCOMPARE(m_dialogs->messages.size(), warning.isEmpty() ? 1 : 2);
+    if (!warning.isEmpty()) {
+        QCOMPARE(m_dialogs->messages.last().kind, QStringLiteral("warning"));
+        QCOMPARE(m_dialogs->messages.last().text,
+                 warning.replace(QStringLiteral("<out>"), outputFolder()));
     }
 }
 

@@ -248,11 +248,23 @@ void SplitJobTest::refusals_data()
     QTest::newRow("empty output folder") << "4" << false << true << 1 << QString() << "information"
                                          << "Warning"
                                          << "Output Folder is empty" << QString();
-    QTest::newRow("source unreadable since chosen")
-        << "missing" << true << true << 1 << QString() << QString() << QString() << QString()
+    // "<sources>" stands for the folder of the sources.
+    QTest::newRow("source gone since chosen")
+        << "missing" << true << true << 1 << QString() << "warning"
+        << "Warning"
+        << "report.pdf cannot be split: it is no longer in <sources>. Choose it again where it "
+           "is now."
         << QString();
-    QTest::newRow("source without pages") << "0" << true << true << 1 << QString() << QString()
-                                          << QString() << QString() << QString();
+    QTest::newRow("source damaged since chosen")
+        << "damaged" << true << true << 1 << QString() << "warning"
+        << "Warning"
+        << "report.pdf cannot be split: it is damaged or is not a PDF file (unable to find trailer "
+           "dictionary while recovering damaged file)."
+        << QString();
+    QTest::newRow("source without pages")
+        << "0" << true << true << 1 << QString() << "warning"
+        << "Warning"
+        << "report.pdf cannot be split: it has no pages." << QString();
     QTest::newRow("N = 0") << "4" << true << true << 0 << QString() << "warning"
                            << "Warning"
                            << "A file needs at least 1 page: choose 1 or more." << QString();
@@ -292,10 +304,15 @@ void SplitJobTest::refusals()
 
     makeWindow(FixturePdf::realToolPath());
     const QString outputFolder = makeOutputFolder();
-    if (source == "missing") {
+    if (source == "missing" || source == "damaged") {
         const QString path = writeSource(4);
         chooseSource(path);
         QVERIFY(QFile::remove(path));
+        if (source == "damaged") {
+            QFile notPdf(path);
+            QVERIFY(notPdf.open(QIODevice::WriteOnly));
+            notPdf.write("not a PDF at all\n");
+        }
     } else if (source != "none") {
         chooseSource(writeSource(source.toInt()));
     }
@@ -315,7 +332,8 @@ void SplitJobTest::refusals()
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages.first().kind, kind);
         QCOMPARE(m_dialogs->messages.first().title, title);
-        QCOMPARE(m_dialogs->messages.first().text, text);
+        QCOMPARE(m_dialogs->messages.first().text,
+                 QString(text).replace(QStringLiteral("<sources>"), m_dir->filePath("sources")));
     }
     if (!everyN)
         QCOMPARE(m_window->ui_split_page->leditPages->text(), pagesAfter);
@@ -410,7 +428,17 @@ void SplitJobTest::splitWritesTheNamedFiles()
     QCOMPARE(received, progress);
     QCOMPARE(busy.count(), 1);
     QCOMPARE(busy.first().first().toBool(), false);
-    QVERIFY(m_dialogs->messages.isEmpty());
+    // One message at the end says what was written where, with the folder a click away.
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    const FakeDialogs::Message& done = m_dialogs->messages.first();
+    QCOMPARE(done.kind, QStringLiteral("information"));
+    QCOMPARE(done.title, QStringLiteral("Information"));
+    QCOMPARE(done.text, QStringLiteral("Split report.pdf into %1 in %2.")
+                            .arg(files.size() == 1 ? QStringLiteral("1 file")
+                                                   : QStringLiteral("%1 files").arg(files.size()),
+                                 outputFolder));
+    QCOMPARE(done.actions, QStringList{"Open folder"});
+    QCOMPARE(done.details, QString());
     QCOMPARE(m_window->ui_split_page->leditPages->text(), pages);
 
     QStringList expectedNames;
@@ -517,7 +545,12 @@ void SplitJobTest::existingOutputsAreReplacedOnlyWhenAsked()
         waitForSplitEnd(reports, everyN ? 4 : 3);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(m_dialogs->messages.size(), 1);
+        // The question, then the end message: nothing failed.
+        QCOMPARE(m_dialogs->messages.size(), 2);
+        QCOMPARE(m_dialogs->messages.last().text,
+                 QStringLiteral("Split report.pdf into %1 files in %2.")
+                     .arg(written.size())
+                     .arg(outputFolder));
     }
 
     QStringList expectedNames;
@@ -551,25 +584,35 @@ void SplitJobTest::failedRunsAreReportedOnce_data()
     QTest::addColumn<bool>("everyN");
     QTest::addColumn<QString>("pages");
     QTest::addColumn<int>("reports");
+    // The message's first two lines ("<out>" for the output folder), then the start of the
+    // third: the files not written, named before their reason.
     QTest::addColumn<QString>("summary");
-    // A piece of the first error line the tool wrote.
+    QTest::addColumn<QString>("files");
+    // A piece of that reason.
     QTest::addColumn<QString>("errorPiece");
-    // A piece of the details: what the tool wrote in the failed run that is quoted.
+    // A piece of the details: every file not written, with its reason, and what the tool
+    // wrote in the failed run that is quoted.
     QTest::addColumn<QString>("detailsPiece");
     QTest::addColumn<QStringList>("written");
 
     // Every page into a folder removed after it was chosen: the tool's folder cannot be
     // made in it, so the tool does not run and no file is written. Only the final 100
-    // arrives, the warning names the folder, and there are no details from the tool.
+    // arrives, and the warning names the folder.
     QTest::newRow("output folder removed")
-        << true << true << QString() << 1 << "4 output files of the split could not be written."
-        << "/out: No such file or directory" << QString() << QStringList();
+        << true << true << QString() << 1
+        << "report.pdf was not split: no file could be written in <out>.\n"
+           "4 files were not written:"
+        << "report_1.pdf, report_2.pdf, report_3.pdf, report_4.pdf: "
+        << "/out: No such file or directory"
+        << "report_4.pdf: the split's temporary folder cannot be made in" << QStringList();
     // A chain of ranges passes the page-range check, but the tool refuses it; the next
     // item is still written.
-    QTest::newRow("range the tool refuses") << false << false << QStringLiteral("1-2-3,4") << 3
-                                            << "1 output file of the split could not be written."
-                                            << "1-2"
-                                            << "1-2" << QStringList{"report_4.pdf"};
+    QTest::newRow("range the tool refuses")
+        << false << false << QStringLiteral("1-2-3,4") << 3
+        << "Split report.pdf into 1 file in <out>.\n1 file was not written:"
+        << "report_1-2-3.pdf: "
+        << "1-2"
+        << "1-2" << QStringList{"report_4.pdf"};
 }
 
 void SplitJobTest::failedRunsAreReportedOnce()
@@ -579,6 +622,7 @@ void SplitJobTest::failedRunsAreReportedOnce()
     QFETCH(QString, pages);
     QFETCH(int, reports);
     QFETCH(QString, summary);
+    QFETCH(QString, files);
     QFETCH(QString, errorPiece);
     QFETCH(QString, detailsPiece);
     QFETCH(QStringList, written);
@@ -594,7 +638,12 @@ void SplitJobTest::failedRunsAreReportedOnce()
         QVERIFY(QDir(outputFolder).removeRecursively());
     QSignalSpy progress(m_window.get(), &MainWindow::splitThread);
 
-    m_window->slotSplit();
+    // The folder goes after the click's own check of the output folder (which would offer
+    // to create a missing one): the split starts as the click leaves it to the page.
+    if (removeOutputFolder)
+        m_window->splitFlow()->split(m_window->edtPath->text());
+    else
+        m_window->slotSplit();
     waitForSplitEnd(progress, reports);
     if (QTest::currentTestFailed())
         return;
@@ -604,14 +653,15 @@ void SplitJobTest::failedRunsAreReportedOnce()
     QCOMPARE(message.kind, QStringLiteral("warning"));
     QCOMPARE(message.title, QStringLiteral("Warning"));
     const QStringList lines = message.text.split('\n');
-    QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.first(), summary);
-    QVERIFY2(lines.last().startsWith("First error: ") && lines.last().contains(errorPiece),
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.mid(0, 2).join('\n'), summary.replace("<out>", outputFolder));
+    QVERIFY2(lines.last().startsWith(files) && lines.last().contains(errorPiece),
              qPrintable(lines.last()));
-    if (detailsPiece.isEmpty())
-        QVERIFY2(message.details.isEmpty(), qPrintable(message.details));
-    else
-        QVERIFY2(message.details.contains(detailsPiece), qPrintable(message.details));
+    // The tool's name does not come first in the reason.
+    QVERIFY2(!lines.last().contains(QStringLiteral(": qpdf: ")), qPrintable(lines.last()));
+    QVERIFY2(message.details.contains(detailsPiece), qPrintable(message.details));
+    // A folder without a file of the split has nothing to show.
+    QCOMPARE(message.actions, written.isEmpty() ? QStringList() : QStringList{"Open folder"});
     QCOMPARE(QDir(outputFolder).entryList(QDir::Files, QDir::Name), written);
 }
 
@@ -642,8 +692,11 @@ void SplitJobTest::toolFailingPartWayKeepsTheCompleteFiles()
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("warning"));
     QCOMPARE(m_dialogs->messages.first().text,
-             QStringLiteral("2 output files of the split could not be written.\n"
-                            "First error: qpdf: out of disk space"));
+             QStringLiteral("Split report.pdf into 2 files in %1.\n"
+                            "2 files were not written:\n"
+                            "report_3.pdf, report_4.pdf: out of disk space")
+                 .arg(outputFolder));
+    QCOMPARE(m_dialogs->messages.first().actions, QStringList{"Open folder"});
     QVERIFY(m_dialogs->messages.first().details.contains("qpdf: out of disk space"));
     QCOMPARE(QDir(outputFolder)
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,

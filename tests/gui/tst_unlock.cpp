@@ -243,9 +243,11 @@ void UnlockTest::lockedRowsOpenWithTheirPassword()
     m_dialogs->messages.clear();
     m_window->btnMerge->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
-    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Merge pdf successfully"));
     const QStringList files = outputFiles();
     QCOMPARE(files.size(), 1);
+    QCOMPARE(
+        m_dialogs->messages[0].text,
+        QStringLiteral("Merged 4 files (11 pages) into %1 in %2.").arg(files[0], outputFolder()));
     const QString merged = QDir(outputFolder()).filePath(files[0]);
     QCOMPARE(FixturePdf::readPageMarkers(merged),
              FixturePdf::markers("A", 1, 3) + FixturePdf::markers("L", 1, 4) +
@@ -336,8 +338,14 @@ void UnlockTest::replacedFileIsLockedAgainAndLeftOut()
     m_dialogs->messages.clear();
     m_window->btnMerge->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
-    QVERIFY(m_dialogs->messages[0].text.startsWith(QLatin1String("Merge pdf successfully\n")));
-    QVERIFY(m_dialogs->messages[0].text.contains(QDir::toNativeSeparators(lockedFile)));
+    // Left out, named as locked, with how to bring it in.
+    QVERIFY2(m_dialogs->messages[0].text.startsWith(QLatin1String("Merged 1 file (2 pages) into ")),
+             qPrintable(m_dialogs->messages[0].text));
+    QVERIFY2(m_dialogs->messages[0].text.endsWith(
+                 QStringLiteral("\n1 listed file was left out.\nThis file is locked with a "
+                                "password: click the lock in its row and type the password.\n") +
+                 QDir::toNativeSeparators(lockedFile)),
+             qPrintable(m_dialogs->messages[0].text));
     verifyLocked(1);
     QCOMPARE(m_window->pdfTool().passwords().count(), 0);
     const QStringList files = outputFiles();
@@ -374,7 +382,9 @@ void UnlockTest::lockedSplitSourceAsksAtOnce()
                                  m_window->btnSplit->isEnabled(),
                              jobTimeoutMs);
     BackgroundJobs::instance().waitForAll();
-    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().text,
+             QStringLiteral("Split locked S.pdf into 2 files in %1.").arg(outputFolder()));
     QCOMPARE(outputFiles(),
              (QStringList{QStringLiteral("locked S_1-3.pdf"), QStringLiteral("locked S_4-5.pdf")}));
     QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder()).filePath("locked S_1-3.pdf")),
@@ -430,21 +440,24 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     m_typing = QStringList{password};
     indexCell(0)->btnLock->click(); // run 3
     verifyReadable(0, QStringLiteral("3"));
-    // Runs 4 and 5: the re-test, both at once; then the merge run, with the outline
-    // queries beside it, and the later runs that write the merged file (the stand-in's
-    // answers hold no bookmarks). Every one of them writes the bytes to its last argument;
-    // a query writes them over the file it names, which no later run reads.
-    for (int run = 6; run <= 16; ++run)
+    // Runs 4 to 7: the re-test, both files at once, each a small file's check that reads
+    // its bookmarks too and, since the stand-in's answer is no outline, then its page
+    // count; then the merge run, with the outline queries beside it, and the later runs
+    // that write the merged file (the stand-in's answers hold no bookmarks). Every one of
+    // them writes the bytes to its last argument; a query writes them over the file it
+    // names, which no later run reads.
+    for (int run = 8; run <= 18; ++run)
         fake.setOutput("%PDF-1.4 merged", run);
     m_dialogs->messages.clear();
     m_window->btnMerge->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
-    QVERIFY2(m_dialogs->messages[0].text.startsWith(QLatin1String("Merge pdf successfully")),
-             qPrintable(m_dialogs->messages[0].text));
+    QVERIFY2(
+        m_dialogs->messages[0].text.startsWith(QLatin1String("Merged 2 files (6 pages) into ")),
+        qPrintable(m_dialogs->messages[0].text));
 
     const QList<QStringList> runs = fake.loggedRuns();
     const QList<QByteArray> inputs = fake.loggedInputs();
-    QVERIFY(runs.size() >= 7);
+    QVERIFY(runs.size() >= 9);
     const QByteArray passwordLine = "--password=" + password.toUtf8() + '\n';
     // Each run with its standard input, as one text, for the runs whose order is not fixed.
     const auto runOf = [&](int run) {
@@ -461,13 +474,20 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     addExpected.sort();
     QCOMPARE(add, addExpected);
     QCOMPARE(runOf(2), unlockedQuery);
-    QStringList retest{runOf(3), runOf(4)};
+    const QStringList outlineQuery{"--json=2", "--json-key=pages", "--json-key=outlines",
+                                   "--json-key=acroform"};
+    const QString lockedOutline =
+        (QStringList{tool} + outlineQuery + QStringList{"@-", file}).join(' ') + " <" +
+        QString::fromUtf8(passwordLine);
+    const QString plainOutline =
+        (QStringList{tool} + outlineQuery + QStringList{plain}).join(' ') + " <";
+    QStringList retest{runOf(3), runOf(4), runOf(5), runOf(6)};
     retest.sort();
-    QStringList retestExpected{unlockedQuery, plainQuery};
+    QStringList retestExpected{unlockedQuery, plainQuery, lockedOutline, plainOutline};
     retestExpected.sort();
     QCOMPARE(retest, retestExpected);
     int mergeRuns = 0;
-    for (int run = 5; run < runs.size(); ++run)
+    for (int run = 7; run < runs.size(); ++run)
         if (runs[run].contains(QStringLiteral("--pages"))) {
             ++mergeRuns;
             QCOMPARE(runs[run].mid(0, 6),
@@ -475,7 +495,7 @@ void UnlockTest::windowRunsNeverCarryThePassword()
         }
     QCOMPARE(mergeRuns, 1);
     // The merge run, and the bookmark step's runs that open the locked file, use it too.
-    for (int run = 5; run < runs.size(); ++run) {
+    for (int run = 3; run < runs.size(); ++run) {
         const bool opensLockedFile = runs[run].contains(file);
         QCOMPARE(inputs[run], opensLockedFile ? passwordLine : QByteArray());
         QCOMPARE(runs[run].contains(QStringLiteral("@-")), opensLockedFile);

@@ -254,4 +254,28 @@ void removeTree(const QByteArray& folder)
     ::rmdir(folder.constData());
 }
 
+FolderOwner endedProcess()
+{
+    FolderOwner owner = FolderOwner::thisProcess();
+    QProcess child;
+    child.start(QStringLiteral("true"), QStringList());
+    if (!child.waitForStarted())
+        return owner;
+    owner.pid = child.processId();
+    child.waitForFinished();
+    // Its start time is not known; that no process runs under its number tells enough.
+    owner.started.clear();
+    return owner;
+}
+
+bool makeLeftoverJobFolder(const QString& path, const FolderOwner& owner)
+{
+    const QDir folder(path);
+    return QDir().mkpath(folder.filePath(QStringLiteral("run-1"))) &&
+           writeBytes(folder.filePath(folderOwnerRecordName()), owner.record()) &&
+           writeBytes(folder.filePath(QStringLiteral("merge20240131235905.pdf.part")),
+                      "%PDF-1.4 unlocked pages") &&
+           writeBytes(folder.filePath(QStringLiteral("run-1/merged.json")), "{}");
+}
+
 } // namespace BadFiles

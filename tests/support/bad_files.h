@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/job_folders.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -58,5 +60,11 @@ bool writeRawNamedFile(const QByteArray& path, const QByteArray& bytes);
 bool makeRawNamedFolder(const QByteArray& path);
 // Removes a folder and everything below it, also names that Qt cannot list.
 void removeTree(const QByteArray& folder);
+
+// The owner record of a process that has ended: a child of this process, run and waited for.
+FolderOwner endedProcess();
+// A job folder at path as a run killed part-way leaves it: the owner's record, a part
+// file, and a run folder holding the tool's files. False when it cannot be made.
+bool makeLeftoverJobFolder(const QString& path, const FolderOwner& owner);
 
 } // namespace BadFiles

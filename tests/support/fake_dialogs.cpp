@@ -30,6 +30,13 @@ void FakeDialogs::informationWithDetails(QWidget*, const QString& title, const Q
     record({QStringLiteral("information"), title, text, details, QStringList()});
 }
 
+int FakeDialogs::informationWithActions(QWidget*, const QString& title, const QString& text,
+                                        const QString& details, const QStringList& actions)
+{
+    record({QStringLiteral("information"), title, text, details, actions});
+    return answerFor(actions);
+}
+
 void FakeDialogs::warning(QWidget*, const QString& title, const QString& text)
 {
     record({QStringLiteral("warning"), title, text, QString(), QStringList()});
@@ -44,6 +51,11 @@ int FakeDialogs::warningWithDetails(QWidget*, const QString& title, const QStrin
                                     const QString& details, const QStringList& actions)
 {
     record({QStringLiteral("warning"), title, text, details, actions});
+    return answerFor(actions);
+}
+
+int FakeDialogs::answerFor(const QStringList& actions)
+{
     if (actions.isEmpty() || actionAnswers.isEmpty())
         return -1;
     return actions.indexOf(actionAnswers.dequeue());
@@ -78,5 +90,5 @@ int FakeDialogs::exec(QDialog* dialog)
 bool FakeDialogs::openUrl(const QUrl& url)
 {
     openedUrls.append(url);
-    return true;
+    return openUrlAnswer;
 }

@@ -19,8 +19,8 @@ public:
         QString kind; // "information", "warning", "about" or "question"
         QString title;
         QString text;
-        // Only for warningWithDetails and informationWithDetails: the details, and the
-        // action buttons offered; for a question its buttons.
+        // Only for warningWithDetails, informationWithDetails and informationWithActions:
+        // the details, and the action buttons offered; for a question its buttons.
         QString details;
         QStringList actions;
     };
@@ -32,6 +32,9 @@ public:
     // Recorded as an "information".
     void informationWithDetails(QWidget* parent, const QString& title, const QString& text,
                                 const QString& details) override;
+    // Recorded as an "information"; answered from actionAnswers.
+    int informationWithActions(QWidget* parent, const QString& title, const QString& text,
+                               const QString& details, const QStringList& actions) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void about(QWidget* parent, const QString& title, const QString& text) override;
     // Recorded as a "warning"; answered from actionAnswers.
@@ -45,6 +48,7 @@ public:
     QString getExistingDirectory(QWidget* parent, const QString& caption,
                                  const QString& folder) override;
     int exec(QDialog* dialog) override;
+    // Recorded in openedUrls; answers openUrlAnswer.
     bool openUrl(const QUrl& url) override;
 
     // Answers, taken in order; an empty queue answers as a cancelled dialog.
@@ -66,7 +70,11 @@ public:
     QList<FileDialogCall> fileDialogCalls;
     QList<FileDialogCall> folderDialogCalls;
     QList<QUrl> openedUrls;
+    // False: the desktop took none of the locations handed to it.
+    bool openUrlAnswer = true;
 
 private:
     void record(const Message& message);
+    // The index in actions of the next answer; -1 (closed) without one.
+    int answerFor(const QStringList& actions);
 };

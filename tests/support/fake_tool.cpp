@@ -52,6 +52,11 @@
 //                          a PDF (it holds "--pages" but not "--json-output") fails at
 //                          once as on a full disk, before it is handed on: a disk with room
 //                          for one of the two, not both.
+//   FAKE_QPDF_NO_ROOM_INSIDE  With the above: only while such an entry holds an entry that
+//                          starts with this prefix.
+//   FAKE_QPDF_HOLD_WHILE   A path: the run, once logged, waits while something exists
+//                          there (the test removes it to let the runs go on); fails with
+//                          status 99 when it is still there after 60 seconds.
 //   FAKE_QPDF_EXIT         Exit status (default 0).
 //   FAKE_QPDF_CRASH        "1": ends through abort() instead of exiting, like a crash.
 //
@@ -101,6 +106,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -364,6 +370,22 @@ bool entryStartsWith(const std::string& folder, const std::string& prefix)
     return found;
 }
 
+// Whether an entry of folder that starts with prefix holds one that starts with inner.
+bool entryHoldsEntry(const std::string& folder, const std::string& prefix, const std::string& inner)
+{
+    std::vector<std::string> matching;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+                matching.push_back(folder + "/" + entry->d_name);
+        ::closedir(dir);
+    }
+    for (const std::string& entry : matching)
+        if (entryStartsWith(entry, inner))
+            return true;
+    return false;
+}
+
 // See FAKE_QPDF_NO_ROOM_WHILE.
 void failWithoutRoom(const Controls& controls, int argc, char** argv)
 {
@@ -372,8 +394,12 @@ void failWithoutRoom(const Controls& controls, int argc, char** argv)
         return;
     const std::string path(blocker);
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos ||
-        !entryStartsWith(path.substr(0, slash), path.substr(slash + 1)))
+    if (slash == std::string::npos)
+        return;
+    const std::string folder = path.substr(0, slash);
+    const std::string prefix = path.substr(slash + 1);
+    const char* inside = controls.get("FAKE_QPDF_NO_ROOM_INSIDE");
+    if (!(inside ? entryHoldsEntry(folder, prefix, inside) : entryStartsWith(folder, prefix)))
         return;
     const std::string message =
         "qpdf: " + std::string(argv[argc - 1]) + ": write failed: No space left on device\n";
@@ -421,6 +447,21 @@ void awaitRemoval(const std::string& path)
         if (std::chrono::steady_clock::now() > deadline) {
             errno = ETIMEDOUT;
             fail("the complete file " + path + " was not moved away");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Waits while the test keeps something at path.
+void holdWhilePresent(const char* path)
+{
+    if (!path)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::access(path, F_OK) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            errno = ETIMEDOUT;
+            fail(std::string("the runs were held at ") + path + " for too long");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -501,6 +542,7 @@ int main(int argc, char** argv)
         logRun(logPath, input);
     }
     const Controls controls(runNumber);
+    holdWhilePresent(controls.get("FAKE_QPDF_HOLD_WHILE"));
     failWithoutRoom(controls, argc, argv);
     passOnUnlessChosen(controls, argc, argv);
     const RunningMark running(controls.get("FAKE_QPDF_RUNNING_DIR"));

@@ -13,6 +13,8 @@ FakeToolControl::FakeToolControl(const QString& folder)
 
 FakeToolControl::~FakeToolControl()
 {
+    // Runs still held would wait out their own bound.
+    releaseRuns();
     for (const QString& name : qAsConst(m_variables))
         qunsetenv(name.toLatin1().constData());
 }
@@ -53,6 +55,19 @@ void FakeToolControl::setStdoutFlood(qint64 bytes, int run)
 void FakeToolControl::setStderrFlood(qint64 bytes, int run)
 {
     setVariable(QStringLiteral("FAKE_QPDF_FLOOD_STDERR"), floodControl(bytes), run);
+}
+
+void FakeToolControl::holdRuns()
+{
+    m_holdPath = m_folder + QStringLiteral("/hold");
+    writeFile(m_holdPath, "held\n");
+    setVariable(QStringLiteral("FAKE_QPDF_HOLD_WHILE"), QFile::encodeName(m_holdPath), 0);
+}
+
+void FakeToolControl::releaseRuns()
+{
+    if (!m_holdPath.isEmpty())
+        QFile::remove(m_holdPath);
 }
 
 void FakeToolControl::setSleepMs(int milliseconds, int run)
@@ -168,10 +183,13 @@ int FakeToolControl::runsMarked() const
     return counts.open(QIODevice::ReadOnly) ? counts.readAll().count('\n') : 0;
 }
 
-void FakeToolControl::setNoRoomWhile(const QString& folder, const QString& namePrefix)
+void FakeToolControl::setNoRoomWhile(const QString& folder, const QString& namePrefix,
+                                     const QString& innerPrefix)
 {
     setVariable(QStringLiteral("FAKE_QPDF_NO_ROOM_WHILE"),
                 QFile::encodeName(QDir(folder).filePath(namePrefix)), 0);
+    if (!innerPrefix.isEmpty())
+        setVariable(QStringLiteral("FAKE_QPDF_NO_ROOM_INSIDE"), QFile::encodeName(innerPrefix), 0);
 }
 
 QList<QStringList> FakeToolControl::loggedRuns() const

@@ -39,6 +39,10 @@ public:
     void setExitStatus(int status, int run = 0);
     // Makes the run end through abort() instead of exiting.
     void setCrash(bool crash, int run = 0);
+    // Holds every run started from now on, once it has been logged, until releaseRuns:
+    // a test sees which runs started without racing them.
+    void holdRuns();
+    void releaseRuns();
     // Makes every run leave its standard input unread.
     void setIgnoreStdin(bool ignore);
     // Adds a random sleep of up to milliseconds to every run.
@@ -56,8 +60,10 @@ public:
     // Runs the fake answered itself that had put their marks down (after watchRunsAtOnce).
     int runsMarked() const;
     // A run that takes pages into a PDF fails as on a full disk while an entry of folder
-    // starts with namePrefix (see FAKE_QPDF_NO_ROOM_WHILE in fake_tool.cpp).
-    void setNoRoomWhile(const QString& folder, const QString& namePrefix);
+    // starts with namePrefix, and when innerPrefix is given, only while such an entry holds
+    // one that starts with it (see FAKE_QPDF_NO_ROOM_WHILE in fake_tool.cpp).
+    void setNoRoomWhile(const QString& folder, const QString& namePrefix,
+                        const QString& innerPrefix = QString());
 
     // Hands every run to program (the real tool) except the runs whose arguments include
     // all of chosenArguments; those the fake answers with its other controls. A chosen
@@ -94,6 +100,7 @@ private:
 
     QString m_folder;
     QString m_logPath;
+    QString m_holdPath;
     QStringList m_variables;
     int m_fileCounter = 0;
 };

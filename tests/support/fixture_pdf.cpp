@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QVector>
@@ -239,13 +242,32 @@ private:
     QByteArrayList m_names;
 };
 
-bool runTool(const QStringList& arguments, QByteArray* output, QString* error)
+// One entry a line, as readOutline describes them.
+void describeToolOutline(const QJsonArray& items, int depth, QStringList* lines)
+{
+    for (const QJsonValue& value : items) {
+        const QJsonObject item = value.toObject();
+        const QJsonArray kids = item.value(QStringLiteral("kids")).toArray();
+        const QJsonValue page = item.value(QStringLiteral("destpageposfrom1"));
+        *lines << QString(depth * 2, QLatin1Char(' ')) +
+                      item.value(QStringLiteral("title")).toString() + QStringLiteral(" @") +
+                      (page.isDouble() ? QString::number(page.toInt()) : QStringLiteral("none")) +
+                      (item.value(QStringLiteral("open")).toBool() || kids.isEmpty()
+                           ? QString()
+                           : QStringLiteral(" closed"));
+        describeToolOutline(kids, depth + 1, lines);
+    }
+}
+
+} // namespace
+
+bool runRealTool(const QStringList& arguments, QByteArray* output, QString* error)
 {
     QProcess process;
     process.start(realToolPath(), arguments);
     if (!process.waitForFinished(toolTimeoutMs)) {
         if (error)
-            *error = process.errorString();
+            *error = QStringLiteral("the tool did not end: ") + process.errorString();
         process.kill();
         process.waitForFinished();
         return false;
@@ -260,7 +282,41 @@ bool runTool(const QStringList& arguments, QByteArray* output, QString* error)
     return succeeded;
 }
 
-} // namespace
+QStringList readOutline(const QString& path)
+{
+    QByteArray json;
+    QString error;
+    if (!runRealTool({"--json=2", "--json-key=outlines", path}, &json, &error))
+        return {QStringLiteral("query failed: ") + error};
+    QStringList lines;
+    describeToolOutline(
+        QJsonDocument::fromJson(json).object().value(QStringLiteral("outlines")).toArray(), 0,
+        &lines);
+    return lines;
+}
+
+QByteArray pdfOfObjects(const QByteArray& version, const QVector<QByteArray>& objects)
+{
+    QByteArray bytes = "%PDF-" + version + "\n%\xe2\xe3\xcf\xd3\n";
+    QVector<int> offsets;
+    for (int index = 0; index < objects.size(); ++index) {
+        offsets << bytes.size();
+        bytes += QByteArray::number(index + 1) + " 0 obj\n" + objects[index] + "\nendobj\n";
+    }
+    const int xref = bytes.size();
+    bytes += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        bytes += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    bytes += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+             " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return bytes;
+}
+
+QByteArray streamObjectOf(const QByteArray& dictionary, const QByteArray& data)
+{
+    return "<< " + dictionary + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" +
+           data + "\nendstream";
+}
 
 QString realToolPath()
 {
@@ -333,7 +389,7 @@ bool writeMarkedPdf(const QString& path, int pageCount, const QString& label, co
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     file.close();
     const bool rewritten =
-        written && runTool({"--object-streams=generate", plain, path}, nullptr, nullptr);
+        written && runRealTool({"--object-streams=generate", plain, path}, nullptr, nullptr);
     QFile::remove(plain);
     return rewritten;
 }
@@ -343,17 +399,17 @@ bool writeUserPasswordCopy(const QString& source, const QString& target,
 {
     const QString owner = userPassword + "-owner";
     if (cipher == Cipher::Rc4_128)
-        return runTool({"--allow-weak-crypto", "--encrypt", userPassword, owner, "128",
-                        "--use-aes=n", "--", source, target},
-                       nullptr, nullptr);
-    return runTool({"--encrypt", userPassword, owner, "256", "--", source, target}, nullptr,
-                   nullptr);
+        return runRealTool({"--allow-weak-crypto", "--encrypt", userPassword, owner, "128",
+                            "--use-aes=n", "--", source, target},
+                           nullptr, nullptr);
+    return runRealTool({"--encrypt", userPassword, owner, "256", "--", source, target}, nullptr,
+                       nullptr);
 }
 
 bool writeOwnerPasswordOnlyCopy(const QString& source, const QString& target,
                                 const QString& ownerPassword)
 {
-    return runTool(
+    return runRealTool(
         {"--encrypt", QString(), ownerPassword, "256", "--print=none", "--", source, target},
         nullptr, nullptr);
 }
@@ -381,7 +437,7 @@ Protection protectionOf(const QString& path)
 QStringList readPageMarkers(const QString& path, QString* error)
 {
     QByteArray qdf;
-    if (!runTool({"--qdf", "--object-streams=disable", path, "-"}, &qdf, error))
+    if (!runRealTool({"--qdf", "--object-streams=disable", path, "-"}, &qdf, error))
         return {};
     // In QDF form each page object follows a comment "%% Page <n>". A page names its
     // content stream as "/Contents <object> 0 R"; pages copied from one source page twice

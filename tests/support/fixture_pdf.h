@@ -89,4 +89,22 @@ Protection protectionOf(const QString& path);
 // the result is empty and *error (when given) says why.
 QStringList readPageMarkers(const QString& path, QString* error = nullptr);
 
+// Runs the real tool with the arguments; true when it ended with status 0 or 3 (success
+// with warnings). *output gets its standard output, *error (when given) its standard error
+// or why it did not end.
+bool runRealTool(const QStringList& arguments, QByteArray* output = nullptr,
+                 QString* error = nullptr);
+
+// A file's outline as the real tool reads it, one line per entry: two blanks a level
+// deeper, the title, "@" and the page position (or "none"), " closed" for a closed entry
+// with children. When the query fails, one line "query failed: " and why.
+QStringList readOutline(const QString& path);
+
+// A PDF of the given objects as written, numbered from 1 (the first is the catalog),
+// with the header line "%PDF-<version>" and a cross-reference table: for files in forms
+// the fixture writer does not make.
+QByteArray pdfOfObjects(const QByteArray& version, const QVector<QByteArray>& objects);
+// A stream object: the dictionary's entries, its /Length, and the data.
+QByteArray streamObjectOf(const QByteArray& dictionary, const QByteArray& data);
+
 } // namespace FixturePdf

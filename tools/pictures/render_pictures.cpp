@@ -1,7 +1,8 @@
 // Renders the main screens to PNG files, for the README and for checking the look by eye:
-// the merge page with readable and protected rows, the split page during a job, the
-// page-selection dialog and its page window, the busy state during a merge, and the keyboard
-// focus ring on a button, the list and a field.
+// the merge page empty (with its hint) and with readable and protected rows, the split page
+// during a job, the page-selection dialog and its page window, the question about a missing
+// output folder, the messages at the end of a merge and of a split, the busy state during a
+// merge, and the keyboard focus ring on a button, the list and a field.
 //
 // Usage: render_pictures <output folder> [merge]. Runs on any Qt platform (offscreen or
 // Xvfb). With "merge" only the merge page and its focus rings are rendered. On a screen scaled
@@ -25,11 +26,16 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -66,6 +72,75 @@ bool save(QWidget* widget, const QString& folder, const QString& name)
     std::printf("%s\n", qPrintable(path));
     return true;
 }
+
+// A dialog with its window title over it: offscreen there is no window system to draw the
+// title bar, so a plain strip with the title stands in for it.
+bool saveWithTitle(QWidget* dialog, const QString& folder, const QString& name)
+{
+    QApplication::processEvents();
+    const QPixmap body = dialog->grab();
+    const qreal ratio = body.devicePixelRatio();
+    const int strip = dialog->fontMetrics().height() + 12;
+    QPixmap picture(body.width(), body.height() + qRound(strip * ratio));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(QColor(0xe8, 0xe8, 0xe8));
+    QPainter painter(&picture);
+    painter.setFont(dialog->font());
+    painter.setPen(Qt::black);
+    const int width = qRound(body.width() / ratio);
+    painter.drawText(QRect(0, 0, width, strip), Qt::AlignCenter, dialog->windowTitle());
+    painter.drawPixmap(0, strip, body);
+    painter.end();
+    const QString path = QDir(folder).filePath(pictureName(name));
+    if (!picture.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// Answers the program's dialogs as the tests do; the end message of a job, when a picture of
+// it is asked for, is the real box, pictured and then closed.
+class PictureDialogs : public FakeDialogs
+{
+public:
+    explicit PictureDialogs(QString folder) : m_folder(std::move(folder)) {}
+
+    // The next end message is saved under name.
+    void pictureNextEndMessage(const QString& name)
+    {
+        m_name = name;
+        m_done = false;
+    }
+    bool pictureDone() const { return m_done; }
+    bool saved() const { return m_saved; }
+
+    int informationWithActions(QWidget* parent, const QString& title, const QString& text,
+                               const QString& details, const QStringList& actions) override
+    {
+        FakeDialogs::informationWithActions(parent, title, text, details, actions);
+        if (m_name.isEmpty())
+            return -1;
+        const QString name = m_name;
+        m_name.clear();
+        // Once the box is shown and laid out: its picture, then it is closed unanswered.
+        QTimer::singleShot(100, [this, name] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            m_saved &= box && save(box, m_folder, name);
+            if (box)
+                box->reject();
+            m_done = true;
+        });
+        return Dialogs::informationWithActions(parent, title, text, details, actions);
+    }
+
+private:
+    QString m_folder;
+    QString m_name;
+    bool m_done = true;
+    bool m_saved = true;
+};
 
 // Confirms a row's page-selection dialog with a typed range.
 int typeRange(QDialog* dialog, const QString& range)
@@ -139,6 +214,34 @@ bool savePageView(const QDir& files, const QString& folder)
     return save(&window, folder, "page-view.png");
 }
 
+// The question a merge into a typed folder that does not exist asks, drawn as the
+// program's question boxes are (Dialogs::question) with the words the window gave.
+bool saveCreateFolderQuestion(MainWindow& window, FakeDialogs& dialogs, const QDir& home,
+                              const QString& folder)
+{
+    window.edtPath->setText(home.filePath(QStringLiteral("Documents/Merged")));
+    const int before = dialogs.messages.size();
+    window.btnMerge->click();
+    if (dialogs.messages.size() != before + 1) {
+        std::fprintf(stderr, "the merge asked nothing about the missing folder\n");
+        return false;
+    }
+    const FakeDialogs::Message asked = dialogs.messages.last();
+    QMessageBox box(QMessageBox::Question, asked.title, asked.text, QMessageBox::NoButton, &window);
+    QAbstractButton* last = nullptr;
+    for (int i = 0; i < asked.actions.size(); ++i)
+        last = box.addButton(asked.actions.at(i), i == asked.actions.size() - 1
+                                                      ? QMessageBox::RejectRole
+                                                      : QMessageBox::AcceptRole);
+    if (last)
+        box.setDefaultButton(static_cast<QPushButton*>(last));
+    box.show();
+    const bool saved = save(&box, folder, "create-folder.png");
+    box.hide();
+    window.edtPath->setText(window.mergeDefaultFolder());
+    return saved;
+}
+
 bool makeFixtures(const QDir& files)
 {
     FixturePdf::Extras handbook;
@@ -180,12 +283,14 @@ int main(int argc, char** argv)
     useHighDensityImages();
     QApplication app(argc, argv);
     installFontFallback();
-    FakeDialogs dialogs;
+    PictureDialogs dialogs(output);
 
     bool saved = true;
     {
         MainWindow window;
         window.show();
+        // The empty list with its hint.
+        saved &= save(&window, output, "merge-empty.png");
         fillMergeList(window, dialogs, files);
         saved &= save(&window, output, "merge.png");
         saved &= saveFocusPictures(window, output);
@@ -197,14 +302,29 @@ int main(int argc, char** argv)
 
         CDlgMerge dialog(&window);
         dialog.setMaxPage(12);
+        dialog.setFileName(QStringLiteral("Annual report 2026.pdf"));
         dialog.setEditPage(QStringLiteral("2-4"));
         PageViewSource report;
         report.path = files.filePath(QStringLiteral("Annual report 2026.pdf"));
         dialog.setPageSource(report);
         dialog.show();
-        saved &= save(&dialog, output, "page-selection.png");
+        saved &= saveWithTitle(&dialog, output, "page-selection.png");
         dialog.hide();
         saved &= savePageView(files, output);
+        saved &= saveCreateFolderQuestion(window, dialogs, home, output);
+
+        // The end messages: a merge with a locked file left out, then a split.
+        dialogs.pictureNextEndMessage(QStringLiteral("merge-done.png"));
+        window.btnMerge->click();
+        saved &= waitFor([&] { return dialogs.pictureDone() && window.btnMerge->isEnabled(); });
+        window.btnPDFSplitter->click();
+        dialogs.fileAnswers.enqueue({files.filePath("Annual report 2026.pdf")});
+        window.ui_split_page->btnPdfPathScan->click();
+        window.ui_split_page->spinBox->setValue(3);
+        dialogs.pictureNextEndMessage(QStringLiteral("split-done.png"));
+        window.btnSplit->click();
+        saved &= waitFor([&] { return dialogs.pictureDone() && window.btnSplit->isEnabled(); });
+        saved &= dialogs.saved();
 
         // From here on a stand-in tool answers slowly, so the jobs can be pictured running.
         MainWindow running;
