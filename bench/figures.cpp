@@ -23,7 +23,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLocale>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
@@ -766,24 +765,28 @@ QVector<Figure> bookmarkSplitFigures(const Setup& setup)
                         plan.parts.at(index).range().toStdString(), "--",
                         local(plan.outputPaths.at(index))});
 
-    auto program = [&] {
-        clearFolder(programOut);
-        JobOutcome outcome;
-        const Sample sample = timed([&] {
-            const BookmarkSplitJob job = bookmarkSplitJob(outline, 1, source, programOut);
-            BackgroundJobs::instance().start([tool, job, &outcome] {
-                JobReporter reporter;
-                QObject::connect(&reporter, &JobReporter::splitOutcome,
-                                 [&outcome](const JobOutcome& sent) { outcome = sent; });
-                runBookmarkSplit(job, tool, reporter);
+    // The program's side with a number of parts at a time (0: the machine's cores).
+    auto programWith = [&](int parallelParts) {
+        return [&, parallelParts] {
+            clearFolder(programOut);
+            JobOutcome outcome;
+            const Sample sample = timed([&] {
+                BookmarkSplitJob job = bookmarkSplitJob(outline, 1, source, programOut);
+                job.parallelParts = parallelParts;
+                BackgroundJobs::instance().start([tool, job, &outcome] {
+                    JobReporter reporter;
+                    QObject::connect(&reporter, &JobReporter::splitOutcome,
+                                     [&outcome](const JobOutcome& sent) { outcome = sent; });
+                    runBookmarkSplit(job, tool, reporter);
+                });
+                BackgroundJobs::instance().waitForAll();
             });
-            BackgroundJobs::instance().waitForAll();
-        });
-        if (!outcome.succeeded || outcome.outputFiles.size() != manualChapters ||
-            !outcome.bookmarkNote.isEmpty())
-            fail(QStringLiteral("the split at bookmarks failed: %1 %2")
-                     .arg(outcome.errorLine, outcome.bookmarkNote));
-        return sample;
+            if (!outcome.succeeded || outcome.outputFiles.size() != manualChapters ||
+                !outcome.bookmarkNote.isEmpty())
+                fail(QStringLiteral("the split at bookmarks failed: %1 %2")
+                         .arg(outcome.errorLine, outcome.bookmarkNote));
+            return sample;
+        };
     };
     auto baseline = [&] {
         clearFolder(baselineOut);
@@ -793,26 +796,40 @@ QVector<Figure> bookmarkSplitFigures(const Setup& setup)
         return sample;
     };
 
-    Figure figure;
-    figure.number = QStringLiteral("7");
-    figure.title = QStringLiteral("Split at bookmarks: a %1-page manual into its %2 chapters")
-                       .arg(manualPages)
-                       .arg(manualChapters);
-    figure.programSide = QStringLiteral(
-        "`runBookmarkSplit` on a worker thread, each chapter in two runs with its bookmarks");
-    figure.baselineSide =
+    Figure cores;
+    cores.number = QStringLiteral("7a");
+    cores.title = QStringLiteral("Split at bookmarks: a %1-page manual into its %2 chapters")
+                      .arg(manualPages)
+                      .arg(manualChapters);
+    cores.programSide =
+        QStringLiteral("`runBookmarkSplit` on a worker thread, each chapter with "
+                       "its bookmarks, as many runs at a time as the machine takes");
+    cores.baselineSide =
         QStringLiteral("%1 bare `qpdf --empty --pages <source> a-b -- <out>` runs, %2 at a time")
             .arg(manualChapters)
             .arg(bareRunsAtOnce);
-    figure.unit = QStringLiteral("ms");
-    figure.target = 1.3;
-    figure.note = QStringLiteral("%1 bookmarks; %2 parts at a time on the program's side (the "
-                                 "machine's cores); the outline read when the source is chosen "
-                                 "is not counted.")
-                      .arg(manualChapters * (1 + 4 * (1 + 2)))
-                      .arg(QThread::idealThreadCount());
-    interleave(rounds(setup, 5, 2), program, baseline, &figure.samples, WarmUp::No);
-    return {figure};
+    cores.unit = QStringLiteral("ms");
+    cores.target = 1.3;
+    cores.note = QStringLiteral("%1 bookmarks; %2 runs at a time on the program's side (one per "
+                                "core, fewer where memory is small); the outline read when the "
+                                "source is chosen is not counted.")
+                     .arg(manualChapters * (1 + 4 * (1 + 2)))
+                     .arg(partsWrittenAtOnce(0));
+    interleave(rounds(setup, 5, 2), programWith(0), baseline, &cores.samples, WarmUp::No);
+
+    // With more than two cores the program's side above writes more parts at once than the
+    // baseline; this one compares the tool work alone, as a machine of two cores sees it.
+    Figure pairs = cores;
+    pairs.number = QStringLiteral("7b");
+    pairs.title = QStringLiteral("Split at bookmarks: the same, %1 parts at a time on both sides")
+                      .arg(bareRunsAtOnce);
+    pairs.programSide =
+        QStringLiteral("`runBookmarkSplit` as in 7a, %1 parts at a time").arg(bareRunsAtOnce);
+    pairs.note = QStringLiteral("%1 runs at a time on both sides.").arg(bareRunsAtOnce);
+    pairs.samples = Comparison();
+    interleave(rounds(setup, 5, 2), programWith(bareRunsAtOnce), baseline, &pairs.samples,
+               WarmUp::No);
+    return {cores, pairs};
 }
 
 } // namespace bench

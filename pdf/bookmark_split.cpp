@@ -17,6 +17,8 @@
 #include <QMutex>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -67,13 +69,19 @@ void placeInPart(const QVector<outline::Bookmark>& bookmarks, int firstPage, int
     }
 }
 
-} // namespace
-
-QString BookmarkPart::range() const
+// The page-range text the tool is given: "5-9", or "5" for one page.
+QString pageRangeText(int firstPage, int lastPage)
 {
     if (firstPage == lastPage)
         return QString::number(firstPage);
     return QString::number(firstPage) + QLatin1Char('-') + QString::number(lastPage);
+}
+
+} // namespace
+
+QString BookmarkPart::range() const
+{
+    return pageRangeText(firstPage, lastPage);
 }
 
 BookmarkSplitPlan planBookmarkSplit(const QVector<outline::Bookmark>& bookmarks, int pageCount,
@@ -127,6 +135,30 @@ BookmarkSplitPlan planBookmarkSplit(const QVector<outline::Bookmark>& bookmarks,
     return plan;
 }
 
+QVector<BookmarkPartGroup> groupBookmarkParts(const QVector<BookmarkPart>& parts)
+{
+    QVector<BookmarkPartGroup> groups;
+    if (parts.isEmpty())
+        return groups;
+    int pages = 0;
+    for (const BookmarkPart& part : parts)
+        pages += part.pageCount();
+    const int groupCount = int(std::ceil(std::sqrt(double(parts.size()))));
+    const int groupPagesWanted = std::min(maxGroupPages, (pages + groupCount - 1) / groupCount);
+    int groupPages = 0;
+    for (int index = 0; index < parts.size(); ++index) {
+        const int partPages = parts.at(index).pageCount();
+        if (groups.isEmpty() || groupPages + partPages > groupPagesWanted) {
+            groups.append({index, index});
+            groupPages = partPages;
+        } else {
+            groups.last().lastPart = index;
+            groupPages += partPages;
+        }
+    }
+    return groups;
+}
+
 QString partTitle(const BookmarkPart& part)
 {
     if (part.isFrontMatter())
@@ -169,6 +201,30 @@ struct PartResult
     QString errorDetails;
 };
 
+// The pages of a group of parts in the tool's JSON form, read from the source once.
+struct GroupPages
+{
+    // The JSON form was written and read back: parts can be written from it.
+    bool ready = false;
+    // The source page that is the group's page 1.
+    int firstPage = 0;
+    QString name;
+    QString jsonPath;
+    outline::MergedFile document;
+};
+
+// The part's bookmarks pointed at the group's pages instead of its own.
+QVector<outline::PlannedEntry> shiftedEntries(const QVector<outline::PlannedEntry>& entries,
+                                              int pagesBefore)
+{
+    QVector<outline::PlannedEntry> shifted = entries;
+    for (outline::PlannedEntry& entry : shifted) {
+        entry.mergedPage += pagesBefore;
+        entry.kids = shiftedEntries(entry.kids, pagesBefore);
+    }
+    return shifted;
+}
+
 // Writes one part into the private folder, then moves it into place.
 class PartWriter
 {
@@ -178,17 +234,58 @@ public:
     {
     }
 
-    PartResult write(int index) const
+    // True when writing the group's parts from one read of the source costs less than
+    // writing each from the source: a part without bookmarks alone is one run from it.
+    bool needsGroupPages(const BookmarkPartGroup& group) const
+    {
+        return group.partCount() > 1 || !m_job.parts.at(group.firstPart).bookmarks.isEmpty();
+    }
+
+    // The group's pages into the tool's JSON form. Not ready when the run fails or the form
+    // cannot be read; its parts are then written from the source.
+    GroupPages readGroupPages(int groupIndex, const BookmarkPartGroup& group) const
+    {
+        GroupPages pages;
+        pages.firstPage = m_job.parts.at(group.firstPart).firstPage;
+        pages.name = QStringLiteral("group-%1").arg(groupIndex + 1);
+        pages.jsonPath = QDir(m_folder).filePath(pages.name + QStringLiteral(".json"));
+        const int lastPage = m_job.parts.at(group.lastPart).lastPage;
+        const QString range = pageRangeText(pages.firstPage, lastPage);
+        const QString streamPrefix =
+            QDir(m_folder).filePath(pages.name + QStringLiteral("-stream"));
+        const JobResult run = m_tool.jobRun(
+            mergeToJsonCommand(m_tool.toolPath(), m_tool.passwords(), {{m_job.sourcePath, range}},
+                               pages.jsonPath, streamPrefix),
+            pages.jsonPath);
+        QFile json(pages.jsonPath);
+        QString error;
+        pages.ready = run.succeeded && json.open(QIODevice::ReadOnly) &&
+                      outline::readMergedDocument(json, &pages.document, &error) &&
+                      pages.document.pageObjects.size() == lastPage - pages.firstPage + 1;
+        if (!pages.ready)
+            removeWorkFiles(pages.name);
+        return pages;
+    }
+
+    // The group's JSON form and its stream files are large: gone once its parts are written.
+    void dropGroupPages(const GroupPages& pages) const
+    {
+        if (!pages.name.isEmpty())
+            removeWorkFiles(pages.name);
+    }
+
+    PartResult write(int index, const GroupPages& pages, bool alone) const
     {
         const BookmarkPart& part = m_job.parts.at(index);
         const QString name = QStringLiteral("part-%1").arg(index + 1);
         const QString pdfPath = QDir(m_folder).filePath(name + QStringLiteral(".pdf"));
         PartResult result;
         JobResult run;
-        if (!part.bookmarks.isEmpty()) {
-            QString failure;
-            run = writeWithBookmarks(part, name, pdfPath, &failure);
-            result.bookmarksKept = run.succeeded;
+        if (pages.ready) {
+            run = writeFromGroup(part, pages, alone, name, pdfPath);
+            result.bookmarksKept = part.bookmarks.isEmpty() || run.succeeded;
+        } else if (!part.bookmarks.isEmpty()) {
+            result.bookmarksKept = false;
         }
         if (!run.succeeded) {
             QFile::remove(pdfPath);
@@ -215,46 +312,43 @@ public:
     }
 
 private:
-    // The part's pages into the tool's JSON form, then the PDF with the outline added.
-    JobResult writeWithBookmarks(const BookmarkPart& part, const QString& name,
-                                 const QString& pdfPath, QString* failure) const
+    // One run from the group's JSON form, its outline added first. A part alone in its
+    // group is all of the document: written whole, without the page selection.
+    JobResult writeFromGroup(const BookmarkPart& part, const GroupPages& pages, bool alone,
+                             const QString& name, const QString& pdfPath) const
     {
-        const QString jsonPath = QDir(m_folder).filePath(name + QStringLiteral(".json"));
-        const QString updatePath = QDir(m_folder).filePath(name + QStringLiteral("-outline.json"));
-        const QString streamPrefix = QDir(m_folder).filePath(name + QStringLiteral("-stream"));
-        const JobResult pages = m_tool.jobRun(
-            mergeToJsonCommand(m_tool.toolPath(), m_tool.passwords(),
-                               {{m_job.sourcePath, part.range()}}, jsonPath, streamPrefix),
-            jsonPath);
-        JobResult written = pages;
-        written.succeeded = false;
-        if (pages.succeeded && writeUpdate(part, jsonPath, updatePath, failure))
-            written = m_tool.jobRun(jsonToPdfCommand(m_tool.toolPath(), jsonPath, updatePath,
-                                                     m_job.pdfVersion, pdfPath),
-                                    pdfPath);
+        JobResult written;
+        QString updatePath;
+        if (!part.bookmarks.isEmpty()) {
+            updatePath = QDir(m_folder).filePath(name + QStringLiteral("-outline.json"));
+            if (!writeUpdate(shiftedEntries(part.bookmarks, part.firstPage - pages.firstPage),
+                             pages.document, updatePath)) {
+                removeWorkFiles(name);
+                return written;
+            }
+        }
+        const QString range = pageRangeText(part.firstPage - pages.firstPage + 1,
+                                            part.lastPage - pages.firstPage + 1);
+        written = m_tool.jobRun(alone ? jsonToPdfCommand(m_tool.toolPath(), pages.jsonPath,
+                                                         updatePath, m_job.pdfVersion, pdfPath)
+                                      : jsonPagesToPdfCommand(m_tool.toolPath(), pages.jsonPath,
+                                                              updatePath, m_job.pdfVersion, range,
+                                                              pdfPath),
+                                pdfPath);
         removeWorkFiles(name);
         return written;
     }
 
-    static bool writeUpdate(const BookmarkPart& part, const QString& jsonPath,
-                            const QString& updatePath, QString* failure)
+    static bool writeUpdate(const QVector<outline::PlannedEntry>& bookmarks,
+                            const outline::MergedFile& document, const QString& updatePath)
     {
-        QFile json(jsonPath);
-        if (!json.open(QIODevice::ReadOnly)) {
-            *failure = json.errorString();
-            return false;
-        }
-        outline::MergedFile document;
-        if (!outline::readMergedDocument(json, &document, failure) ||
-            document.pageObjects.size() != part.pageCount())
-            return false;
-        const QByteArray update = outline::outlineUpdate(part.bookmarks, document, failure);
+        QString failure;
+        const QByteArray update = outline::outlineUpdate(bookmarks, document, &failure);
         QFile file(updatePath);
         return !update.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
                file.write(update) == update.size() && file.flush();
     }
 
-    // The JSON form and its stream files are large: gone as soon as the part is written.
     void removeWorkFiles(const QString& name) const
     {
         QDir folder(m_folder);
@@ -333,21 +427,44 @@ std::vector<PartResult> writeParts(const BookmarkSplitJob& job, const PdfTool& t
                              "SplitJob", "the split's temporary folder cannot be made in %1: %2")
                              .arg(QDir::toNativeSeparators(outputFolder), work.errorString()));
     const PartWriter writer(job, tool, work.path());
+    const QVector<BookmarkPartGroup> groups = groupBookmarkParts(job.parts);
+    std::vector<GroupPages> groupPages(size_t(groups.size()));
+    std::vector<int> partsLeft(size_t(groups.size()));
     std::vector<PartResult> results(size_t(job.parts.size()));
     QMutex progressLock;
     int done = 0;
-    // A pool of its own: its size bounds the parts written at once, and the wait is for
-    // these parts only.
+    // A pool of its own: its size bounds the runs made at once, and the wait is for this
+    // job's runs only. A group's parts go before the groups not yet read, so that parts are
+    // done from the start and each group's files are gone soon.
     QThreadPool pool;
     pool.setMaxThreadCount(partsWrittenAtOnce(job.parallelParts));
-    for (int index = 0; index < job.parts.size(); ++index) {
-        pool.start([&, index] {
-            results[size_t(index)] = writer.write(index);
+    const int partPriority = 1;
+    auto writePart = [&](int groupIndex, int index) {
+        const BookmarkPartGroup& group = groups.at(groupIndex);
+        results[size_t(index)] =
+            writer.write(index, groupPages[size_t(groupIndex)], group.partCount() == 1);
+        bool groupDone = false;
+        {
             // Sent under the lock, so the values rise; the last part's 100 is the job's
             // end and goes out after the outcome.
             QMutexLocker locker(&progressLock);
+            groupDone = --partsLeft[size_t(groupIndex)] == 0;
             if (++done < job.parts.size())
                 emit reporter.splitThread(percent(done, job.parts.size()));
+        }
+        if (groupDone)
+            writer.dropGroupPages(groupPages[size_t(groupIndex)]);
+    };
+    for (int groupIndex = 0; groupIndex < groups.size(); ++groupIndex) {
+        const BookmarkPartGroup& group = groups.at(groupIndex);
+        partsLeft[size_t(groupIndex)] = group.partCount();
+        pool.start([&, groupIndex, group] {
+            if (writer.needsGroupPages(group))
+                groupPages[size_t(groupIndex)] = writer.readGroupPages(groupIndex, group);
+            // The pool waits for these too: they are queued before this task ends.
+            for (int index = group.firstPart; index <= group.lastPart; ++index)
+                pool.start([&writePart, groupIndex, index] { writePart(groupIndex, index); },
+                           partPriority);
         });
     }
     pool.waitForDone();

@@ -83,12 +83,34 @@ int partsWrittenAtOnce(int asked, const QueryBudget& budget = QueryBudget::machi
 BookmarkSplitJob bookmarkSplitJob(const SplitOutline& outline, int level, const QString& sourcePath,
                                   const QString& outputFolder);
 
+// A run of neighbouring parts, by their positions in the job, whose pages the tool reads from
+// the source once for all of them.
+struct BookmarkPartGroup
+{
+    int firstPart = 0;
+    int lastPart = 0;
+
+    int partCount() const { return lastPart - firstPart + 1; }
+};
+
+// Each read of a long source costs the tool far more than the pages it takes, and a part
+// written from a group's pages costs it in proportion to the group's pages: about the square
+// root of the part count of groups, of about even pages, balances the two. A group never
+// holds more than maxGroupPages pages unless it is one part. Every part is in one group, in
+// order.
+constexpr int maxGroupPages = 400;
+QVector<BookmarkPartGroup> groupBookmarkParts(const QVector<BookmarkPart>& parts);
+
 // The worker body. Each part is written in a private folder inside the output folder and
-// moved to its output name once complete: a part with bookmarks in two runs (its pages
-// into the tool's JSON form, then the PDF with its outline added), one without in one
-// run; when the bookmarks cannot be added the part is still written, without them. At
-// most parallelParts parts are written at once. Reports like threadSplit: first
-// signalBtnIsEnable(false), splitThread as parts are done, then splitOutcome (the files
-// written in part order, those not written with their reasons, and in bookmarkNote
-// the bookmarks that started no part or could not be kept), last splitThread(100).
+// moved to its output name once complete. The pages of each group of parts are read from
+// the source once, into the tool's JSON form; then each part of several is written from
+// there in one run that adds its outline, and a group of one part is written from its JSON
+// form as PDF with its outline (two runs in all). A part without bookmarks alone in its group
+// is written in one run from the source. When the bookmarks cannot be added the part is still
+// written, from the source, without them. At most partsWrittenAtOnce(parallelParts) runs are
+// made at once. Reports like
+// threadSplit: first signalBtnIsEnable(false), splitThread as parts are done, then
+// splitOutcome (the files written in part order, those not written with their reasons,
+// and in bookmarkNote the bookmarks that started no part or could not be kept), last
+// splitThread(100).
 void runBookmarkSplit(const BookmarkSplitJob& job, const PdfTool& tool, JobReporter& reporter);

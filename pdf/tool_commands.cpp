@@ -231,17 +231,38 @@ ToolCommand mergeToJsonCommand(const QString& program, const FilePasswords& pass
     return toolCommand(arguments);
 }
 
-ToolCommand jsonToPdfCommand(const QString& program, const QString& jsonFile,
-                             const QString& updateFile, const QString& minVersion,
-                             const QString& outfile)
+namespace {
+
+QStringList jsonInputArguments(const QString& program, const QString& jsonFile,
+                               const QString& updateFile, const QString& minVersion)
 {
     QStringList arguments{program, QStringLiteral("--json-input"), jsonFile};
     if (!updateFile.isEmpty())
         arguments << QStringLiteral("--update-from-json=") + updateFile;
     if (!minVersion.isEmpty())
         arguments << QStringLiteral("--min-version=") + minVersion;
-    arguments << outfile;
-    return toolCommand(plainArguments(arguments));
+    return arguments;
+}
+
+} // namespace
+
+ToolCommand jsonToPdfCommand(const QString& program, const QString& jsonFile,
+                             const QString& updateFile, const QString& minVersion,
+                             const QString& outfile)
+{
+    return toolCommand(
+        plainArguments(jsonInputArguments(program, jsonFile, updateFile, minVersion) << outfile));
+}
+
+ToolCommand jsonPagesToPdfCommand(const QString& program, const QString& jsonFile,
+                                  const QString& updateFile, const QString& minVersion,
+                                  const QString& range, const QString& outfile)
+{
+    // "." is the document the run reads: its own page objects stay, so the update's
+    // bookmarks still lead to them.
+    return toolCommand(plainArguments(jsonInputArguments(program, jsonFile, updateFile, minVersion)
+                                      << QStringLiteral("--pages") << QStringLiteral(".") << range
+                                      << QStringLiteral("--") << outfile));
 }
 
 ToolCommand splitPagesCommand(const QString& program, const FilePasswords& passwords,

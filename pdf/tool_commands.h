@@ -161,6 +161,16 @@ ToolCommand jsonToPdfCommand(const QString& program, const QString& jsonFile,
                              const QString& updateFile, const QString& minVersion,
                              const QString& outfile);
 
+// The pages of the document in JSONFILE that a range names (its own page numbers) as a new
+// file, the document changed first by the JSON update in UPDATEFILE unless updateFile is
+// empty, so that the update can point at those pages' objects; declaring at least VERSION
+// unless minVersion is empty. Nothing of the document but what these pages need is written:
+//   qpdf --json-input JSONFILE [--update-from-json=UPDATEFILE] [--min-version=VERSION]
+//        --pages . RANGE -- OUTFILE
+ToolCommand jsonPagesToPdfCommand(const QString& program, const QString& jsonFile,
+                                  const QString& updateFile, const QString& minVersion,
+                                  const QString& range, const QString& outfile);
+
 // A file for every N pages of a file, named after splitPagesOutputPattern() in the run's
 // working directory. The source is named by its absolute path: the run starts in another
 // folder, where a relative path would be looked for.

@@ -1,7 +1,8 @@
 // The split at bookmarks: the planning of its parts from an outline (levels, bookmarks at
 // the same page, front matter, bookmarks without a page, nested levels), the file names
-// made from titles, the outline read from a source, and the job with the real tool on a
-// typeset-like file: every part's pages, name and bookmarks.
+// made from titles, the outline read from a source, the grouping of parts that share one read
+// of the source, and the job with the real tool on a typeset-like file: every part's pages,
+// name, bookmarks and page labels.
 #include "pdf/bookmark_split.h"
 #include "pdf/job_reporter.h"
 #include "pdf/part_names.h"
@@ -50,6 +51,30 @@ QStringList describeParts(const QVector<BookmarkPart>& parts)
                      QLatin1Char(' ') + QString::number(part.firstPage) + QLatin1Char('-') +
                      QString::number(part.lastPage) + QStringLiteral(": ") +
                      describeEntries(part.bookmarks);
+    return lines;
+}
+
+// The tool's page labels of a file, as JSON text.
+QByteArray pageLabelsOf(const QString& path)
+{
+    QByteArray answer;
+    if (!FixturePdf::runRealTool({"--json=2", "--json-key=pagelabels", path}, &answer))
+        return {};
+    return QJsonDocument(QJsonDocument::fromJson(answer)
+                             .object()
+                             .value(QStringLiteral("pagelabels"))
+                             .toArray())
+        .toJson(QJsonDocument::Compact);
+}
+
+// "2" for a group of the second part alone, "3-4" for the third and fourth.
+QStringList describeGroups(const QVector<BookmarkPartGroup>& groups)
+{
+    QStringList lines;
+    for (const BookmarkPartGroup& group : groups)
+        lines << (group.partCount() == 1
+                      ? QString::number(group.firstPart + 1)
+                      : QStringLiteral("%1-%2").arg(group.firstPart + 1).arg(group.lastPart + 1));
     return lines;
 }
 
@@ -126,7 +151,11 @@ private slots:
     void damagedOutlineIsRefused();
     void lockedSourceReadsWithItsPassword();
     void everyPartHasItsPagesNameAndBookmarks();
+    void partsWithoutTheirBookmarksAreStillWritten_data();
     void partsWithoutTheirBookmarksAreStillWritten();
+    void partGroups_data();
+    void partGroups();
+    void groupedPartsKeepTheirPagesBookmarksAndLabels();
     void partsNotWrittenAreEachNamed();
 
 private:
@@ -474,14 +503,22 @@ void SplitBookmarksTest::everyPartHasItsPagesNameAndBookmarks()
              QStringList{});
 }
 
-// When the run that adds the outline fails, each part is still written, with its pages,
-// and the note names the files without bookmarks.
+void SplitBookmarksTest::partsWithoutTheirBookmarksAreStillWritten_data()
+{
+    QTest::addColumn<QString>("failingRun");
+    QTest::newRow("the run that adds the outline") << QStringLiteral("--json-input");
+    QTest::newRow("the read of a group's pages") << QStringLiteral("--json-output");
+}
+
+// When the run that adds the outline fails, or the read of the pages it needs, each part is
+// still written, with its pages, and the note names the files without bookmarks.
 void SplitBookmarksTest::partsWithoutTheirBookmarksAreStillWritten()
 {
+    QFETCH(QString, failingRun);
     QTemporaryDir out;
     QVERIFY(out.isValid());
     FakeToolControl fake(out.path());
-    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-input")});
+    fake.passOnExcept(FixturePdf::realToolPath(), {failingRun});
     fake.setStderr("qpdf: cannot write\n");
     fake.setExitStatus(2);
     const QString folder = out.filePath(QStringLiteral("parts"));
@@ -501,6 +538,133 @@ void SplitBookmarksTest::partsWithoutTheirBookmarksAreStillWritten()
     QCOMPARE(FixturePdf::readPageMarkers(reports.outcome.outputFiles.at(1)),
              FixturePdf::markers("M", 3, 7));
     QCOMPARE(FixturePdf::readOutline(reports.outcome.outputFiles.at(1)), QStringList{});
+}
+
+// Neighbouring parts share one read of the source: about the square root of the part count
+// of groups, of about even pages and at most maxGroupPages pages unless one part is longer.
+void SplitBookmarksTest::partGroups_data()
+{
+    QTest::addColumn<QVector<int>>("partPages");
+    QTest::addColumn<QStringList>("groups");
+
+    QVector<int> chapters(30, 53);
+    QTest::newRow("no parts") << QVector<int>{} << QStringList{};
+    QTest::newRow("one part") << QVector<int>{500} << QStringList{"1"};
+    QTest::newRow("two parts") << QVector<int>{10, 10} << QStringList{"1", "2"};
+    QTest::newRow("front matter and chapters")
+        << QVector<int>{2, 5, 3, 2} << QStringList{"1", "2", "3-4"};
+    QTest::newRow("a manual's 30 chapters")
+        << chapters << QStringList{"1-5", "6-10", "11-15", "16-20", "21-25", "26-30"};
+    QTest::newRow("groups of 400 pages at most")
+        << QVector<int>(16, 150)
+        << QStringList{"1-2", "3-4", "5-6", "7-8", "9-10", "11-12", "13-14", "15-16"};
+    QTest::newRow("a part longer than a group")
+        << QVector<int>{50, 900, 50, 50} << QStringList{"1", "2", "3-4"};
+}
+
+void SplitBookmarksTest::partGroups()
+{
+    QFETCH(QVector<int>, partPages);
+    QFETCH(QStringList, groups);
+    QVector<BookmarkPart> parts;
+    int page = 1;
+    for (int pages : partPages) {
+        BookmarkPart part;
+        part.title = QStringLiteral("part");
+        part.firstPage = page;
+        part.lastPage = page + pages - 1;
+        page += pages;
+        parts << part;
+    }
+    int next = 0;
+    for (const BookmarkPartGroup& group : groupBookmarkParts(parts)) {
+        // Every part in one group, in order.
+        QCOMPARE(group.firstPart, next);
+        QVERIFY(group.lastPart >= group.firstPart);
+        next = group.lastPart + 1;
+        if (group.partCount() > 1)
+            QVERIFY(parts.at(group.lastPart).lastPage - parts.at(group.firstPart).firstPage <
+                    maxGroupPages);
+    }
+    QCOMPARE(next, parts.size());
+    QCOMPARE(describeGroups(groupBookmarkParts(parts)), groups);
+}
+
+// The manual's parts with page labels: the front matter alone (written from the source), the
+// first chapter alone in its group, the second chapter and the appendix from one read of the
+// source. Each part has its pages, bookmarks and the labels the tool gives the same pages
+// when it takes them from the source alone.
+void SplitBookmarksTest::groupedPartsKeepTheirPagesBookmarksAndLabels()
+{
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    FixturePdf::Extras typeset;
+    typeset.outline = manualOutline;
+    typeset.textBytesPerPage = 1000;
+    typeset.embeddedFonts = 1;
+    typeset.objectStreams = true;
+    typeset.pageLabels = "<< /Nums [0 << /S /r >> 2 << /S /D >> 9 << /S /A /P (App-) >>] >>";
+    const QString source = out.filePath(QStringLiteral("labelled.pdf"));
+    QVERIFY(FixturePdf::writeMarkedPdf(source, 12, QStringLiteral("L"), typeset));
+    const QString folder = out.filePath(QStringLiteral("parts"));
+    QVERIFY(QDir().mkpath(folder));
+    // Every run goes to the real tool; the fake only logs them.
+    FakeToolControl fake(out.path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-such-argument")});
+
+    const PdfTool tool(FakeToolControl::path());
+    const SplitOutline read = readSplitOutline(tool, source);
+    QVERIFY2(read.readable, qPrintable(read.failure));
+    const int queries = fake.loggedRuns().size();
+    BookmarkSplitJob job = bookmarkSplitJob(read, 1, source, folder);
+    QCOMPARE(describeGroups(groupBookmarkParts(job.parts)), (QStringList{"1", "2", "3-4"}));
+    job.parallelParts = 2;
+    const SplitReports reports = runSplit(job, tool);
+    QVERIFY2(reports.outcome.succeeded, qPrintable(reports.outcome.errorLine));
+    QCOMPARE(reports.outcome.bookmarkNote,
+             QStringLiteral("These bookmarks lead to no page and start no file: Project site"));
+
+    // The source is read three times: the front matter, then once for each group.
+    const QList<QStringList> runs = fake.loggedRuns().mid(queries);
+    int sourceReads = 0;
+    int fromJson = 0;
+    QStringList groupRanges;
+    for (const QStringList& run : runs) {
+        sourceReads += run.contains(source) ? 1 : 0;
+        fromJson += run.contains(QStringLiteral("--json-input")) ? 1 : 0;
+        // The grouped parts take their pages by the group's page numbers.
+        const int pages = run.indexOf(QStringLiteral("--pages"));
+        if (run.contains(QStringLiteral("--json-input")) && pages > 0 && pages + 3 < run.size()) {
+            QCOMPARE(run.at(pages + 1), QStringLiteral("."));
+            QCOMPARE(run.at(pages + 3), QStringLiteral("--"));
+            groupRanges << run.at(pages + 2);
+        }
+    }
+    QCOMPARE(sourceReads, 3);
+    QCOMPARE(fromJson, 3);
+    groupRanges.sort();
+    QCOMPARE(groupRanges, (QStringList{"1-3", "4-5"}));
+
+    const QStringList ranges{"1-2", "3-7", "8-10", "11-12"};
+    const QVector<QStringList> outlines{
+        {},
+        {"Chapter 1: Start @1", "  1.1 Basics @2", "    Deep @3", "  1.2 More @4"},
+        {"Chapter 2 / Notes? @1 closed", "  2.1 Same page @1", "  2.2 Later @2"},
+        {QString::fromUtf8("Anhang Ü @1")}};
+    QCOMPARE(reports.outcome.outputFiles.size(), 4);
+    for (int part = 0; part < 4; ++part) {
+        const QString file = reports.outcome.outputFiles.at(part);
+        const QStringList bounds = ranges.at(part).split(QLatin1Char('-'));
+        QCOMPARE(FixturePdf::readPageMarkers(file),
+                 FixturePdf::markers("L", bounds.first().toInt(), bounds.last().toInt()));
+        QCOMPARE(FixturePdf::readOutline(file), outlines.at(part));
+        const QString plain = out.filePath(QStringLiteral("plain-%1.pdf").arg(part + 1));
+        QVERIFY(
+            FixturePdf::runRealTool({"--empty", "--pages", source, ranges.at(part), "--", plain}));
+        const QByteArray labels = pageLabelsOf(file);
+        QVERIFY2(labels.contains("/S"), labels.constData());
+        QCOMPARE(labels, pageLabelsOf(plain));
+    }
 }
 
 // An output folder gone before the job starts: no part is written, and every one is named
