@@ -160,8 +160,7 @@ void JobProgressTest::mergeProgressMovesOnlyForwardAndEndsWithTheFile()
     m_fake->setOutput(QByteArray(20000, 'm'));
     m_fake->setWriteStepMs(30);
     makeWindow();
-    QPointer<QProgressDialog> dialog =
-        startMerge(twoFiles());
+    QPointer<QProgressDialog> dialog = startMerge(twoFiles());
     QVERIFY(dialog);
     QVERIFY(m_atStart.visible);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Merge"));
@@ -251,8 +250,7 @@ void JobProgressTest::cancelAtEachStageOfAMergeLeavesNothing()
         m_fake->setSleepMs(endlessMs);
     }
     makeWindow();
-    QPointer<QProgressDialog> dialog =
-        startMerge(twoFiles());
+    QPointer<QProgressDialog> dialog = startMerge(twoFiles());
     QVERIFY(dialog);
     if (!QTest::qWaitFor([&] { return dialog->labelText().startsWith(label); }, 15000))
         for (const QStringList& run : m_fake->loggedRuns())
@@ -368,8 +366,7 @@ void JobProgressTest::closingDuringAMergeAsksFirst()
     m_fake->setOutput(QByteArray(20000, 'm'));
     m_fake->setWriteStepMs(endlessMs / 10);
     makeWindow();
-    QPointer<QProgressDialog> dialog =
-        startMerge(twoFiles());
+    QPointer<QProgressDialog> dialog = startMerge(twoFiles());
     QVERIFY(dialog);
     QVERIFY(QTest::qWaitFor([&] { return dialog->labelText().startsWith("Writing"); }, waitMs));
 
