@@ -24,6 +24,8 @@ using Target = FixturePdf::Bookmark::Target;
 namespace {
 
 const int jobTimeoutMs = 120000;
+// How long a killed run may take to be seen gone.
+const int killWaitMs = 30000;
 
 // Eight pages: a title page, two chapters (the first with a section), a web link.
 const QVector<FixturePdf::Bookmark> bookOutline{
@@ -50,6 +52,7 @@ private slots:
     void previewListsThePartsBeforeAnythingIsWritten_data();
     void previewListsThePartsBeforeAnythingIsWritten();
     void cancelKeepsThePartsFinishedBefore();
+    void slowBookmarkReadIsKilledByANewSourceAndByClosing();
 
 private:
     void makeWindow(const QString& toolPath);
@@ -309,6 +312,40 @@ void SplitBookmarksWindowTest::cancelKeepsThePartsFinishedBefore()
              QStringList{QStringLiteral("book_1_Front matter.pdf")});
     QCOMPARE(FixturePdf::readPageMarkers(QDir(out).filePath("book_1_Front matter.pdf")),
              FixturePdf::markers(QStringLiteral("B"), 1, 1));
+}
+
+void SplitBookmarksWindowTest::slowBookmarkReadIsKilledByANewSourceAndByClosing()
+{
+    // The runs after the first source's page-count query run for longer than the test
+    // waits for their end: only killing them ends them in time.
+    FakeToolControl fake(m_dir->path());
+    fake.setStdout("8\n");
+    fake.watchRunsAtOnce();
+    for (int run = 2; run <= 4; ++run)
+        fake.setSleepMs(2 * killWaitMs, run);
+    makeWindow(FakeToolControl::path());
+    const QString first = writeSource(QStringLiteral("first.pdf"), {});
+    m_dialogs->fileAnswers.enqueue({first});
+    m_window->slotBtnPdfPathScan();
+    QVERIFY(m_window->splitFlow()->isReadingOutline());
+    QTRY_COMPARE_WITH_TIMEOUT(fake.runsMarked(), 2, jobTimeoutMs);
+
+    // Another source: the first one's read is killed; the second's page-count query (run
+    // 3) comes back only once it is killed too, so it is let go first.
+    fake.setSleepMs(0, 3);
+    const QString second = writeSource(QStringLiteral("second.pdf"), {});
+    m_dialogs->fileAnswers.enqueue({second});
+    m_window->slotBtnPdfPathScan();
+    QCOMPARE(page()->leditPdfPath->text(), second);
+    QTRY_COMPARE_WITH_TIMEOUT(fake.runsKilled(), 1, killWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(fake.runsMarked(), 4, jobTimeoutMs);
+    QVERIFY(m_window->splitFlow()->isReadingOutline());
+
+    // Closing the window kills the second read rather than waiting for it.
+    m_window.reset();
+    QCOMPARE(fake.runsKilled(), 2);
+    QCOMPARE(fake.runsStillGoing(), 0);
+    QVERIFY(m_dialogs->messages.isEmpty());
 }
 
 QTEST_MAIN(SplitBookmarksWindowTest)
