@@ -572,6 +572,7 @@ int runWithoutWindow(int argc, char** argv)
     // Before the application object, which the set-up's attribute must precede. Its
     // diagnostic goes among the messages, not among the names of the files written.
     info::platformSetUp(stderr);
+    setToolDiagnosticStream(stderr);
     QCoreApplication application(argc, argv);
     return runScriptCommand(line, PdfTool());
 }

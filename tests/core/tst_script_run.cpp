@@ -41,7 +41,8 @@ private slots:
     void helpAndVersion();
     void signalStopsTheJobAndLeavesNothingBegun_data();
     void signalStopsTheJobAndLeavesNothingBegun();
-    void missingToolIsToldOnStandardError();
+    void diagnosticsGoToStandardError_data();
+    void diagnosticsGoToStandardError();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -50,6 +51,9 @@ private:
     void startProgram(QProcess& process, const QStringList& arguments,
                       const QString& toolFolder) const;
     static Run ended(QProcess& process);
+    // A folder of this test's own that holds the stand-in tool under the name "qpdf", for
+    // a search path.
+    QString standInFolder() const;
 
     QTemporaryDir m_dir;
     QString m_work;
@@ -371,9 +375,8 @@ void ScriptRunTest::signalStopsTheJobAndLeavesNothingBegun()
     QFETCH(QString, message);
     QFETCH(QStringList, kept);
 
-    const QString toolFolder = path(QStringLiteral("stand-in-") + QTest::currentDataTag());
-    QVERIFY(QDir().mkpath(toolFolder));
-    QVERIFY(QFile::link(FakeToolControl::path(), QDir(toolFolder).filePath("qpdf")));
+    const QString toolFolder = standInFolder();
+    QVERIFY(!toolFolder.isEmpty());
     const QString fakeFolder = path(QStringLiteral("fake-") + QTest::currentDataTag());
     QVERIFY(QDir().mkpath(fakeFolder));
     FakeToolControl fake(fakeFolder);
@@ -423,21 +426,55 @@ void ScriptRunTest::signalStopsTheJobAndLeavesNothingBegun()
              kept);
 }
 
-// Without the tool, the set-up's diagnostic goes to standard error with the message of the
-// command; standard output, which a script reads for the files written, stays empty.
-void ScriptRunTest::missingToolIsToldOnStandardError()
+QString ScriptRunTest::standInFolder() const
 {
-    const QString noTool = path(QStringLiteral("no-tool"));
-    QVERIFY(QDir().mkpath(noTool));
+    const QString folder = path(QStringLiteral("stand-in-") + QTest::currentDataTag());
+    if (!QDir().mkpath(folder) ||
+        !QFile::link(FakeToolControl::path(), QDir(folder).filePath("qpdf")))
+        return QString();
+    return folder;
+}
+
+void ScriptRunTest::diagnosticsGoToStandardError_data()
+{
+    QTest::addColumn<bool>("toolFound");
+    QTest::addColumn<QString>("diagnostic");
+    QTest::addColumn<int>("exitStatus");
+    // The set-up finds no tool on the search path.
+    QTest::newRow("missing tool") << false << "Failed to init dll or executable " << 3;
+    // The tool answers the page-count query with bytes that are no text.
+    QTest::newRow("undecodable answer")
+        << true << "Subprocess: read output line failed the first output line is not valid UTF-8"
+        << 2;
+}
+
+// The diagnostic lines go to standard error with the command's own message; standard
+// output, which a script reads for the files written, stays empty, and nothing is written.
+void ScriptRunTest::diagnosticsGoToStandardError()
+{
+    QFETCH(bool, toolFound);
+    QFETCH(QString, diagnostic);
+    QFETCH(int, exitStatus);
+
+    QString searchPath = path(QStringLiteral("no-tool"));
+    QVERIFY(QDir().mkpath(searchPath));
+    const QString fakeFolder = path(QStringLiteral("fake-") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(fakeFolder));
+    FakeToolControl fake(fakeFolder);
+    if (toolFound) {
+        searchPath = standInFolder();
+        QVERIFY(!searchPath.isEmpty());
+        fake.setStdout("\xff\xfe\n");
+    }
     QProcess process;
     startProgram(process, {"merge", "-o", QDir(m_work).filePath("merged.pdf"), "a.pdf", "b.pdf"},
-                 noTool);
+                 searchPath);
     const Run result = ended(process);
 
     QCOMPARE(result.out, QString());
-    QVERIFY2(result.error.startsWith(QStringLiteral("Failed to init dll or executable ")),
-             qPrintable(result.error));
-    QCOMPARE(result.exitStatus, 3);
+    QVERIFY2(result.error.contains(diagnostic), qPrintable(result.error));
+    QVERIFY2(result.error.contains("quirevane: "), qPrintable(result.error));
+    QCOMPARE(result.exitStatus, exitStatus);
     QCOMPARE(QDir(m_work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
 }
