@@ -231,8 +231,10 @@ private:
                          .arg(given.range));
                 return ExitInputFault;
             }
+            // The count goes with the source: the bookmark step reads the range with it.
             *sources << MergeSource{given.path,
-                                    given.range.isEmpty() ? wholeFileRange() : given.range};
+                                    given.range.isEmpty() ? wholeFileRange() : given.range,
+                                    pageCount};
         }
         return ExitSuccess;
     }

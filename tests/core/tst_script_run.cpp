@@ -28,6 +28,7 @@ private slots:
     void merge_data();
     void merge();
     void existingMergeOutputNeedsForce();
+    void mergeKeepsBookmarksBesideLaterPages();
     void split_data();
     void split();
     void existingSplitOutputsNeedForce();
@@ -167,6 +168,24 @@ void ScriptRunTest::merge()
     QCOMPARE(FixturePdf::readPageMarkers(output), pages);
     QCOMPARE(result.out, output + "\n");
     QVERIFY2(!result.error.contains(secret), "a password was shown");
+}
+
+void ScriptRunTest::mergeKeepsBookmarksBesideLaterPages()
+{
+    // A file without bookmarks that gives only pages numbered beyond the merged file's
+    // length: its range is read with its own page count, which the command knows.
+    FixturePdf::Extras extras;
+    extras.outline = {{"Opening", 2, FixturePdf::Bookmark::Target::DestArray, true, {}}};
+    const QString book = QDir(m_work).filePath("book.pdf");
+    QVERIFY(FixturePdf::writeMarkedPdf(book, 2, "K", extras));
+    const QString output = QDir(m_work).filePath("merged.pdf");
+    const Run result = run({"merge", "-o", output, book, "b.pdf:4-5"});
+    QVERIFY2(result.exitStatus == 0, qPrintable(result.error));
+    QCOMPARE(result.error, QString());
+    QCOMPARE(FixturePdf::readPageMarkers(output),
+             FixturePdf::markers("K", 1, 2) + FixturePdf::markers("B", 4, 5));
+    QCOMPARE(FixturePdf::readOutline(output),
+             (QStringList{"book @1 closed", "  Opening @2", "b @3"}));
 }
 
 void ScriptRunTest::existingMergeOutputNeedsForce()
