@@ -182,7 +182,10 @@ private:
             return ExitInputFault;
         }
         if (!check.isReadable()) {
-            fail(Words::tr("%1 cannot be used: %2").arg(shown(path), unreadableReason(path)));
+            // What is wrong in plain words first, as the window says it; the tool's own
+            // words after them for whoever needs them.
+            fail(Words::tr("%1 cannot be used: it is damaged or is not a PDF file (%2).")
+                     .arg(shown(path), unreadableReason(path)));
             return ExitInputFault;
         }
         *pageCount = check.pageCount();

@@ -33,6 +33,8 @@ private slots:
     void split();
     void existingSplitOutputsNeedForce();
     void splitAtBookmarks();
+    void unreadableInputIsToldInPlainWords_data();
+    void unreadableInputIsToldInPlainWords();
     void usageErrorShowsTheUsage();
     void helpAndVersion();
 
@@ -315,6 +317,34 @@ void ScriptRunTest::splitAtBookmarks()
     const Run noBookmarks = run({"split", "--bookmarks", "1", "-o", folder, "b.pdf"});
     QCOMPARE(noBookmarks.exitStatus, 2);
     QVERIFY2(noBookmarks.error.contains("b.pdf"), qPrintable(noBookmarks.error));
+}
+
+void ScriptRunTest::unreadableInputIsToldInPlainWords_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    const QString cut = path("cut.pdf");
+    QVERIFY(BadFiles::writeBytes(cut, QByteArray("%PDF-1.7\n1 0 obj\n<< /Type /Catalog")));
+    QVERIFY(BadFiles::writeBytes(path("nothing.pdf"), ""));
+    QVERIFY(BadFiles::writeBytes(path("note.pdf"), "just a note\n"));
+    QTest::newRow("merge, cut short") << QStringList{"merge", "-o", "out.pdf", "a.pdf", cut}
+                                      << "cut.pdf";
+    QTest::newRow("merge, empty") << QStringList{"merge", "-o", "out.pdf", "nothing.pdf"}
+                                  << "nothing.pdf";
+    QTest::newRow("split, not a PDF")
+        << QStringList{"split", "--every", "1", "-o", "parts", "note.pdf"} << "note.pdf";
+}
+
+void ScriptRunTest::unreadableInputIsToldInPlainWords()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    const Run result = run(arguments);
+    QCOMPARE(result.exitStatus, 2);
+    // What is wrong in words a user knows, the tool's own words only after them.
+    QVERIFY2(result.error.contains(file + " cannot be used: it is damaged or is not a PDF file ("),
+             qPrintable(result.error));
+    QVERIFY(!QFileInfo::exists(path("out.pdf")));
 }
 
 void ScriptRunTest::usageErrorShowsTheUsage()
