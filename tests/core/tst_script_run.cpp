@@ -33,6 +33,7 @@ private slots:
     void split();
     void existingSplitOutputsNeedForce();
     void splitAtBookmarks();
+    void bookmarksBesideAFormlessWidget();
     void unreadableInputIsToldInPlainWords_data();
     void unreadableInputIsToldInPlainWords();
     void usageErrorShowsTheUsage();
@@ -345,6 +346,39 @@ void ScriptRunTest::unreadableInputIsToldInPlainWords()
     QVERIFY2(result.error.contains(file + " cannot be used: it is damaged or is not a PDF file ("),
              qPrintable(result.error));
     QVERIFY(!QFileInfo::exists(path("out.pdf")));
+}
+
+// Typeset documents can carry a button on a page without a form in the catalog; the tool
+// then fails on the form part of the outline query, though the bookmarks read well.
+void ScriptRunTest::bookmarksBesideAFormlessWidget()
+{
+    const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>";
+    const QByteArray pageWithButton =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [7 0 R] >>";
+    const QString book = QDir(m_work).filePath("book.pdf");
+    QVERIFY(BadFiles::writeBytes(
+        book, FixturePdf::pdfOfObjects(
+                  "1.5", {"<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R >>",
+                          "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", pageWithButton, page,
+                          "<< /Type /Outlines /First 6 0 R /Last 8 0 R /Count 2 >>",
+                          "<< /Title (Opening) /Parent 5 0 R /Next 8 0 R /Dest [3 0 R /Fit] >>",
+                          "<< /Type /Annot /Subtype /Widget /FT /Btn /T (Logo) "
+                          "/Rect [10 10 50 50] >>",
+                          "<< /Title (Closing) /Parent 5 0 R /Prev 6 0 R /Dest [4 0 R /Fit] >>"})));
+
+    const QString output = QDir(m_work).filePath("merged.pdf");
+    const Run merged = run({"merge", "-o", output, book, "a.pdf:1"});
+    QVERIFY2(merged.exitStatus == 0, qPrintable(merged.error));
+    QCOMPARE(merged.error, QString());
+    QCOMPARE(FixturePdf::readOutline(output),
+             (QStringList{"book @1 closed", "  Opening @1", "  Closing @2", "a @3"}));
+
+    const Run split = run({"split", "--bookmarks", "1", "-o", QDir(m_work).filePath("parts"), book});
+    QVERIFY2(split.exitStatus == 0, qPrintable(split.error));
+    const QStringList written = split.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(written.size(), 2);
+    QVERIFY2(written[0].contains("Opening"), qPrintable(written[0]));
+    QVERIFY2(written[1].contains("Closing"), qPrintable(written[1]));
 }
 
 void ScriptRunTest::usageErrorShowsTheUsage()
