@@ -2,6 +2,7 @@
 
 #include "pdf/common.h"
 #include "pdf/job_folders.h"
+#include "pdf/job_stop.h"
 #include "pdf/merge_plan.h"
 #include "pdf/outline.h"
 #include "pdf/outline_queries.h"
@@ -42,7 +43,8 @@ public:
     SourceQueries(const PdfTool& tool, const MergeList& sources, const BookmarkLimits& limits)
         : m_tool(tool), m_sources(sources), m_limits(limits),
           m_parallel(limits.parallelRuns > 0 ? limits.parallelRuns
-                                             : QueryBudget::machine().parallelQueries())
+                                             : QueryBudget::machine().parallelQueries()),
+          m_stop(tool.stop())
     {
         for (const MergeSource& source : sources)
             if (!m_paths.contains(source.path))
@@ -64,7 +66,7 @@ public:
     // their threads.
     void stop()
     {
-        m_stop = true;
+        m_stop.stop();
         joinThreads();
     }
 
@@ -160,7 +162,8 @@ private:
     // Takes the next source that nobody queries yet, until none is left.
     void queryNext()
     {
-        for (size_t index = m_next++; index < m_answers.size() && !m_stop; index = m_next++)
+        for (size_t index = m_next++; index < m_answers.size() && !m_stop.isStopped();
+             index = m_next++)
             ask(m_paths.at(int(index)), &m_answers[index]);
     }
 
@@ -178,7 +181,7 @@ private:
             read.pageCount = checked;
         // Without its outline a source still takes its place; where its range runs to
         // its last page, that page's number is needed all the same.
-        if (read.pageCount < 0 && !m_stop && rangeNeedsCount(path))
+        if (read.pageCount < 0 && !m_stop.isStopped() && rangeNeedsCount(path))
             read.pageCount = queryPageCount(m_tool, path, queryLimits());
         answer->pdfVersion = sourcePdfVersion(m_tool, path, queryLimits());
     }
@@ -229,7 +232,9 @@ private:
     // these queries only.
     QThreadPool m_pool;
     std::atomic<size_t> m_next{0};
-    std::atomic<bool> m_stop{false};
+    // Ends the queries when the merge no longer needs them; set with the job's own switch,
+    // which the adapter carries.
+    JobStop m_stop;
     // Written by the query threads, one element each: a std::vector never shares its data.
     std::vector<SourceAnswer> m_answers;
 };
@@ -353,27 +358,52 @@ bool formsNeedDecoding(const SourceQueries& queries, bool documentRead,
     return !documentRead || merged.rootValue.contains(QStringLiteral("/AcroForm"));
 }
 
+// The tool's percentages as the writing stage's progress.
+WriteProgress writingProgress(const MergeProgress& progress)
+{
+    if (!progress)
+        return {};
+    return [progress](int percent) { progress(MergeStage::Writing, percent); };
+}
+
 // The merge as it is made without bookmarks, when the way with them failed for a reason
 // that is not the sources'. The attempt's files are gone by then: on a nearly full disk the
 // plain merge needs the room they took. Its part file goes into the same private folder.
 BookmarkedMerge plainMerge(const PdfTool& tool, const MergeList& sources, const QString& outfile,
-                           const JobFolder& work, const QString& failure)
+                           const JobFolder& work, const QString& failure,
+                           const MergeProgress& progress)
 {
     BookmarkedMerge merge;
-    merge.result = mergeIntoPlace(tool, sources, outfile, work.path());
+    merge.result = mergeIntoPlace(tool, sources, outfile, work.path(), writingProgress(progress));
     merge.bookmarks.failure = failure;
     return merge;
+}
+
+// A stopped job makes no further run: no second attempt, no plain merge after it.
+BookmarkedMerge stoppedMerge(JobResult result)
+{
+    if (!result.stopped)
+        result = PdfTool::stoppedJob();
+    result.succeeded = false;
+    return {result, {}};
 }
 
 } // namespace
 
 BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sources,
-                                      const QString& outfile, const BookmarkLimits& limits)
+                                      const QString& outfile, const BookmarkLimits& limits,
+                                      const MergeProgress& progress)
 {
+    const auto tell = [&progress](MergeStage stage) {
+        if (progress)
+            progress(stage, -1);
+    };
+    tell(MergeStage::Reading);
     SourceQueries queries(tool, sources, limits);
     queries.start();
     // Private to this user, on the output's file system, removed with everything in it
-    // when the job ends; a killed run's is removed by a later one.
+    // when the job ends (also when it was stopped: on the job's thread, never the
+    // window's); a killed run's is removed by a later one.
     const JobFolder work(QFileInfo(outfile).absolutePath(), JobFolderKind::Merge);
     if (!work.isValid()) {
         queries.stop();
@@ -381,6 +411,10 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     }
     MergeAttempt attempt(work.path());
     JobResult mergeRun = mergeToJson(tool, sources, attempt, StreamDecoding::None);
+    if (tool.isStopped()) {
+        queries.stop();
+        return stoppedMerge(mergeRun);
+    }
     if (!mergeRun.succeeded) {
         queries.stop();
         // A source the tool cannot merge fails the merge; the run says which one.
@@ -388,10 +422,11 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
             return {mergeRun, {}};
         attempt.clear();
         return plainMerge(tool, sources, outfile, work,
-                          QStringLiteral("the merge run failed: ") + mergeRun.firstError);
+                          QStringLiteral("the merge run failed: ") + mergeRun.firstError, progress);
     }
 
     // The merged document is read while the last source queries run.
+    tell(MergeStage::Bookmarks);
     outline::MergedFile merged;
     QString failure;
     bool documentRead = readMergedDocument(attempt.jsonPath(), &merged, &failure);
@@ -399,17 +434,21 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
         // No run can write the document from this text: the plain merge at once.
         queries.stop();
         attempt.clear();
-        return plainMerge(tool, sources, outfile, work, failure);
+        return plainMerge(tool, sources, outfile, work, failure, progress);
     }
     queries.finish();
+    if (tool.isStopped())
+        return stoppedMerge(JobResult());
     if (formsNeedDecoding(queries, documentRead, merged)) {
         mergeRun = mergeToJson(tool, sources, attempt, StreamDecoding::Generalized);
+        if (tool.isStopped())
+            return stoppedMerge(mergeRun);
         documentRead =
             mergeRun.succeeded && readMergedDocument(attempt.jsonPath(), &merged, &failure);
         if (!documentRead) {
             attempt.clear();
             return plainMerge(tool, sources, outfile, work,
-                              mergeRun.succeeded ? failure : mergeRun.firstError);
+                              mergeRun.succeeded ? failure : mergeRun.firstError, progress);
         }
     }
 
@@ -428,19 +467,21 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
                 return jsonToPdfCommand(tool.toolPath(), attempt.jsonPath(), update, version,
                                         partPath);
             },
-            outfile, work.path());
+            outfile, work.path(), writingProgress(progress));
     };
     if (outlineReady) {
         merge.result = writePdf(attempt.updatePath());
         merge.bookmarks.kept = merge.result.succeeded;
         if (merge.result.succeeded)
             return merge;
+        if (tool.isStopped())
+            return stoppedMerge(merge.result);
         failure = merge.result.firstError;
         // The tool could not read the merged document's text: a run without the outline
         // would fail on it the same way.
         if (failure.contains(attempt.jsonPath())) {
             attempt.clear();
-            return plainMerge(tool, sources, outfile, work, failure);
+            return plainMerge(tool, sources, outfile, work, failure, progress);
         }
     }
     // The same document without the outline.
@@ -448,8 +489,10 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     merge.result = writePdf(QString());
     if (merge.result.succeeded)
         return merge;
+    if (tool.isStopped())
+        return stoppedMerge(merge.result);
     attempt.clear();
-    return plainMerge(tool, sources, outfile, work, failure);
+    return plainMerge(tool, sources, outfile, work, failure, progress);
 }
 
 QString bookmarkDetails(const BookmarkOutcome& outcome)

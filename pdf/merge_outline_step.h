@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The merge job that keeps bookmarks: the merged file gets an outline, one closed
 // top-level entry per source file holding that file's own bookmarks (planned by
@@ -47,6 +48,15 @@ struct BookmarkedMerge
     BookmarkOutcome bookmarks;
 };
 
+// Where a merge is, for its progress: reading the sources (the merge run, which prints
+// nothing), preparing the bookmarks (the outline queries' last answers and the outline),
+// writing the merged file (with the tool's percentages).
+enum class MergeStage { Reading, Bookmarks, Writing };
+// Called on the job's thread: each stage as it begins (percent -1), and in the writing
+// stage each percentage the tool prints. A run made again after a failure starts its
+// percentages again.
+using MergeProgress = std::function<void(MergeStage stage, int percent)>;
+
 // A merge job's runs. The sources' bookmark queries start at once, beside the merge run.
 // The merge run writes the merged document in the tool's JSON form into a private folder
 // beside outfile (pdf/job_folders.h; made again with decoded stream data when two merged
@@ -58,8 +68,12 @@ struct BookmarkedMerge
 // running queries at once. The merged file is never lost to the bookmarks, and a failed merge
 // is never told as a success. Without a private folder the merge fails with the reason. The
 // private folder goes on every path.
+// When the adapter's stop switch is set (PdfTool::setStop), the running runs end at once,
+// no run starts after them, and the merge ends as stopped (JobResult::stopped) with no
+// file written, its part file and private folder removed on this thread.
 BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sources,
-                                      const QString& outfile, const BookmarkLimits& limits = {});
+                                      const QString& outfile, const BookmarkLimits& limits = {},
+                                      const MergeProgress& progress = {});
 
 // The line the completion message adds, or an empty text when every bookmark was kept.
 QString bookmarkNote(const BookmarkOutcome& outcome);

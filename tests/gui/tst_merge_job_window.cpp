@@ -94,7 +94,7 @@ private slots:
     void mergesChosenPagesInListOrder();
     void fileProtectedSinceItWasAddedIsLeftOut();
     void busyStateWhileTheJobRuns();
-    void okClosesTheProgressOnlyAndTheMergeCompletes();
+    void progressEndsOnlyWithTheFileInPlace();
     void failedMergeIsReportedAsFailure();
     void folderGoneBeforeTheJobIsToldInTheSystemsWords();
     void existingFilesOfThatSecondAreNotOverwritten();
@@ -125,6 +125,9 @@ private:
     QStringList outputFiles() const;
     void waitForMessage();
     void verifyIdle();
+    // Checks that the one message shown tells a failed merge, in two lines, and gives its
+    // second line: the reason.
+    void verifyFailureMessage(QString* reason);
     // The first line of the end message of a merge that wrote name into the output folder.
     QString mergedLine(const QString& filesAndPages, const QString& name) const;
     // Checks the message at the end of a merge that wrote one file, the first one shown,
@@ -230,6 +233,19 @@ QString MergeJobWindowTest::verifyMergeDoneMessage()
 // The working controls are usable again, with their enabled faces; Delete, Up and Down
 // where the selection gives them something to do (the list's own tests go through every
 // case).
+void MergeJobWindowTest::verifyFailureMessage(QString* reason)
+{
+    QCOMPARE(dialogs->messages.size(), 1);
+    const FakeDialogs::Message& message = dialogs->messages[0];
+    QCOMPARE(message.kind, QStringLiteral("warning"));
+    QCOMPARE(message.title, QStringLiteral("Warning"));
+    const QStringList lines = message.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
+    QVERIFY2(!message.text.contains(QStringLiteral("Merged")), qPrintable(message.text));
+    *reason = lines[1];
+}
+
 void MergeJobWindowTest::verifyIdle()
 {
     QTRY_VERIFY_WITH_TIMEOUT(window->btnMerge->isEnabled(), jobTimeoutMs);
@@ -386,7 +402,10 @@ void MergeJobWindowTest::busyStateWhileTheJobRuns()
         scanFace = window->btnScan->styleSheet();
         progress = window->dlgMergeProgress;
         QVERIFY(progress);
-        QCOMPARE(progress->value(), 50);
+        // Reading the files prints nothing: the bar is busy, without values.
+        QCOMPARE(progress->labelText(), QStringLiteral("Reading 1 file\u2026"));
+        QCOMPARE(progress->minimum(), 0);
+        QCOMPARE(progress->maximum(), 0);
     });
     for (const Skin& skin : workingSkins)
         QCOMPARE(faces.value(skin.button), qMakePair(false, skin.disabled));
@@ -397,15 +416,12 @@ void MergeJobWindowTest::busyStateWhileTheJobRuns()
     QCOMPARE(progress->parentWidget(), window.get());
     QVERIFY(!progress->isModal());
     QCOMPARE(progress->windowTitle(), QStringLiteral("Merge"));
-    QCOMPARE(progress->labelText(), QString());
-    QCOMPARE(progress->minimum(), 0);
-    QCOMPARE(progress->maximum(), 100);
     const auto* bar = progress->findChild<QProgressBar*>();
     QVERIFY(bar);
     QCOMPARE(bar->styleSheet(), progressBarStyle);
-    const auto* ok = progress->findChild<QPushButton*>();
-    QVERIFY(ok);
-    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    const auto* cancel = progress->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
 
     waitForMessage();
     // At 100 the dialog resets and closes.
@@ -418,25 +434,39 @@ void MergeJobWindowTest::busyStateWhileTheJobRuns()
     QCOMPARE(window->btnScan->styleSheet(), scanSkin);
 }
 
-void MergeJobWindowTest::okClosesTheProgressOnlyAndTheMergeCompletes()
+// With the real tool: the bar follows the tool's percentages while it writes, never moves
+// back, and reaches its end only once the merged file stands under its name.
+void MergeJobWindowTest::progressEndsOnlyWithTheFileInPlace()
 {
     makeWindow();
-    add({fixture(QStringLiteral("A"), 2)});
+    add({fixture(QStringLiteral("A"), 40), fixture(QStringLiteral("B"), 30)});
+    QVector<QPair<int, bool>> values;
     QPointer<QProgressDialog> progress;
-    bool closedByOk = false;
     merge([&] {
-        // Pressed while the tool runs.
         progress = window->dlgMergeProgress;
-        QVERIFY(progress && progress->isVisible());
-        progress->findChild<QPushButton*>()->click();
-        closedByOk = !progress->isVisible();
+        QVERIFY(progress);
+        connect(progress->findChild<QProgressBar*>(), &QProgressBar::valueChanged, this,
+                [&](int value) {
+                    values.append({value, outputFiles().size() == 1});
+                });
     });
     QVERIFY(progress);
-    QVERIFY(closedByOk);
-
     const QString file = verifyMergeDoneMessage();
     QVERIFY(!file.isEmpty());
-    QCOMPARE(dialogs->messages[0].text, mergedLine(QStringLiteral("1 file (2 pages)"), file));
+    QCOMPARE(outputFiles().size(), 1);
+    int highest = 0;
+    bool ended = false;
+    for (const auto& value : values) {
+        // The dialog resets itself to its start once it has shown its end.
+        if (ended)
+            break;
+        QVERIFY2(value.first >= highest, qPrintable(QString::number(value.first)));
+        highest = value.first;
+        ended = value.first == 100;
+        if (ended)
+            QVERIFY(value.second);
+    }
+    QVERIFY(ended);
     QVERIFY(!progress->isVisible());
     verifyIdle();
 }
@@ -460,20 +490,16 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
     merge();
     waitForMessage();
 
-    QCOMPARE(dialogs->messages.size(), 1);
+    QString reason;
+    verifyFailureMessage(&reason);
+    if (QTest::currentTestFailed())
+        return;
     const FakeDialogs::Message& message = dialogs->messages[0];
-    QCOMPARE(message.kind, QStringLiteral("warning"));
-    QCOMPARE(message.title, QStringLiteral("Warning"));
-    const QStringList lines = message.text.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
-    QVERIFY2(!message.text.contains(QStringLiteral("Merged")), qPrintable(message.text));
     // The tool's own reason names the output it could not write.
-    QVERIFY2(lines[1].contains(outputFolder()), qPrintable(message.text));
-    QVERIFY2(lines[1].contains(QStringLiteral("No space left on device")),
-             qPrintable(message.text));
+    QVERIFY2(reason.contains(outputFolder()), qPrintable(message.text));
+    QVERIFY2(reason.contains(QStringLiteral("No space left on device")), qPrintable(message.text));
     // The tool's whole report stays at hand under the box's details.
-    QVERIFY2(message.details.contains(lines[1]), qPrintable(message.details));
+    QVERIFY2(message.details.contains(reason), qPrintable(message.details));
     QCOMPARE(message.actions, QStringList());
     QVERIFY(!window->dlgMergeProgress->isVisible());
     // Nothing is left of the failed write, not even a part file.
@@ -502,18 +528,15 @@ void MergeJobWindowTest::folderGoneBeforeTheJobIsToldInTheSystemsWords()
     QVERIFY(waitForFileChecks(*window));
     waitForMessage();
 
-    QCOMPARE(dialogs->messages.size(), 1);
+    QString reason;
+    verifyFailureMessage(&reason);
+    if (QTest::currentTestFailed())
+        return;
     const FakeDialogs::Message& message = dialogs->messages[0];
-    QCOMPARE(message.kind, QStringLiteral("warning"));
-    QCOMPARE(message.title, QStringLiteral("Warning"));
-    const QStringList lines = message.text.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
-    QVERIFY2(!message.text.contains(QStringLiteral("Merged")), qPrintable(message.text));
     // The job's private folder cannot be made there, so the tool does not run: the reason
     // names the folder in the system's words, and there are no details from the tool.
-    QVERIFY2(lines[1].contains(outputFolder()), qPrintable(message.text));
-    QVERIFY2(lines[1].contains(QStringLiteral("No such file or directory")),
+    QVERIFY2(reason.contains(outputFolder()), qPrintable(message.text));
+    QVERIFY2(reason.contains(QStringLiteral("No such file or directory")),
              qPrintable(message.text));
     QVERIFY2(message.details.isEmpty(), qPrintable(message.details));
     QCOMPARE(message.actions, QStringList());
