@@ -235,9 +235,8 @@ private:
                 return ExitInputFault;
             }
             // The count goes with the source: the bookmark step reads the range with it.
-            *sources << MergeSource{given.path,
-                                    given.range.isEmpty() ? wholeFileRange() : given.range,
-                                    pageCount};
+            *sources << MergeSource{
+                given.path, given.range.isEmpty() ? wholeFileRange() : given.range, pageCount};
         }
         return ExitSuccess;
     }

@@ -328,8 +328,8 @@ void ScriptRunTest::unreadableInputIsToldInPlainWords_data()
     QVERIFY(BadFiles::writeBytes(cut, QByteArray("%PDF-1.7\n1 0 obj\n<< /Type /Catalog")));
     QVERIFY(BadFiles::writeBytes(path("nothing.pdf"), ""));
     QVERIFY(BadFiles::writeBytes(path("note.pdf"), "just a note\n"));
-    QTest::newRow("merge, cut short") << QStringList{"merge", "-o", "out.pdf", "a.pdf", cut}
-                                      << "cut.pdf";
+    QTest::newRow("merge, cut short")
+        << QStringList{"merge", "-o", "out.pdf", "a.pdf", cut} << "cut.pdf";
     QTest::newRow("merge, empty") << QStringList{"merge", "-o", "out.pdf", "nothing.pdf"}
                                   << "nothing.pdf";
     QTest::newRow("split, not a PDF")
@@ -373,7 +373,8 @@ void ScriptRunTest::bookmarksBesideAFormlessWidget()
     QCOMPARE(FixturePdf::readOutline(output),
              (QStringList{"book @1 closed", "  Opening @1", "  Closing @2", "a @3"}));
 
-    const Run split = run({"split", "--bookmarks", "1", "-o", QDir(m_work).filePath("parts"), book});
+    const Run split =
+        run({"split", "--bookmarks", "1", "-o", QDir(m_work).filePath("parts"), book});
     QVERIFY2(split.exitStatus == 0, qPrintable(split.error));
     const QStringList written = split.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(written.size(), 2);

@@ -329,7 +329,7 @@ void KeyboardTest::tabOrderFollowsThePage_data()
     // Left to right along the bookmarks row: the level, then the button beside it.
     QTest::newRow("split page, source with bookmarks")
         << false << 0 << -1 << true
-        << tabs + QStringList{"leditPdfPath", "btnPdfPathScan", "radioButton",  "spinBox",
+        << tabs + QStringList{"leditPdfPath", "btnPdfPathScan", "radioButton", "spinBox",
                               "leditPages",   "spinBoxLevel",   "btnShowPages"} +
                bar + QStringList{"btnSplit"} + corner;
 }
