@@ -34,6 +34,7 @@ private slots:
     void existingSplitOutputsNeedForce();
     void splitAtBookmarks();
     void bookmarksBesideAFormlessWidget();
+    void namesThatStartWithADash();
     void unreadableInputIsToldInPlainWords_data();
     void unreadableInputIsToldInPlainWords();
     void usageErrorShowsTheUsage();
@@ -318,6 +319,23 @@ void ScriptRunTest::splitAtBookmarks()
     const Run noBookmarks = run({"split", "--bookmarks", "1", "-o", folder, "b.pdf"});
     QCOMPARE(noBookmarks.exitStatus, 2);
     QVERIFY2(noBookmarks.error.contains("b.pdf"), qPrintable(noBookmarks.error));
+}
+
+// Named after "--", such files are files to the program; the tool must not read their names
+// as options either.
+void ScriptRunTest::namesThatStartWithADash()
+{
+    QVERIFY(FixturePdf::writeMarkedPdf(path("-dash.pdf"), 2, "H"));
+    const Run merged = run({"merge", "-o", "-merged.pdf", "--", "-dash.pdf:2", "a.pdf:1"});
+    QVERIFY2(merged.exitStatus == 0, qPrintable(merged.error));
+    QCOMPARE(FixturePdf::readPageMarkers(path("-merged.pdf")),
+             (QStringList{FixturePdf::marker("H", 2), FixturePdf::marker("A", 1)}));
+
+    QVERIFY(QDir(m_dir.path()).mkpath("-parts"));
+    const Run split = run({"split", "--every", "1", "-o", "-parts", "--", "-dash.pdf"});
+    QVERIFY2(split.exitStatus == 0, qPrintable(split.error));
+    QCOMPARE(FixturePdf::readPageMarkers(path("-parts/-dash_2.pdf")),
+             QStringList{FixturePdf::marker("H", 2)});
 }
 
 void ScriptRunTest::unreadableInputIsToldInPlainWords_data()
