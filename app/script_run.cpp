@@ -49,6 +49,22 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+// The tool reads an argument that starts with "-" as one of its options, even a file's name
+// given after "--"; "./" before such a name leaves the same file.
+QString notAnOption(const QString& path)
+{
+    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
+}
+
+CommandLine withNamesNoOption(CommandLine line)
+{
+    line.output = notAnOption(line.output);
+    line.input = notAnOption(line.input);
+    for (MergeSource& source : line.sources)
+        source.path = notAnOption(source.path);
+    return line;
+}
+
 // Reads one line from the terminal on standard input with its echo switched off, so the
 // password is not shown. False when standard input is not a terminal.
 bool askOnTerminal(const QString& prompt, QString* answer)
@@ -138,7 +154,8 @@ public:
 class ScriptRun
 {
 public:
-    ScriptRun(const CommandLine& line, const PdfTool& tool) : m_line(line), m_tool(tool)
+    ScriptRun(const CommandLine& line, const PdfTool& tool)
+        : m_line(withNamesNoOption(line)), m_tool(tool)
     {
         m_tool.setStop(m_stop);
     }
@@ -172,12 +189,11 @@ private:
     // Says how far a stopped job got: the files a split had finished stay in its folder.
     int stopped(int done, int total, const QString& folder) const
     {
-        const QString text =
-            done == 0 ? Words::tr("Stopped: nothing was written.")
-                      : Words::tr("Stopped after %1 of %2 files; they are in %3.")
-                            .arg(done)
-                            .arg(total)
-                            .arg(shown(folder));
+        const QString text = done == 0 ? Words::tr("Stopped: nothing was written.")
+                                       : Words::tr("Stopped after %1 of %2 files; they are in %3.")
+                                             .arg(done)
+                                             .arg(total)
+                                             .arg(shown(folder));
         write(stderr, QStringLiteral("quirevane: ") + text + QLatin1Char('\n'));
         return StopSignals::exitStatus();
     }
@@ -275,7 +291,10 @@ private:
             return ExitInputFault;
         }
         if (!check.isReadable()) {
-            fail(Words::tr("%1 cannot be used: %2").arg(shown(path), unreadableReason(path)));
+            // What is wrong in plain words first, as the window says it; the tool's own
+            // words after them for whoever needs them.
+            fail(Words::tr("%1 cannot be used: it is damaged or is not a PDF file (%2).")
+                     .arg(shown(path), unreadableReason(path)));
             return ExitInputFault;
         }
         *pageCount = check.pageCount();
@@ -324,8 +343,9 @@ private:
                          .arg(given.range));
                 return ExitInputFault;
             }
-            *sources << MergeSource{given.path,
-                                    given.range.isEmpty() ? wholeFileRange() : given.range};
+            // The count goes with the source: the bookmark step reads the range with it.
+            *sources << MergeSource{
+                given.path, given.range.isEmpty() ? wholeFileRange() : given.range, pageCount};
         }
         return ExitSuccess;
     }
@@ -524,7 +544,7 @@ private:
         return ExitOutputFault;
     }
 
-    const CommandLine& m_line;
+    const CommandLine m_line;
     // Set by SIGINT or SIGTERM; the adapter obeys it.
     const std::shared_ptr<JobStop> m_stop = std::make_shared<JobStop>();
     // A copy: it keeps the passwords of the files unlocked in this run.

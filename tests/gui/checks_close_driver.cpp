@@ -23,10 +23,10 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <cstdio>
+#include <mutex>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -91,7 +91,8 @@ int main(int argc, char** argv)
     bool released = false;
     std::thread releaser([&] {
         std::unique_lock<std::mutex> lock(releaseMutex);
-        releaseNow.wait_for(lock, std::chrono::milliseconds(releaseAfterMs), [&] { return released; });
+        releaseNow.wait_for(lock, std::chrono::milliseconds(releaseAfterMs),
+                            [&] { return released; });
         tool.releaseRuns();
     });
     if (mode == QLatin1String("add")) {

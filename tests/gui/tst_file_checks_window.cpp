@@ -292,8 +292,8 @@ void FileChecksWindowTest::cancelHalfWayKeepsTheRowsDoneAndStartsNoMoreRuns()
     auto* cancel = dialog->findChild<QPushButton*>();
     QVERIFY(cancel);
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
-    QVERIFY(QTest::qWaitFor([&] { return dialog->value() == 2 && m_fake->runsMarked() > 2; },
-                            30000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return dialog->value() == 2 && m_fake->runsMarked() > 2; }, 30000));
     QTest::mouseClick(cancel, Qt::LeftButton);
     // The slow queries were killed: the window is idle well before any of them could end.
     QVERIFY(waitForFileChecks(*m_window, 30000));

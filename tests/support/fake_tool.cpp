@@ -39,9 +39,9 @@
 //                          Works for runs that overlap, unlike the per-run overrides.
 //   FAKE_QPDF_RUNNING_DIR  Folder in which each run keeps a file "run-<pid>" while it
 //                          runs, held or not (a run handed to the real tool keeps none);
-//                          a killed run leaves it behind. At its start it appends to "<folder>/counts" one line with
-//                          the number of such files (itself included): how many runs were
-//                          going on at once.
+//                          a killed run leaves it behind. At its start it appends to
+//                          "<folder>/counts" one line with the number of such files (itself
+//                          included): how many runs were going on at once.
 //   FAKE_QPDF_OUTPUT_FILE  File whose bytes are copied to the output path, the last
 //                          argument, after the sleep. An empty file gives an empty
 //                          output. When unset, no output file is written.
@@ -585,9 +585,8 @@ int main(int argc, char** argv)
     const Controls controls(runNumber);
     // A held run is going on as much as a sleeping one: it is marked first. A run handed
     // to the real tool is not the fake's to mark (it could not take its mark away).
-    const RunningMark running(passesOn(controls, argc, argv)
-                                  ? nullptr
-                                  : controls.get("FAKE_QPDF_RUNNING_DIR"));
+    const RunningMark running(
+        passesOn(controls, argc, argv) ? nullptr : controls.get("FAKE_QPDF_RUNNING_DIR"));
     holdWhilePresent(controls.get("FAKE_QPDF_HOLD_WHILE"));
     failWithoutRoom(controls, argc, argv);
     passOnUnlessChosen(controls, argc, argv);
