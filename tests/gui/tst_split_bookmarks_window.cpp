@@ -316,35 +316,41 @@ void SplitBookmarksWindowTest::cancelKeepsThePartsFinishedBefore()
 
 void SplitBookmarksWindowTest::slowBookmarkReadIsKilledByANewSourceAndByClosing()
 {
-    // The runs after the first source's page-count query run for longer than the test
-    // waits for their end: only killing them ends them in time.
+    // Each source's bookmark read runs for as long as the test waits for anything, but
+    // less than a query may take: it ends in time only when it is killed, and a read that
+    // ends by itself takes its mark away.
     FakeToolControl fake(m_dir->path());
     fake.setStdout("8\n");
     fake.watchRunsAtOnce();
-    for (int run = 2; run <= 4; ++run)
-        fake.setSleepMs(2 * killWaitMs, run);
+    const int firstRead = 2;
+    const int secondRead = 4;
+    fake.setSleepMs(killWaitMs, firstRead);
+    fake.setSleepMs(killWaitMs, secondRead);
     makeWindow(FakeToolControl::path());
     const QString first = writeSource(QStringLiteral("first.pdf"), {});
     m_dialogs->fileAnswers.enqueue({first});
     m_window->slotBtnPdfPathScan();
     QVERIFY(m_window->splitFlow()->isReadingOutline());
-    QTRY_COMPARE_WITH_TIMEOUT(fake.runsMarked(), 2, jobTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(fake.runsMarked(), firstRead, killWaitMs);
 
-    // Another source: the first one's read is killed; the second's page-count query (run
-    // 3) comes back only once it is killed too, so it is let go first.
-    fake.setSleepMs(0, 3);
+    // Another source: the first one's read is killed at once, and the second one's starts
+    // (its page-count query comes in between).
     const QString second = writeSource(QStringLiteral("second.pdf"), {});
     m_dialogs->fileAnswers.enqueue({second});
     m_window->slotBtnPdfPathScan();
     QCOMPARE(page()->leditPdfPath->text(), second);
-    QTRY_COMPARE_WITH_TIMEOUT(fake.runsKilled(), 1, killWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(fake.runsMarked(), 4, jobTimeoutMs);
     QVERIFY(m_window->splitFlow()->isReadingOutline());
+    // The marks are those of the killed read and of the running one.
+    QTRY_VERIFY_WITH_TIMEOUT(fake.runsMarked() == secondRead && fake.runsStillGoing() == 1 &&
+                                 fake.runsKilled() == 2,
+                             killWaitMs);
+    QCOMPARE(fake.loggedRuns().value(secondRead - 1).value(2),
+             QStringLiteral("--json-key=outlines"));
 
     // Closing the window kills the second read rather than waiting for it.
     m_window.reset();
-    QCOMPARE(fake.runsKilled(), 2);
     QCOMPARE(fake.runsStillGoing(), 0);
+    QCOMPARE(fake.runsKilled(), 2);
     QVERIFY(m_dialogs->messages.isEmpty());
 }
 

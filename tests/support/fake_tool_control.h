@@ -58,7 +58,8 @@ public:
     // The most runs that were going on at once so far (0 before watchRunsAtOnce).
     int mostRunsAtOnce() const;
     // Runs the fake answered itself that were killed before they ended (after
-    // watchRunsAtOnce): they could not take their marks away.
+    // watchRunsAtOnce): they could not take their marks away. Runs still going have their
+    // marks too and count here as well (see runsStillGoing).
     int runsKilled() const;
     // Runs the fake answered itself that had put their marks down (after watchRunsAtOnce).
     int runsMarked() const;
