@@ -1,6 +1,7 @@
 #include "pdf/outline.h"
 
 #include "pdf/document_json.h"
+#include "pdf/object_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -108,6 +109,15 @@ public:
     const QByteArray& members() const { return m_members; }
 
     void add(int object, const QJsonObject& value) { addMember("obj:" + reference(object), value); }
+    // A member whose value is JSON text already.
+    void addRawMember(const QString& key, const QByteArray& valueJson)
+    {
+        if (!m_members.isEmpty())
+            m_members += ',';
+        m_members += QJsonDocument(QJsonObject{{key, 0}}).toJson(QJsonDocument::Compact).mid(1);
+        m_members.chop(2);
+        m_members += "{\"value\":" + valueJson + '}';
+    }
     void addMember(const QString& key, const QJsonObject& value)
     {
         // Written member by member: one large QJsonObject would grow in quadratic time.
@@ -592,6 +602,53 @@ bool readMergedDocument(QIODevice& json, MergedFile* merged, QString* error)
     return reader.complete(error);
 }
 
+bool readMergedListing(const QByteArray& trailerAndPages, MergedFile* merged, QString* error)
+{
+    *merged = MergedFile();
+    const int lineEnd = trailerAndPages.indexOf('\n');
+    const QByteArray trailerText = trailerAndPages.left(lineEnd);
+    const QByteArray trailerJson = object_text::toJson(trailerText, error);
+    const QJsonObject trailer = QJsonDocument::fromJson(trailerJson).object();
+    const QString root = trailer.value(QStringLiteral("/Root")).toString();
+    const int size = trailer.value(QStringLiteral("/Size")).toInt(0);
+    if (!root.endsWith(QLatin1String(" R")) || size < 2) {
+        *error = QStringLiteral("the merged file's trailer names no catalog");
+        return false;
+    }
+    merged->rootObject = root;
+    merged->maxObjectId = size - 1;
+    static const QRegularExpression pageLine(QStringLiteral("^page (\\d+): (\\d+ \\d+ R)$"));
+    for (const QByteArray& line : trailerAndPages.mid(lineEnd + 1).split('\n')) {
+        const QRegularExpressionMatch match = pageLine.match(QString::fromLatin1(line));
+        if (!match.hasMatch())
+            continue;
+        if (match.captured(1).toInt() != merged->pageObjects.size() + 1) {
+            *error = QStringLiteral("the merged file's page list is out of order");
+            return false;
+        }
+        merged->pageObjects << match.captured(2);
+    }
+    if (lineEnd < 0 || merged->pageObjects.isEmpty()) {
+        *error = QStringLiteral("the merged file's pages could not be read");
+        return false;
+    }
+    return true;
+}
+
+bool readMergedCatalog(const QByteArray& catalogText, MergedFile* merged, QString* error)
+{
+    // An outline the merged file had would give way to the new one.
+    merged->rootJson = object_text::toJson(catalogText, error, {"/Outlines"});
+    if (!merged->rootJson.startsWith('{')) {
+        if (!merged->rootJson.isEmpty())
+            *error = QStringLiteral("the merged file's catalog is not a dictionary");
+        merged->rootJson.clear();
+        return false;
+    }
+    merged->hasRootValue = true;
+    return true;
+}
+
 QString entryTitle(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -643,9 +700,18 @@ QByteArray outlineUpdate(const QVector<PlannedEntry>& entries, const MergedFile&
                       {"/First", reference(first)},
                       {"/Last", reference(last)},
                       {"/Count", shown}});
-    QJsonObject catalog = merged.rootValue;
-    catalog.insert(QStringLiteral("/Outlines"), reference(root));
-    writer.addMember(QStringLiteral("obj:") + merged.rootObject, catalog);
+    if (!merged.rootJson.isEmpty()) {
+        QByteArray catalog = merged.rootJson;
+        catalog.chop(1);
+        if (catalog.size() > 1)
+            catalog += ',';
+        catalog += "\"/Outlines\":\"" + reference(root).toLatin1() + "\"}";
+        writer.addRawMember(QStringLiteral("obj:") + merged.rootObject, catalog);
+    } else {
+        QJsonObject catalog = merged.rootValue;
+        catalog.insert(QStringLiteral("/Outlines"), reference(root));
+        writer.addMember(QStringLiteral("obj:") + merged.rootObject, catalog);
+    }
 
     const QJsonObject header{{"jsonversion", 2},
                              {"pushedinheritedpageresources", false},

@@ -132,6 +132,10 @@ struct MergedFile
     QString rootObject;
     QJsonObject rootValue;
     bool hasRootValue = false;
+    // The catalog's value in the tool's JSON form with every string as its exact bytes
+    // (pdf/object_text.h), without /Outlines; when given, the update writes it in place of
+    // rootValue.
+    QByteArray rootJson;
     int maxObjectId = 0;
     // False when the text holds what the tool cannot read back (see scanDocumentJson):
     // no run can write the document from it.
@@ -143,6 +147,14 @@ struct MergedFile
 // its pages, which the tool keeps in one flat list. False, with the reason, when the
 // document is not of that shape; nothing is then known about it.
 bool readMergedDocument(QIODevice& json, MergedFile* merged, QString* error);
+
+// Reads the merged PDF file from the tool's text about it: the trailer ("--show-object=
+// trailer") followed by the page list ("--show-pages"), for its catalog's object, its
+// highest object number and its page objects in order. False, with the reason, when the
+// text is not of that form.
+bool readMergedListing(const QByteArray& trailerAndPages, MergedFile* merged, QString* error);
+// Takes the catalog's text ("--show-object" of rootObject) into merged->rootJson.
+bool readMergedCatalog(const QByteArray& catalogText, MergedFile* merged, QString* error);
 
 // One file of the merge as the outline shows it.
 struct PlacedSource

@@ -109,9 +109,15 @@ JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QStr
 {
     const QString partPath = mergePartPath(partFolder, outfile);
     // The run removes a part file it created when it fails.
-    JobResult result = tool.jobRun(run(partPath), partPath);
+    const JobResult result = tool.jobRun(run(partPath), partPath);
     if (!result.succeeded)
         return result;
+    return placeWrittenFile(result, partPath, outfile);
+}
+
+JobResult placeWrittenFile(const JobResult& run, const QString& partPath, const QString& outfile)
+{
+    JobResult result = run;
     // Should something have taken the name since the job chose it (a file, or a link
     // that would lead the merged document elsewhere), the merge fails rather than replace
     // it or write through it.
