@@ -310,7 +310,7 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     }
     // The plain merge run, as the user would make it, into the private folder: the
     // merged file holds what it holds, and the outline only adds to it.
-    const QString mergedPath = mergePartPath(work.path(), outfile);
+    const QString mergedPath = QDir(work.path()).filePath(QStringLiteral("plain-merge.pdf"));
     const JobResult mergeRun =
         tool.jobRun(mergeCommand(tool.toolPath(), tool.passwords(), sources, mergedPath), mergedPath);
     if (!mergeRun.succeeded) {

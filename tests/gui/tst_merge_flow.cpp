@@ -429,7 +429,9 @@ void MergeFlowTest::smallFilesAreAskedOnceAtTheClickAndKeepTheirBookmarks()
             queries << (run.contains(QStringLiteral("--json-key=pages")) ? "outline with pages "
                                                                          : "outline ") +
                            file;
-        else if (!run.contains(QStringLiteral("--empty")) && !run.contains("--json-input"))
+        // The merge run, and the runs on the merged file in the job's private folder.
+        else if (!run.contains(QStringLiteral("--empty")) &&
+                 run.filter(QStringLiteral("/.quirevane-merge-")).isEmpty())
             queries << QStringLiteral("other ") + run.join(QLatin1Char(' '));
     }
     queries.sort();
