@@ -1,6 +1,7 @@
 #include "figures.h"
 
 #include "child_process.h"
+#include "figure_helpers.h"
 #include "support/fixture_pdf.h"
 
 #include "pdf/background_jobs.h"
@@ -28,6 +29,62 @@
 #include <thread>
 
 namespace bench {
+
+int rounds(const Setup& setup, int full, int quick)
+{
+    return setup.quick ? quick : full;
+}
+
+void fail(const QString& what)
+{
+    throw std::runtime_error(what.toStdString());
+}
+
+std::string local(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+QString subFolder(const Setup& setup, const QString& name)
+{
+    const QString path = QDir(setup.workFolder).filePath(name);
+    if (!QDir().mkpath(path))
+        fail(QStringLiteral("cannot create %1").arg(path));
+    return path;
+}
+
+ChildRun runOrFail(const std::vector<std::string>& argv, const ChildOptions& options)
+{
+    const ChildRun run = runChild(argv, options);
+    if (!run.started || run.exitCode != 0)
+        fail(QStringLiteral("%1 failed (exit status %2)")
+                 .arg(QString::fromStdString(argv.front()))
+                 .arg(run.exitCode));
+    return run;
+}
+
+ChildOptions windowProgramOptions(const Setup& setup)
+{
+    ChildOptions options;
+    options.captureOutput = true;
+    options.environment = {"QT_QPA_PLATFORM=offscreen",
+                           "HOME=" + local(subFolder(setup, QStringLiteral("home")))};
+    return options;
+}
+
+QStringList printedFields(const ChildRun& run, int count, const QString& what)
+{
+    const QString printed = QString::fromStdString(run.output).trimmed();
+    const QStringList fields = printed.split(QLatin1Char(' '));
+    if (fields.size() != count)
+        fail(QStringLiteral("%1 printed \"%2\"").arg(what, printed));
+    return fields;
+}
+
+QString targetWord(bool met)
+{
+    return met ? QStringLiteral("met") : QStringLiteral("**missed**");
+}
 
 namespace {
 
@@ -62,29 +119,6 @@ const int manualPages = 1600;
 const int manualChapters = 30;
 const int bareRunsAtOnce = 2;
 
-int rounds(const Setup& setup, int full, int quick)
-{
-    return setup.quick ? quick : full;
-}
-
-[[noreturn]] void fail(const QString& what)
-{
-    throw std::runtime_error(what.toStdString());
-}
-
-std::string local(const QString& text)
-{
-    return QFile::encodeName(text).toStdString();
-}
-
-QString subFolder(const Setup& setup, const QString& name)
-{
-    const QString path = QDir(setup.workFolder).filePath(name);
-    if (!QDir().mkpath(path))
-        fail(QStringLiteral("cannot create %1").arg(path));
-    return path;
-}
-
 // Empties a folder the runs write into; not part of any measured time.
 void clearFolder(const QString& path)
 {
@@ -104,16 +138,6 @@ QString writeFixture(const QString& folder, const QString& name, int pages)
     if (!FixturePdf::writeMarkedPdf(path, pages, QFileInfo(name).completeBaseName()))
         fail(QStringLiteral("cannot write the fixture %1").arg(path));
     return path;
-}
-
-ChildRun runOrFail(const std::vector<std::string>& argv, const ChildOptions& options = {})
-{
-    const ChildRun run = runChild(argv, options);
-    if (!run.started || run.exitCode != 0)
-        fail(QStringLiteral("%1 failed (exit status %2)")
-                 .arg(QString::fromStdString(argv.front()))
-                 .arg(run.exitCode));
-    return run;
 }
 
 // The page count printed by one bare run of the tool, without the line end.
@@ -515,9 +539,8 @@ QVector<Figure> mergeFigure(const Setup& setup)
 
 QVector<Figure> startUpFigures(const Setup& setup)
 {
-    ChildOptions options;
-    options.environment = {"QT_QPA_PLATFORM=offscreen",
-                           "HOME=" + local(subFolder(setup, QStringLiteral("home")))};
+    ChildOptions options = windowProgramOptions(setup);
+    options.captureOutput = false;
     Figure time;
     Figure memory;
     auto sampleOf = [&](const QString& program, std::vector<Sample>* peaks) {
@@ -553,10 +576,7 @@ QVector<Figure> mergeListFigures(const Setup& setup)
     for (int i = 2; i <= listedRows; ++i)
         QFile::copy(model, QDir(folder).filePath(QString::asprintf("row%04d.pdf", i)));
 
-    ChildOptions options;
-    options.captureOutput = true;
-    options.environment = {"QT_QPA_PLATFORM=offscreen",
-                           "HOME=" + local(subFolder(setup, QStringLiteral("home")))};
+    const ChildOptions options = windowProgramOptions(setup);
     std::vector<double> longestGaps;
     // The program prints the wall and CPU milliseconds of the listing, the rows listed and
     // the longest gap between two turns of its event loop.
@@ -564,12 +584,10 @@ QVector<Figure> mergeListFigures(const Setup& setup)
         const ChildRun run = runOrFail(
             {local(setup.mergeListRows), local(setup.qpdf), local(folder), std::to_string(count)},
             options);
-        const QStringList printed =
-            QString::fromStdString(run.output).trimmed().split(QLatin1Char(' '));
-        if (printed.size() != 5 || printed.at(3).toInt() != count)
-            fail(QStringLiteral("the merge list printed \"%1\" for %2 rows")
-                     .arg(QString::fromStdString(run.output).trimmed())
-                     .arg(count));
+        const QString what = QStringLiteral("the merge list of %1 rows").arg(count);
+        const QStringList printed = printedFields(run, 5, what);
+        if (printed.at(3).toInt() != count)
+            fail(QStringLiteral("%1 listed %2").arg(what, printed.at(3)));
         peaks->push_back({double(run.peakRssKb)});
         if (count > 0)
             longestGaps.push_back(printed.at(4).toDouble());
@@ -615,8 +633,7 @@ QVector<Figure> mergeListFigures(const Setup& setup)
                     .arg(time.samples.baselineMedian() / listedRows, 0, 'f', 2)
                     .arg(longestGap, 0, 'f', 0)
                     .arg(longestGapTargetMs, 0, 'f', 0)
-                    .arg(longestGap <= longestGapTargetMs ? QStringLiteral("met")
-                                                          : QStringLiteral("**missed**"));
+                    .arg(targetWord(longestGap <= longestGapTargetMs));
     memory.number = QStringLiteral("5b");
     memory.title = QStringLiteral("Peak memory with %L1 rows listed").arg(listedRows);
     memory.programSide = QStringLiteral("window with %L1 rows").arg(listedRows);

@@ -1,6 +1,7 @@
 // Figure 8: the page window over a long typeset manual, plain and locked: the first
 // screen of pictures, the event loop while scrolling to the last page, and the memory.
 #include "child_process.h"
+#include "figure_helpers.h"
 #include "figures.h"
 #include "support/fixture_pdf.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
-#include <stdexcept>
 
 namespace bench {
 
@@ -24,31 +24,6 @@ const double longestGapTargetMs = 50;
 const double memoryTargetMb = 150;
 const char* const manualPassword = "bench-secret";
 
-[[noreturn]] void fail(const QString& what)
-{
-    throw std::runtime_error(what.toStdString());
-}
-
-std::string local(const QString& text)
-{
-    return QFile::encodeName(text).toStdString();
-}
-
-ChildRun runOrFail(const std::vector<std::string>& argv, const ChildOptions& options)
-{
-    const ChildRun run = runChild(argv, options);
-    if (!run.started || run.exitCode != 0)
-        fail(QStringLiteral("%1 failed (exit status %2)")
-                 .arg(QString::fromStdString(argv.front()))
-                 .arg(run.exitCode));
-    return run;
-}
-
-QString met(bool isMet)
-{
-    return isMet ? QStringLiteral("met") : QStringLiteral("**missed**");
-}
-
 // What one opening of the window printed.
 struct Opening
 {
@@ -57,18 +32,18 @@ struct Opening
     int pictureSize = 0;
     double longestGapMs = 0;
     double lastPageMs = 0;
+    // Processor time of the scroll: the window's thread, the renderer's runs.
+    double windowCpuMs = 0;
+    double rendererCpuMs = 0;
     long peakRssKb = 0;
 };
 
 class PageViewRuns
 {
 public:
-    PageViewRuns(const Setup& setup, const QString& folder) : m_setup(setup)
+    explicit PageViewRuns(const Setup& setup)
+        : m_setup(setup), m_options(windowProgramOptions(setup))
     {
-        m_options.captureOutput = true;
-        m_options.environment = {"QT_QPA_PLATFORM=offscreen",
-                                 "HOME=" + local(QDir(folder).filePath(QStringLiteral("home")))};
-        QDir(folder).mkpath(QStringLiteral("home"));
     }
 
     Opening open(const QString& file, const QString& password) const
@@ -78,17 +53,15 @@ public:
         if (!password.isEmpty())
             argv.push_back(local(password));
         const ChildRun run = runOrFail(argv, m_options);
-        const QStringList printed =
-            QString::fromStdString(run.output).trimmed().split(QLatin1Char(' '));
-        if (printed.size() != 5)
-            fail(QStringLiteral("the page window printed \"%1\"")
-                     .arg(QString::fromStdString(run.output).trimmed()));
+        const QStringList printed = printedFields(run, 7, QStringLiteral("the page window"));
         Opening opening;
         opening.firstScreenMs = printed.at(0).toDouble();
         opening.pagesInView = printed.at(1).toInt();
         opening.pictureSize = printed.at(2).toInt();
         opening.longestGapMs = printed.at(3).toDouble();
         opening.lastPageMs = printed.at(4).toDouble();
+        opening.windowCpuMs = printed.at(5).toDouble();
+        opening.rendererCpuMs = printed.at(6).toDouble();
         opening.peakRssKb = run.peakRssKb;
         return opening;
     }
@@ -135,34 +108,39 @@ QString openingNote(const std::vector<Opening>& openings, double targetMs, doubl
 {
     double longestGap = 0;
     std::vector<double> lastPage;
+    std::vector<double> windowCpu;
+    std::vector<double> rendererCpu;
     for (const Opening& opening : openings) {
         longestGap = std::max(longestGap, opening.longestGapMs);
         lastPage.push_back(opening.lastPageMs);
+        windowCpu.push_back(opening.windowCpuMs);
+        rendererCpu.push_back(opening.rendererCpuMs);
     }
     const Opening& shape = openings.front();
     return QStringLiteral("%1 pages in view at %2 px. First screen %3 ms (target ≤ %4 ms: %5). "
                           "Longest time the event loop went without a turn while scrolling to "
                           "page %L6: %7 ms (target < %8 ms: %9); the last page drawn %10 ms "
-                          "after the scroll ended.")
+                          "after the scroll ended. Processor time of the scroll (medians): "
+                          "%11 ms on the window's thread, %12 ms in the renderer's runs.")
         .arg(shape.pagesInView)
         .arg(shape.pictureSize)
         .arg(medianMs, 0, 'f', 0)
         .arg(targetMs, 0, 'f', 0)
-        .arg(met(medianMs <= targetMs))
+        .arg(targetWord(medianMs <= targetMs))
         .arg(manualPages)
         .arg(longestGap, 0, 'f', 0)
         .arg(longestGapTargetMs, 0, 'f', 0)
-        .arg(met(longestGap < longestGapTargetMs))
-        .arg(median(lastPage), 0, 'f', 0);
+        .arg(targetWord(longestGap < longestGapTargetMs))
+        .arg(median(lastPage), 0, 'f', 0)
+        .arg(median(windowCpu), 0, 'f', 0)
+        .arg(median(rendererCpu), 0, 'f', 0);
 }
 
 } // namespace
 
 QVector<Figure> pageViewFigures(const Setup& setup)
 {
-    const QString folder = QDir(setup.workFolder).filePath(QStringLiteral("pageview"));
-    if (!QDir().mkpath(folder))
-        fail(QStringLiteral("cannot create %1").arg(folder));
+    const QString folder = subFolder(setup, QStringLiteral("pageview"));
     const QString manual = QDir(folder).filePath(QStringLiteral("manual.pdf"));
     const QString locked = QDir(folder).filePath(QStringLiteral("locked manual.pdf"));
     const QString passwordFile = QDir(folder).filePath(QStringLiteral("password"));
@@ -178,8 +156,8 @@ QVector<Figure> pageViewFigures(const Setup& setup)
         fail(QStringLiteral("cannot write the manuals in %1").arg(folder));
     passwordText.close();
 
-    const PageViewRuns runs(setup, folder);
-    const int roundCount = setup.quick ? 2 : 5;
+    const PageViewRuns runs(setup);
+    const int roundCount = rounds(setup, 5, 2);
     // One opening tells the shape of the first screen (and fills the caches).
     const Opening shape = runs.open(manual, QString());
 
@@ -241,7 +219,7 @@ QVector<Figure> pageViewFigures(const Setup& setup)
                                  "separate processes, the largest of them counted when larger.")
                       .arg(peakMb, 0, 'f', 0)
                       .arg(memoryTargetMb, 0, 'f', 0)
-                      .arg(met(peakMb <= memoryTargetMb));
+                      .arg(targetWord(peakMb <= memoryTargetMb));
     return {plain, lockedFigure, memory};
 }
 

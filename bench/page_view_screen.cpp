@@ -4,7 +4,10 @@
 // page is drawn. A timer that should fire every few milliseconds records the longest time
 // the event loop went without a turn while scrolling. Prints the milliseconds from opening
 // to the first screen drawn, the pages on it, the picture size in pixels, the longest gap
-// in milliseconds and the milliseconds from the end of the scroll to the last page drawn.
+// in milliseconds, the milliseconds from the end of the scroll to the last page drawn, and
+// the processor time the scroll cost (from its start to the last page drawn): that of the
+// window's thread, and that of the renderer's runs. Those two do not depend on how busy
+// the machine is, the gap does.
 //
 // Usage: bench_page_view <tool> <file> <page count> [password]
 #include "app/startup.h"
@@ -19,6 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -27,6 +32,24 @@ const int frameMs = 16;
 const int giveUpMs = 120000;
 
 using PictureState = PageThumbnailModel::PictureState;
+
+double threadCpuMs()
+{
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
+}
+
+// The runner waits for every run it starts, also for those it ends early.
+double endedChildrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& time) {
+        return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // Runs the event loop until condition holds; false when the pages failed or time ran out.
 bool runUntil(const std::function<int()>& condition)
@@ -109,6 +132,8 @@ int main(int argc, char** argv)
     wheel.setInterval(frameMs);
     QObject::connect(&wheel, &QTimer::timeout,
                      [&] { bar->setValue(bar->value() + 3 * bar->singleStep()); });
+    const double windowCpuBefore = threadCpuMs();
+    const double rendererCpuBefore = endedChildrenCpuMs();
     sinceLast.start();
     pulse.start();
     wheel.start();
@@ -119,11 +144,14 @@ int main(int argc, char** argv)
     const bool lastDrawn =
         runUntil([&] { return drawnState(*window.model(), {source.pageCount}); });
     pulse.stop();
+    const double windowCpuMs = threadCpuMs() - windowCpuBefore;
+    const double rendererCpuMs = endedChildrenCpuMs() - rendererCpuBefore;
     if (!lastDrawn) {
         std::fprintf(stderr, "the last page was not drawn\n");
         return 1;
     }
-    std::printf("%.3f %d %d %.3f %.3f\n", firstScreenMs, pagesInView, window.model()->pictureSize(),
-                longestGapMs, double(lastPage.nsecsElapsed()) / 1e6);
+    std::printf("%.3f %d %d %.3f %.3f %.1f %.1f\n", firstScreenMs, pagesInView,
+                window.model()->pictureSize(), longestGapMs, double(lastPage.nsecsElapsed()) / 1e6,
+                windowCpuMs, rendererCpuMs);
     return 0;
 }

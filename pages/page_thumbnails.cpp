@@ -33,6 +33,7 @@ PageThumbnailModel::PageThumbnailModel(std::shared_ptr<PageRenderer> renderer, i
     m_png.setMaxCost(pngCacheKiB);
     m_decoded.setMaxCost(decodedCacheKiB);
     m_pool.setMaxThreadCount(qMax(1, workers));
+    m_decodePool.setMaxThreadCount(1);
 }
 
 PageThumbnailModel::~PageThumbnailModel()
@@ -40,6 +41,7 @@ PageThumbnailModel::~PageThumbnailModel()
     for (const std::shared_ptr<Run>& run : m_runs)
         run->cancelled = true;
     m_pool.waitForDone();
+    m_decodePool.waitForDone();
 }
 
 int PageThumbnailModel::rowCount(const QModelIndex& parent) const
@@ -59,19 +61,14 @@ QVariant PageThumbnailModel::data(const QModelIndex& index, int role) const
         return tr("Page %1").arg(pageCaption(page, m_labels));
     case PageRole:
         return page;
-    case PictureRole: {
+    case PictureRole:
         if (const QImage* image = m_decoded.object(page))
             return *image;
-        const QByteArray* png = m_png.object(page);
-        if (!png)
-            return QVariant();
-        // Decoded again after it left the smaller cache: a thumbnail takes well under a
-        // millisecond.
-        auto* image = new QImage(QImage::fromData(*png, "PNG"));
-        const QImage copy = *image;
-        m_decoded.insert(page, image, kibOf(copy.sizeInBytes()));
-        return copy;
-    }
+        // Asked for while painting: a picture of the larger sizes takes milliseconds to
+        // decode, which a scroll over a screen of them cannot spare.
+        if (m_png.contains(page))
+            decodeLater(page);
+        return QVariant();
     case StateRole:
         if (m_png.contains(page) || m_decoded.contains(page))
             return int(PictureState::Drawn);
@@ -99,12 +96,28 @@ void PageThumbnailModel::setPictureSize(int longSide)
     m_runs.clear();
     m_png.clear();
     m_decoded.clear();
+    m_decoding.clear();
     m_failed.clear();
     if (m_pageCount > 0)
         emit dataChanged(index(0), index(m_pageCount - 1), {PictureRole, StateRole});
 }
 
 void PageThumbnailModel::wantPages(const QVector<int>& inView, const QVector<int>& ahead)
+{
+    m_paused = false;
+    setWanted(inView, ahead);
+    cancelRunsNotWanted();
+    startRuns();
+}
+
+void PageThumbnailModel::pauseDrawing(const QVector<int>& inView)
+{
+    m_paused = true;
+    setWanted(inView, {});
+    cancelRunsNotWanted();
+}
+
+void PageThumbnailModel::setWanted(const QVector<int>& inView, const QVector<int>& ahead)
 {
     m_wanted.clear();
     for (int page : inView)
@@ -114,6 +127,10 @@ void PageThumbnailModel::wantPages(const QVector<int>& inView, const QVector<int
     for (int page : ahead)
         if (page >= 1 && page <= m_pageCount)
             m_wanted << page;
+}
+
+void PageThumbnailModel::cancelRunsNotWanted()
+{
     const QSet<int> wanted(m_wanted.cbegin(), m_wanted.cend());
     // A run whose pages have all scrolled away stops; its worker is free for the pages
     // now in view.
@@ -129,7 +146,6 @@ void PageThumbnailModel::wantPages(const QVector<int>& inView, const QVector<int
         run->cancelled = true;
         it = m_runs.erase(it);
     }
-    startRuns();
 }
 
 bool PageThumbnailModel::isKnown(int page) const
@@ -155,6 +171,8 @@ void PageThumbnailModel::startRuns()
             }
         return;
     }
+    if (m_paused)
+        return;
     // Runs of neighbouring pages, in the order the pages are wanted.
     int i = 0;
     while (i < m_wanted.size() && m_runs.size() < m_pool.maxThreadCount()) {
@@ -221,6 +239,36 @@ void PageThumbnailModel::pictureArrived(int size, int page, const QByteArray& pn
         m_png.insert(page, new QByteArray(png), kibOf(png.size()));
         m_decoded.insert(page, new QImage(image), kibOf(image.sizeInBytes()));
     }
+    pageChanged(page);
+}
+
+void PageThumbnailModel::decodeLater(int page) const
+{
+    if (m_decoding.contains(page))
+        return;
+    m_decoding.insert(page);
+    const QByteArray png = *m_png.object(page);
+    const int size = m_longSide;
+    // The model waits for this pool too before it goes.
+    auto* model = const_cast<PageThumbnailModel*>(this);
+    m_decodePool.start([model, png, size, page] {
+        const QImage image = QImage::fromData(png, "PNG");
+        QMetaObject::invokeMethod(
+            model, [model, size, page, image] { model->pictureDecoded(size, page, image); },
+            Qt::QueuedConnection);
+    });
+}
+
+void PageThumbnailModel::pictureDecoded(int size, int page, const QImage& image)
+{
+    // A picture of an earlier size is of no use; the pages now being decoded are of this
+    // size.
+    if (size != m_longSide)
+        return;
+    m_decoding.remove(page);
+    if (image.isNull() || !m_png.contains(page))
+        return;
+    m_decoded.insert(page, new QImage(image), kibOf(image.sizeInBytes()));
     pageChanged(page);
 }
 

@@ -21,7 +21,9 @@
 // those that it does not hold yet on worker threads, a few pages a run, in the order
 // given, and cancels the runs whose pages are no longer wanted. Finished pictures are
 // kept in a bounded cache, in PNG form, with a smaller number also kept decoded for
-// painting; a page that leaves both caches is simply drawn again when it is wanted.
+// painting; a picture that left the smaller cache is decoded again on a worker thread
+// when it is asked for, and a page that leaves both caches is simply drawn again when it
+// is wanted.
 class PageThumbnailModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -29,8 +31,10 @@ public:
     enum class PictureState { Waiting, Drawn, Failed };
     enum Role {
         PageRole = Qt::UserRole + 1, // int: the page number
-        PictureRole,                 // QImage: the picture, when drawn and decoded
-        StateRole,                   // int: PictureState
+        // QImage: the picture, when drawn and decoded. A drawn picture that is not decoded
+        // at the moment gives none; it is decoded on a worker, and dataChanged tells when.
+        PictureRole,
+        StateRole, // int: PictureState
     };
 
     // workers: how many runs of the renderer may go on at once.
@@ -53,6 +57,10 @@ public:
     // renderer never takes pages of both lists, so the pages in view come first whatever
     // their neighbours. Pages not named are no longer wanted.
     void wantPages(const QVector<int>& inView, const QVector<int>& ahead = {});
+    // The view moves on too quickly for pictures of the pages passing by to be worth
+    // drawing: runs without a page of inView are cancelled, and no run starts until
+    // wantPages is called again.
+    void pauseDrawing(const QVector<int>& inView);
 
     // At most this many pages a run of the renderer.
     static constexpr int pagesPerRun = 6;
@@ -64,9 +72,13 @@ signals:
 private:
     struct Run;
 
+    void setWanted(const QVector<int>& inView, const QVector<int>& ahead);
+    void cancelRunsNotWanted();
     void startRuns();
     void startRun(const PageRenderRequest& request);
     void pictureArrived(int size, int page, const QByteArray& png, const QImage& image);
+    void decodeLater(int page) const;
+    void pictureDecoded(int size, int page, const QImage& image);
     void runEnded(const std::shared_ptr<Run>& run, bool ran, const QString& error);
     bool isKnown(int page) const;
     bool isRunning(int page) const;
@@ -84,5 +96,10 @@ private:
     QSet<int> m_failed;
     QList<std::shared_ptr<Run>> m_runs;
     QThreadPool m_pool;
+    // Decodes pictures that left the decoded cache, apart from the renderer's workers,
+    // which may all be waiting for their runs.
+    mutable QThreadPool m_decodePool;
+    mutable QSet<int> m_decoding;
     bool m_rendererMissing = false;
+    bool m_paused = false;
 };

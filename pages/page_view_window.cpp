@@ -213,6 +213,26 @@ void PageTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
+int DrawingPace::delayOfLook(qint64 nowMs) const
+{
+    if (!m_moving || m_lastLookMs < 0)
+        return 0;
+    return int(qBound<qint64>(0, m_lastLookMs + m_intervalMs - nowMs, m_intervalMs));
+}
+
+DrawingPace::Look DrawingPace::look(int scrollValue, int screenHeight, qint64 nowMs)
+{
+    const int moved = qAbs(scrollValue - m_value);
+    // A view that moved at a look long ago has rested since.
+    const bool wasMoving = m_moving && nowMs - m_lastLookMs <= 2 * qint64(m_intervalMs);
+    m_value = scrollValue;
+    m_moving = moved != 0;
+    m_lastLookMs = nowMs;
+    if (wasMoving && 2 * qint64(moved) > screenHeight)
+        return {false, m_intervalMs};
+    return {};
+}
+
 PageViewWindow::PageViewWindow(PageViewSource source, QWidget* parent)
     : QDialog(parent), m_source(std::move(source)), m_labelsPool(new QThreadPool)
 {
@@ -223,18 +243,19 @@ PageViewWindow::PageViewWindow(PageViewSource source, QWidget* parent)
         m_source.renderer = std::make_shared<PdftoppmRenderer>(m_source.tool, m_source.path);
     m_model = new PageThumbnailModel(m_source.renderer, m_source.pageCount, 2, this);
     m_labelsPool->setMaxThreadCount(1);
+    m_drawTimer = new QTimer(this);
+    m_drawTimer->setSingleShot(true);
+    m_clock.start();
+    connect(m_drawTimer, &QTimer::timeout, this, &PageViewWindow::drawVisiblePages);
     buildLayout();
     applyPictureSize();
 
-    auto* drawTimer = new QTimer(this);
-    drawTimer->setSingleShot(true);
-    drawTimer->setInterval(0);
-    connect(drawTimer, &QTimer::timeout, this, &PageViewWindow::drawVisiblePages);
-    const auto scheduleDrawing = [drawTimer] { drawTimer->start(); };
     // Scrolling, resizing and zooming all move the scroll bar or change its range.
-    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, scheduleDrawing);
-    connect(m_grid->verticalScrollBar(), &QScrollBar::rangeChanged, this, scheduleDrawing);
-    connect(m_model, &PageThumbnailModel::modelReset, this, scheduleDrawing);
+    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &PageViewWindow::scheduleDrawing);
+    connect(m_grid->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &PageViewWindow::scheduleDrawing);
+    connect(m_model, &PageThumbnailModel::modelReset, this, &PageViewWindow::scheduleDrawing);
     connect(m_model, &PageThumbnailModel::rendererFailed, this,
             &PageViewWindow::showRendererProblem);
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -387,11 +408,33 @@ void PageViewWindow::selectPages(const QVector<int>& pages)
     }
 }
 
+void PageViewWindow::setDrawCheckInterval(int ms)
+{
+    m_pace.setInterval(ms);
+    if (m_drawTimer->isActive()) {
+        m_drawTimer->stop();
+        scheduleDrawing();
+    }
+}
+
+void PageViewWindow::scheduleDrawing()
+{
+    if (!m_drawTimer->isActive())
+        m_drawTimer->start(m_pace.delayOfLook(m_clock.elapsed()));
+}
+
 void PageViewWindow::drawVisiblePages()
 {
     if (!isVisible())
         return;
+    const DrawingPace::Look look = m_pace.look(m_grid->verticalScrollBar()->value(),
+                                               m_grid->viewport()->height(), m_clock.elapsed());
     const PageGridView::PagesToDraw pages = m_grid->pagesToDraw();
+    if (!look.draw) {
+        m_model->pauseDrawing(pages.inView);
+        m_drawTimer->start(look.nextLookMs);
+        return;
+    }
     m_model->wantPages(pages.inView, pages.ahead);
 }
 
@@ -450,5 +493,5 @@ void PageViewWindow::applyPictureSize()
     m_model->setPictureSize(int(std::lround(m_pictureSize * devicePixelRatioF())));
     if (m_grid->currentIndex().isValid())
         m_grid->scrollTo(m_grid->currentIndex());
-    QTimer::singleShot(0, this, &PageViewWindow::drawVisiblePages);
+    scheduleDrawing();
 }

@@ -3,16 +3,14 @@
 // events reach them: the merge page adds the files as Add does, the split page takes the
 // first PDF as its source; drags without local files are not taken, and the merge page
 // takes none during the busy state.
-#include "app/info.h"
 #include "app/main_window.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "pages/split_flow.h"
-#include "pdf/background_jobs.h"
 #include "pdf/file_names.h"
-#include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
+#include "support/main_window_fixture.h"
 #include "support/window_waits.h"
 
 #include <QDir>
@@ -52,7 +50,7 @@ std::unique_ptr<QMimeData> filesDrag(const QList<QUrl>& urls)
 
 } // namespace
 
-class DropTest : public QObject
+class DropTest : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 private slots:
@@ -74,50 +72,24 @@ private slots:
     void splitDropWithoutPdfChangesNothing();
 
 private:
-    QString pdf(const QString& relative, int pages);
     QString plain(const QString& relative);
     // Enters, moves over and drops on target; returns whether each step was accepted.
     QList<bool> dragAndDrop(QWidget* target, const QMimeData* data);
-    QStringList listedNames() const;
     QWidget* mergeList() const { return m_window->ui_merge_page->tabwidgetMerge->viewport(); }
     // The widget a drag over point of the merge page goes to first, found as the window
     // system's drag delivery finds it: the child under the point that takes drops, or the
     // nearest of its parents that does (widgets transparent to the mouse are passed by).
     QWidget* dropTargetAt(const QPoint& point) const;
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeDialogs> m_dialogs;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 void DropTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    qputenv("HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("home"))));
-    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("home/Quirevane")));
-    m_dialogs = std::make_unique<FakeDialogs>();
-    info::CMD_QPDF = qEnvironmentVariable("QUIREVANE_TEST_QPDF");
-    m_window = std::make_unique<MainWindow>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(openWindow());
 }
 
 void DropTest::cleanup()
 {
-    m_window.reset();
-    BackgroundJobs::instance().waitForAll();
-    m_dialogs.reset();
-    m_dir.reset();
-}
-
-QString DropTest::pdf(const QString& relative, int pages)
-{
-    const QString path = m_dir->filePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    if (!FixturePdf::writeMarkedPdf(path, pages, QFileInfo(path).baseName()))
-        qWarning("cannot write %s", qPrintable(path));
-    return path;
+    closeWindow();
 }
 
 QString DropTest::plain(const QString& relative)
@@ -160,15 +132,6 @@ QWidget* DropTest::dropTargetAt(const QPoint& point) const
     while (target != page && !target->acceptDrops())
         target = target->parentWidget();
     return target;
-}
-
-QStringList DropTest::listedNames() const
-{
-    const QTableWidget* table = m_window->ui_merge_page->tabwidgetMerge;
-    QStringList names;
-    for (int row = 0; row < table->rowCount(); ++row)
-        names << QFileInfo(table->item(row, PathColumn)->text()).fileName();
-    return names;
 }
 
 void DropTest::mergeDropAddsInDropOrderAfterTheRows()

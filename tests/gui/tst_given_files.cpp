@@ -3,26 +3,20 @@
 // with missing and non-PDF files named; the split page takes one PDF file as its source;
 // a page named without files is shown.
 #include "app/command_line.h"
-#include "app/info.h"
 #include "app/main_window.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
-#include "pdf/background_jobs.h"
-#include "support/fake_dialogs.h"
-#include "support/fixture_pdf.h"
+#include "support/main_window_fixture.h"
 #include "support/window_waits.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 
 Q_DECLARE_METATYPE(StartPage)
 
-class GivenFilesTest : public QObject
+class GivenFilesTest : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 private slots:
@@ -35,53 +29,16 @@ private slots:
     void splitPageRefusesWhatIsNoPdfFile();
     void pageWithoutFiles_data();
     void pageWithoutFiles();
-
-private:
-    QString pdf(const QString& relative, int pages);
-    QStringList listedNames() const;
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeDialogs> m_dialogs;
-    std::unique_ptr<MainWindow> m_window;
 };
 
 void GivenFilesTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    qputenv("HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("home"))));
-    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("home/Quirevane")));
-    m_dialogs = std::make_unique<FakeDialogs>();
-    info::CMD_QPDF = qEnvironmentVariable("QUIREVANE_TEST_QPDF");
-    m_window = std::make_unique<MainWindow>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(openWindow());
 }
 
 void GivenFilesTest::cleanup()
 {
-    m_window.reset();
-    BackgroundJobs::instance().waitForAll();
-    m_dialogs.reset();
-    m_dir.reset();
-}
-
-QString GivenFilesTest::pdf(const QString& relative, int pages)
-{
-    const QString path = m_dir->filePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    if (!FixturePdf::writeMarkedPdf(path, pages, QFileInfo(path).baseName()))
-        qWarning("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QStringList GivenFilesTest::listedNames() const
-{
-    const QTableWidget* table = m_window->ui_merge_page->tabwidgetMerge;
-    QStringList names;
-    for (int row = 0; row < table->rowCount(); ++row)
-        names << QFileInfo(table->item(row, PathColumn)->text()).fileName();
-    return names;
+    closeWindow();
 }
 
 void GivenFilesTest::mergeListTakesFilesAndFolders()

@@ -1,7 +1,8 @@
 // The page window: which pages it has drawn and in which order (those in view first, a
 // screen ahead next), runs cancelled when their pages scroll away or the window closes,
-// a renderer that draws nothing or is missing, choosing pages by mouse, keyboard and
-// typing, OK and Cancel, zooming, and the page labels of a real file.
+// pages passed over by a quick scroll left undrawn, pictures decoded again off the
+// window's thread, a renderer that draws nothing or is missing, choosing pages by mouse,
+// keyboard and typing, OK and Cancel, zooming, and the page labels of a real file.
 #include "pages/page_thumbnails.h"
 #include "pages/page_view_window.h"
 #include "pdf/page_selection.h"
@@ -29,6 +30,27 @@ namespace {
 
 const int waitMs = 20000;
 
+// A move of the view at movedAt, the delay the pace gives the look, and what the look
+// finds with the view at value then.
+struct PaceStep
+{
+    qint64 movedAt;
+    int value;
+    int delay;
+    bool draws;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVector<PaceStep>)
+
+namespace {
+
+QSet<int> setOf(const QVector<int>& pages)
+{
+    return QSet<int>(pages.cbegin(), pages.cend());
+}
+
 QSet<int> pagesOf(const PageRenderRequest& request)
 {
     QSet<int> pages;
@@ -50,6 +72,12 @@ private slots:
     void pagesInViewAreDrawnFirst();
     void runsOfPagesScrolledAwayAreCancelled();
     void closingEndsEveryRun();
+    void drawingPace_data();
+    void drawingPace();
+    void quickScrollDrawsNoPagePassedOver();
+    void slowScrollDrawsAsItGoes();
+    void pausedDrawingKeepsOnlyRunsInView();
+    void picturesLeavingTheDecodedCacheAreDecodedOffTheWindowThread();
     void pagesThatCannotBeDrawn_data();
     void pagesThatCannotBeDrawn();
     void choosingWithTheMouse();
@@ -67,6 +95,9 @@ private:
     // The pages whose tiles are at least partly in view, from the view's own geometry.
     QSet<int> pagesInView() const;
     QRect tileOf(int page) const;
+    bool allDrawn(const QVector<int>& pages) const;
+    // Every page asked of the renderer in the calls from the first'th on.
+    QSet<int> askedSince(int first) const;
     void click(int page, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     std::unique_ptr<FakeDialogs> dialogs;
@@ -123,6 +154,23 @@ QSet<int> PageViewTest::pagesInView() const
 QRect PageViewTest::tileOf(int page) const
 {
     return window->grid()->visualRect(window->model()->index(page - 1));
+}
+
+bool PageViewTest::allDrawn(const QVector<int>& pages) const
+{
+    for (int page : pages)
+        if (stateOf(page) != PictureState::Drawn)
+            return false;
+    return true;
+}
+
+QSet<int> PageViewTest::askedSince(int first) const
+{
+    QSet<int> asked;
+    const QVector<StandInRenderer::Call> calls = renderer->calls();
+    for (int i = first; i < calls.size(); ++i)
+        asked += pagesOf(calls.at(i).request);
+    return asked;
 }
 
 void PageViewTest::click(int page, Qt::KeyboardModifiers modifiers)
@@ -232,6 +280,161 @@ void PageViewTest::closingEndsEveryRun()
         QVERIFY(call.ended);
         QVERIFY(call.cancelled);
     }
+}
+
+void PageViewTest::drawingPace_data()
+{
+    // A screen of 500 pixels and the usual interval of 80 ms.
+    QTest::addColumn<QVector<PaceStep>>("steps");
+    QTest::newRow("jumps from rest are drawn at once")
+        << QVector<PaceStep>{{0, 0, 0, true}, {1000, 9000, 0, true}, {3000, 200, 0, true}};
+    QTest::newRow("a quick scroll is passed over until it stops")
+        << QVector<PaceStep>{{0, 0, 0, true},       {0, 144, 0, true},    {16, 720, 64, false},
+                             {96, 1440, 64, false}, {240, 1440, 0, true}, {400, 1584, 0, true}};
+    QTest::newRow("a slow scroll is drawn as it goes")
+        << QVector<PaceStep>{{0, 100, 0, true}, {50, 300, 30, true}, {200, 549, 0, true}};
+    QTest::newRow("half a screen a look is slow enough")
+        << QVector<PaceStep>{{0, 250, 0, true}, {10, 500, 70, true}, {100, 751, 60, false}};
+}
+
+void PageViewTest::drawingPace()
+{
+    QFETCH(QVector<PaceStep>, steps);
+    DrawingPace pace;
+    QCOMPARE(pace.interval(), DrawingPace::defaultIntervalMs);
+    for (int i = 0; i < steps.size(); ++i) {
+        const PaceStep& step = steps.at(i);
+        const int delay = pace.delayOfLook(step.movedAt);
+        QVERIFY2(delay == step.delay,
+                 qPrintable(QStringLiteral("step %1: delay %2").arg(i).arg(delay)));
+        const DrawingPace::Look look = pace.look(step.value, 500, step.movedAt + delay);
+        QVERIFY2(look.draw == step.draws, qPrintable(QStringLiteral("step %1").arg(i)));
+        if (!look.draw)
+            QCOMPARE(look.nextLookMs, DrawingPace::defaultIntervalMs);
+    }
+}
+
+void PageViewTest::quickScrollDrawsNoPagePassedOver()
+{
+    open(1000);
+    const PageGridView::PagesToDraw atRest = window->grid()->pagesToDraw();
+    QVERIFY(QTest::qWaitFor([&] { return allDrawn(atRest.inView + atRest.ahead); }, waitMs));
+    // However slowly this machine runs the scroll, it stays one movement.
+    window->setDrawCheckInterval(3600 * 1000);
+    QScrollBar* bar = window->grid()->verticalScrollBar();
+    const int step = 3 * window->grid()->viewport()->height();
+    bar->setValue(step);
+    // The first step from rest is looked at once.
+    const PageGridView::PagesToDraw firstStep = window->grid()->pagesToDraw();
+    QVERIFY(QTest::qWaitFor([&] { return allDrawn(firstStep.inView); }, waitMs));
+    const int callsBefore = renderer->calls().size();
+    for (int value = 2 * step; value < bar->maximum(); value += step) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+    }
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    QCOMPARE(askedSince(callsBefore) - setOf(firstStep.inView + firstStep.ahead), QSet<int>());
+
+    // Once the scroll has stopped, the pages where it stopped are drawn.
+    window->setDrawCheckInterval(DrawingPace::defaultIntervalMs);
+    const PageGridView::PagesToDraw atEnd = window->grid()->pagesToDraw();
+    QVERIFY(atEnd.inView.contains(1000));
+    QVERIFY(QTest::qWaitFor([&] { return allDrawn(atEnd.inView); }, waitMs));
+    const QSet<int> passedOver =
+        askedSince(callsBefore) -
+        setOf(firstStep.inView + firstStep.ahead + atEnd.inView + atEnd.ahead);
+    QVERIFY2(passedOver.isEmpty(), "pages passed over by the scroll were drawn");
+}
+
+void PageViewTest::slowScrollDrawsAsItGoes()
+{
+    open(400);
+    QScrollBar* bar = window->grid()->verticalScrollBar();
+    const int step = window->grid()->viewport()->height() / 4;
+    for (int value = step; value <= 12 * step; value += step) {
+        bar->setValue(value);
+        const QVector<int> inView = window->grid()->pagesToDraw().inView;
+        QVERIFY2(QTest::qWaitFor([&] { return allDrawn(inView); }, waitMs),
+                 qPrintable(QString::number(value)));
+    }
+}
+
+void PageViewTest::pausedDrawingKeepsOnlyRunsInView()
+{
+    renderer = std::make_shared<StandInRenderer>();
+    renderer->setHolding(true);
+    PageThumbnailModel model(renderer, 100);
+    const auto pages = [](int first, int last) {
+        QVector<int> run;
+        for (int page = first; page <= last; ++page)
+            run << page;
+        return run;
+    };
+    // The two workers may begin their runs in either order.
+    const auto callFrom = [&](int first) {
+        for (const StandInRenderer::Call& call : renderer->calls())
+            if (call.request.first == first)
+                return call;
+        return StandInRenderer::Call{};
+    };
+    model.wantPages(pages(1, 12));
+    QVERIFY(QTest::qWaitFor([&] { return renderer->calls().size() == 2; }, waitMs));
+    QCOMPARE(callFrom(7).request.last, 12);
+    // Pages 7 to 12 are still in view, 13 to 18 came into it: the run of 1 to 6 ends, that
+    // of 7 to 12 goes on, and none starts for the new pages.
+    model.pauseDrawing(pages(7, 18));
+    QVERIFY(QTest::qWaitFor([&] { return callFrom(1).ended; }, waitMs));
+    QVERIFY(callFrom(1).cancelled);
+    renderer->release();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (int page : pages(7, 12))
+                if (model.index(page - 1).data(PageThumbnailModel::StateRole).toInt() !=
+                    int(PictureState::Drawn))
+                    return false;
+            return callFrom(7).ended;
+        },
+        waitMs));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(renderer->calls().size(), 2);
+    QVERIFY(!callFrom(7).cancelled);
+    // Wanted again, they are drawn.
+    model.wantPages(pages(7, 18));
+    QVERIFY(QTest::qWaitFor([&] { return renderer->calls().size() == 3; }, waitMs));
+    QCOMPARE(pagesOf(renderer->calls().at(2).request), setOf(pages(13, 18)));
+}
+
+void PageViewTest::picturesLeavingTheDecodedCacheAreDecodedOffTheWindowThread()
+{
+    renderer = std::make_shared<StandInRenderer>();
+    PageThumbnailModel model(renderer, 80);
+    // 60 pictures of 640 pixels need more room decoded than the decoded cache has; page 1
+    // was drawn first and left it first.
+    model.setPictureSize(640);
+    QVector<int> pages;
+    for (int page = 1; page <= 60; ++page)
+        pages << page;
+    model.wantPages(pages);
+    const auto stateOf = [&](int page) {
+        return PictureState(model.index(page - 1).data(PageThumbnailModel::StateRole).toInt());
+    };
+    QVERIFY(QTest::qWaitFor([&] { return stateOf(60) == PictureState::Drawn; }, waitMs));
+    QVERIFY(QTest::qWaitFor([&] { return stateOf(1) == PictureState::Drawn; }, waitMs));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const QModelIndex first = model.index(0);
+    QVERIFY(first.data(PageThumbnailModel::PictureRole).value<QImage>().isNull());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const QList<QVariant>& signal : changed)
+                if (signal.at(0).toModelIndex() == first)
+                    return true;
+            return false;
+        },
+        waitMs));
+    const QImage picture = first.data(PageThumbnailModel::PictureRole).value<QImage>();
+    QCOMPARE(picture.height(), 640);
+    QCOMPARE(picture.pixel(2, 2), StandInRenderer::pageColour(1).rgb());
 }
 
 void PageViewTest::pagesThatCannotBeDrawn_data()
