@@ -243,30 +243,45 @@ bool placeSources(const SourceQueries& queries, const MergeList& sources,
     return true;
 }
 
-// Reads what the outline needs of the merged PDF file: its catalog, highest object number
-// and page objects, with two short runs within the query limits.
+// The tool's text of one object of the merged file ("12 0 R"); empty, with the reason,
+// when the run fails.
+QByteArray mergedObjectText(const PdfTool& tool, const QString& mergedPath, QString object,
+                            const QueryLimits& limits, QString* failure)
+{
+    object.chop(2);
+    object.replace(QLatin1Char(' '), QLatin1Char(','));
+    const CapturedOutput run = tool.boundedQuery(
+        showObjectCommand(tool.toolPath(), FilePasswords(), mergedPath, object), limits);
+    if (!run.succeeded) {
+        *failure = QStringLiteral("the merged file could not be read: ") + run.error;
+        return {};
+    }
+    return run.output;
+}
+
+// Reads what the outline needs of the merged PDF file (its catalog, highest object number
+// and page objects) with three short runs within the query limits; none of them reads
+// more of the file than its trailer, catalog and page tree.
 bool readMergedFile(const PdfTool& tool, const QString& mergedPath, const QueryLimits& limits,
                     outline::MergedFile* merged, QString* failure)
 {
-    const CapturedOutput listing = tool.boundedQuery(
-        toolCommand(plainArguments(trailerAndPagesArguments(tool.toolPath(), mergedPath))),
+    const CapturedOutput trailer = tool.boundedQuery(
+        toolCommand(plainArguments(countAndTrailerArguments(tool.toolPath(), mergedPath))),
         limits);
-    if (!listing.succeeded) {
-        *failure = QStringLiteral("the merged file's pages could not be read: ") + listing.error;
+    int pageCount = 0;
+    if (!trailer.succeeded) {
+        *failure = QStringLiteral("the merged file could not be read: ") + trailer.error;
         return false;
     }
-    if (!outline::readMergedListing(listing.output, merged, failure))
+    if (!outline::readMergedTrailer(trailer.output, merged, &pageCount, failure))
         return false;
-    QString catalogObject = merged->rootObject;
-    catalogObject.chop(2);
-    catalogObject.replace(QLatin1Char(' '), QLatin1Char(','));
-    const CapturedOutput catalog = tool.boundedQuery(
-        showObjectCommand(tool.toolPath(), FilePasswords(), mergedPath, catalogObject), limits);
-    if (!catalog.succeeded) {
-        *failure = QStringLiteral("the merged file's catalog could not be read: ") + catalog.error;
+    const QByteArray catalog =
+        mergedObjectText(tool, mergedPath, merged->rootObject, limits, failure);
+    QString pageTree;
+    if (catalog.isEmpty() || !outline::readMergedCatalog(catalog, merged, &pageTree, failure))
         return false;
-    }
-    return outline::readMergedCatalog(catalog.output, merged, failure);
+    const QByteArray tree = mergedObjectText(tool, mergedPath, pageTree, limits, failure);
+    return !tree.isEmpty() && outline::readMergedPageTree(tree, pageCount, merged, failure);
 }
 
 // Writes the tool's JSON update that adds the outline to the merged document.

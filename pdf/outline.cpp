@@ -602,50 +602,73 @@ bool readMergedDocument(QIODevice& json, MergedFile* merged, QString* error)
     return reader.complete(error);
 }
 
-bool readMergedListing(const QByteArray& trailerAndPages, MergedFile* merged, QString* error)
+namespace {
+
+QJsonObject dictionaryOf(const QByteArray& objectText, QString* error)
+{
+    return QJsonDocument::fromJson(object_text::toJson(objectText, error)).object();
+}
+
+} // namespace
+
+bool readMergedTrailer(const QByteArray& countAndTrailer, MergedFile* merged, int* pageCount,
+                       QString* error)
 {
     *merged = MergedFile();
-    const int lineEnd = trailerAndPages.indexOf('\n');
-    const QByteArray trailerText = trailerAndPages.left(lineEnd);
-    const QByteArray trailerJson = object_text::toJson(trailerText, error);
-    const QJsonObject trailer = QJsonDocument::fromJson(trailerJson).object();
+    const int lineEnd = countAndTrailer.indexOf('\n');
+    bool isCount = false;
+    *pageCount = countAndTrailer.left(lineEnd).trimmed().toInt(&isCount);
+    const QJsonObject trailer = dictionaryOf(countAndTrailer.mid(lineEnd + 1).trimmed(), error);
     const QString root = trailer.value(QStringLiteral("/Root")).toString();
     const int size = trailer.value(QStringLiteral("/Size")).toInt(0);
-    if (!root.endsWith(QLatin1String(" R")) || size < 2) {
-        *error = QStringLiteral("the merged file's trailer names no catalog");
+    if (lineEnd < 0 || !isCount || *pageCount < 1 || !root.endsWith(QLatin1String(" R")) ||
+        size < 2) {
+        *error = QStringLiteral("the merged file's trailer or page count could not be read");
         return false;
     }
     merged->rootObject = root;
     merged->maxObjectId = size - 1;
-    static const QRegularExpression pageLine(QStringLiteral("^page (\\d+): (\\d+ \\d+ R)$"));
-    for (const QByteArray& line : trailerAndPages.mid(lineEnd + 1).split('\n')) {
-        const QRegularExpressionMatch match = pageLine.match(QString::fromLatin1(line));
-        if (!match.hasMatch())
-            continue;
-        if (match.captured(1).toInt() != merged->pageObjects.size() + 1) {
-            *error = QStringLiteral("the merged file's page list is out of order");
-            return false;
-        }
-        merged->pageObjects << match.captured(2);
-    }
-    if (lineEnd < 0 || merged->pageObjects.isEmpty()) {
-        *error = QStringLiteral("the merged file's pages could not be read");
-        return false;
-    }
     return true;
 }
 
-bool readMergedCatalog(const QByteArray& catalogText, MergedFile* merged, QString* error)
+bool readMergedCatalog(const QByteArray& catalogText, MergedFile* merged, QString* pageTree,
+                       QString* error)
 {
     // An outline the merged file had would give way to the new one.
-    merged->rootJson = object_text::toJson(catalogText, error, {"/Outlines"});
-    if (!merged->rootJson.startsWith('{')) {
+    merged->rootJson = object_text::toJson(catalogText.trimmed(), error, {"/Outlines"});
+    const QJsonObject catalog = QJsonDocument::fromJson(merged->rootJson).object();
+    *pageTree = catalog.value(QStringLiteral("/Pages")).toString();
+    if (!merged->rootJson.startsWith('{') || !pageTree->endsWith(QLatin1String(" R"))) {
         if (!merged->rootJson.isEmpty())
-            *error = QStringLiteral("the merged file's catalog is not a dictionary");
+            *error = QStringLiteral("the merged file's catalog names no pages");
         merged->rootJson.clear();
         return false;
     }
     merged->hasRootValue = true;
+    return true;
+}
+
+bool readMergedPageTree(const QByteArray& treeText, int pageCount, MergedFile* merged,
+                        QString* error)
+{
+    const QJsonObject tree = dictionaryOf(treeText.trimmed(), error);
+    const QJsonArray kids = tree.value(QStringLiteral("/Kids")).toArray();
+    QSet<QString> seen;
+    for (const QJsonValue& kid : kids) {
+        const QString object = kid.toString();
+        if (!object.endsWith(QLatin1String(" R")) || seen.contains(object))
+            break;
+        seen.insert(object);
+        merged->pageObjects << object;
+    }
+    // The tool writes the pages of a merged document as one flat list: as many pages
+    // there as the tool counts in the whole tree.
+    if (merged->pageObjects.size() != pageCount || kids.size() != pageCount ||
+        tree.value(QStringLiteral("/Count")).toInt(-1) != pageCount) {
+        merged->pageObjects.clear();
+        *error = QStringLiteral("the merged document's pages are not a single list");
+        return false;
+    }
     return true;
 }
 

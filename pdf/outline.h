@@ -148,13 +148,20 @@ struct MergedFile
 // document is not of that shape; nothing is then known about it.
 bool readMergedDocument(QIODevice& json, MergedFile* merged, QString* error);
 
-// Reads the merged PDF file from the tool's text about it: the trailer ("--show-object=
-// trailer") followed by the page list ("--show-pages"), for its catalog's object, its
-// highest object number and its page objects in order. False, with the reason, when the
-// text is not of that form.
-bool readMergedListing(const QByteArray& trailerAndPages, MergedFile* merged, QString* error);
-// Takes the catalog's text ("--show-object" of rootObject) into merged->rootJson.
-bool readMergedCatalog(const QByteArray& catalogText, MergedFile* merged, QString* error);
+// Reads the merged PDF file (written by the plain merge run) from the tool's text about it,
+// in three steps of one short run each. First its page count and its trailer
+// ("--show-npages --show-object=trailer"): the catalog's object and the highest object
+// number.
+bool readMergedTrailer(const QByteArray& countAndTrailer, MergedFile* merged, int* pageCount,
+                       QString* error);
+// Then its catalog ("--show-object" of rootObject) into rootJson, and the page tree's
+// root object ("12 0 R") in *pageTree.
+bool readMergedCatalog(const QByteArray& catalogText, MergedFile* merged, QString* pageTree,
+                       QString* error);
+// Last the page tree's root, which lists the page objects in order: false, with the
+// reason, unless it lists exactly pageCount pages itself.
+bool readMergedPageTree(const QByteArray& treeText, int pageCount, MergedFile* merged,
+                        QString* error);
 
 // One file of the merge as the outline shows it.
 struct PlacedSource

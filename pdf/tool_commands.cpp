@@ -168,9 +168,10 @@ ToolCommand showObjectCommand(const QString& program, const FilePasswords& passw
     return toolCommand(arguments);
 }
 
-QStringList trailerAndPagesArguments(const QString& program, const QString& file)
+QStringList countAndTrailerArguments(const QString& program, const QString& file)
 {
-    return {program, QStringLiteral("--show-object=trailer"), QStringLiteral("--show-pages"), file};
+    return {program, QStringLiteral("--show-npages"), QStringLiteral("--show-object=trailer"),
+            file};
 }
 
 QStringList updatePdfArguments(const QString& program, const QString& file,

@@ -103,11 +103,10 @@ ToolCommand pageListCommand(const QString& program, const FilePasswords& passwor
 ToolCommand showObjectCommand(const QString& program, const FilePasswords& passwords,
                               const QString& file, const QString& object);
 
-// A file's trailer on its first line, then its page objects in page order as
-// pageListCommand gives them, for a file without a password (the merged file of a merge
-// that keeps bookmarks):
-//   qpdf --show-object=trailer --show-pages FILE
-QStringList trailerAndPagesArguments(const QString& program, const QString& file);
+// A file's page count on its first line, then its trailer, for a file without a password
+// (the merged file of a merge that keeps bookmarks):
+//   qpdf --show-npages --show-object=trailer FILE
+QStringList countAndTrailerArguments(const QString& program, const QString& file);
 
 // The page labels of a file (its /PageLabels number tree) as JSON; see pageLabelsFromJson:
 //   qpdf --json=2 --json-key=pagelabels [--password=PASSWORD] FILE

@@ -1249,10 +1249,12 @@ void MergeOutlineTest::failedRunsLeaveAPlainMergedFile_data()
     QTest::newRow("outline run fails") << QStringList{"--update-from-json=*"} << false;
     QTest::newRow("outline run killed after writing")
         << QStringList{"--update-from-json=*"} << true;
-    QTest::newRow("the merged file's pages cannot be read")
-        << QStringList{"--show-object=trailer", "--show-pages"} << false;
+    QTest::newRow("the merged file's trailer cannot be read")
+        << QStringList{"--show-npages", "--show-object=trailer"} << false;
     QTest::newRow("the merged file's catalog cannot be read")
         << QStringList{"--show-object=1,0"} << false;
+    QTest::newRow("the merged file's page tree cannot be read")
+        << QStringList{"--show-object=2,0"} << false;
 }
 
 // When a run of the bookmarks fails, the merge still succeeds with the plain merged file
