@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 Dialogs realDialogs;
 Dialogs* installed = nullptr;
@@ -70,21 +72,40 @@ int Dialogs::warningWithDetails(QWidget* parent, const QString& title, const QSt
                            actions.isEmpty() ? QMessageBox::Ok : QMessageBox::Close);
 }
 
+QMessageBox* Dialogs::makeQuestionBox(QWidget* parent, const QString& title, const QString& text,
+                                      const QStringList& buttons)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> added;
+    for (int i = 0; i < buttons.size(); ++i)
+        added << box->addButton(buttons.at(i), i == buttons.size() - 1 ? QMessageBox::RejectRole
+                                                                       : QMessageBox::AcceptRole);
+    if (!added.isEmpty()) {
+        box->setEscapeButton(added.last());
+        box->setDefaultButton(static_cast<QPushButton*>(added.last()));
+    }
+    return box;
+}
+
 int Dialogs::question(QWidget* parent, const QString& title, const QString& text,
                       const QStringList& buttons)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QList<QAbstractButton*> added;
-    for (int i = 0; i < buttons.size(); ++i)
-        added << box.addButton(buttons.at(i), i == buttons.size() - 1 ? QMessageBox::RejectRole
-                                                                      : QMessageBox::AcceptRole);
-    if (!added.isEmpty()) {
-        box.setEscapeButton(added.last());
-        box.setDefaultButton(static_cast<QPushButton*>(added.last()));
-    }
-    box.exec();
-    const int clicked = added.indexOf(box.clickedButton());
+    std::unique_ptr<QMessageBox> box(makeQuestionBox(parent, title, text, buttons));
+    box->exec();
+    // The buttons are told apart by their texts: the box orders them by their roles.
+    const int clicked =
+        buttons.indexOf(box->clickedButton() ? box->clickedButton()->text() : QString());
     return clicked < 0 ? int(buttons.size()) - 1 : clicked;
+}
+
+QStringList Dialogs::stopJobButtons()
+{
+    return {QObject::tr("Stop and close"), QObject::tr("Keep working")};
+}
+
+bool Dialogs::stopJobAndClose(QWidget* parent, const QString& text)
+{
+    return question(parent, QStringLiteral("Quirevane"), text, stopJobButtons()) == 0;
 }
 
 void Dialogs::about(QWidget* parent, const QString& title, const QString& text)

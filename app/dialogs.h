@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QDialog;
+class QMessageBox;
 class QUrl;
 class QWidget;
 
@@ -37,6 +38,10 @@ public:
     // answer.
     virtual int question(QWidget* parent, const QString& title, const QString& text,
                          const QStringList& buttons);
+    // Closing the window while a job runs: the question text with the buttons "Stop and
+    // close" and "Keep working" (the default, also what Escape and the box's close button
+    // do). True for "Stop and close".
+    virtual bool stopJobAndClose(QWidget* parent, const QString& text);
     virtual QStringList getOpenFileNames(QWidget* parent, const QString& caption,
                                          const QString& folder, const QString& filter);
     virtual QString getExistingDirectory(QWidget* parent, const QString& caption,
@@ -46,6 +51,12 @@ public:
     // Hands a location to the desktop (a file to its default program, a folder to the file
     // manager); false when nothing took it.
     virtual bool openUrl(const QUrl& url);
+
+    // The box question() shows, built but not yet run (also for pictures of it).
+    static QMessageBox* makeQuestionBox(QWidget* parent, const QString& title, const QString& text,
+                                        const QStringList& buttons);
+    // The close question's buttons, in order.
+    static QStringList stopJobButtons();
 
     // The seam in use; the real dialogs unless a test installed its own.
     static Dialogs& current();

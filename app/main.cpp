@@ -34,6 +34,7 @@ int main(int argc, char** argv)
     mainWindow->reportFolderProblems(info::startUpProblems());
     mainWindow->openGivenFiles(request.page, request.files);
     const int status = app.exec();
-    closeDownAfterEventLoop(mainWindow);
+    if (!closeDownAfterEventLoop(mainWindow))
+        endWithoutWaiting(status);
     return status;
 }

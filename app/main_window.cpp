@@ -19,6 +19,7 @@
 #include "pdf/job_reporter.h"
 
 #include <QBitmap>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -107,6 +108,12 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // A job does not outlive its window: closing asked the user; a window destroyed
+    // otherwise stops its job as well, silently.
+    if (m_mergeFlow)
+        m_mergeFlow->cancelMerge();
+    if (m_splitFlow)
+        m_splitFlow->cancelSplit(SplitFlow::CancelTold::Silently);
     // The merge flow stops the file checks still running and waits for them before
     // anything they report to goes; their answers then reach nobody.
     delete m_mergeFlow;
@@ -435,6 +442,27 @@ void MainWindow::slotBtnAbout()
     Dialogs::current().about(this, tr("About"), text);
 }
 
+// A running job is not left to run on behind a window that is gone: the user chooses to
+// stop it or to keep the window. The file checks of an Add or a merge are no job: they stop
+// with the window, unasked.
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    const bool merging = m_mergeFlow && m_mergeFlow->jobRunning();
+    const bool splitting = m_splitFlow && m_splitFlow->jobRunning();
+    if (merging || splitting) {
+        const QString text = merging ? tr("A merge is running. Stop it and close?")
+                                     : tr("A split is running. Stop it and close?");
+        if (!Dialogs::current().stopJobAndClose(this, text)) {
+            event->ignore();
+            return;
+        }
+        // The job may have ended while the question was open; then nothing is stopped.
+        m_mergeFlow->cancelMerge();
+        m_splitFlow->cancelSplit(SplitFlow::CancelTold::Silently);
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void MainWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
@@ -469,12 +497,29 @@ std::shared_ptr<JobReporter> MainWindow::newJobReporter()
     // Queued: the worker emits from its own thread, and the slots must run here. When
     // this window is destroyed first, Qt drops these connections with it.
     // A merge's outcome (mergeOutcome) goes to the merge flow, which connects it itself.
-    connect(reporter.get(), &JobReporter::mergeThread, this, &MainWindow::mergeThread,
-            Qt::QueuedConnection);
-    connect(reporter.get(), &JobReporter::splitThread, this, &MainWindow::splitThread,
-            Qt::QueuedConnection);
-    connect(reporter.get(), &JobReporter::signalBtnIsEnable, this, &MainWindow::signalBtnIsEnable,
-            Qt::QueuedConnection);
+    // A job the flow has cancelled is withdrawn: what it still sends is dropped here.
+    const auto heard = reporter->heard();
+    connect(
+        reporter.get(), &JobReporter::mergeThread, this,
+        [this, heard] {
+            if (*heard)
+                emit mergeThread();
+        },
+        Qt::QueuedConnection);
+    connect(
+        reporter.get(), &JobReporter::splitThread, this,
+        [this, heard](int percent) {
+            if (*heard)
+                emit splitThread(percent);
+        },
+        Qt::QueuedConnection);
+    connect(
+        reporter.get(), &JobReporter::signalBtnIsEnable, this,
+        [this, heard](bool enable) {
+            if (*heard)
+                emit signalBtnIsEnable(enable);
+        },
+        Qt::QueuedConnection);
     // The reporter is used and finally destroyed on the worker's thread. Without a thread
     // of its own it never receives events, so it may be destroyed there safely.
     reporter->moveToThread(nullptr);

@@ -126,6 +126,9 @@ public slots:
     void slotSplitUpdateProgress(int value);
 
 protected:
+    // While a job runs, asks whether to stop it; "Stop and close" cancels it (its tool runs
+    // end at once) and closes, "Keep working" keeps the window.
+    void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

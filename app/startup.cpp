@@ -9,6 +9,9 @@
 
 #include <QGuiApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 void useHighDensityImages()
 {
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
@@ -30,9 +33,18 @@ void prepareApplication()
     QGuiApplication::setDesktopFileName(QLatin1String(product::desktopId));
 }
 
-void closeDownAfterEventLoop(MainWindow*& window)
+bool closeDownAfterEventLoop(MainWindow*& window)
 {
     delete window;
     window = nullptr;
-    BackgroundJobs::instance().waitForAll();
+    // The tool runs of a stopped job end at once; removing its files may take seconds
+    // (a large merge's private folder holds thousands), more than a closing program may.
+    const int stoppedJobWaitMs = 500;
+    return BackgroundJobs::instance().waitForAll(stoppedJobWaitMs);
+}
+
+void endWithoutWaiting(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

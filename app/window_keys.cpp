@@ -63,7 +63,7 @@ QList<QWidget*> WindowKeys::tabOrder(const MainWindow& window)
     order += pageOrder(window.split_page,
                        {split.leditPdfPath, split.btnPdfPathScan, split.radioButton, split.spinBox,
                         split.radioButton_2, split.leditPages, split.btnShowPages,
-                        split.radioBtnBookmarks, split.spinBoxLevel});
+                        split.radioBtnBookmarks, split.spinBoxLevel, split.btnCancelSplit});
     order += QList<QWidget*>{window.edtPath,  window.btnScan,  window.btnOpen, window.btnMerge,
                              window.btnSplit, window.btnAbout, window.btnMin,  window.btnClose};
     return order;

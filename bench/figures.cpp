@@ -512,9 +512,15 @@ QVector<Figure> mergeFigure(const Setup& setup)
         const Sample sample = timed([&] {
             const MergeList list = mergeJobList(rows);
             const QString output = mergeOutputPath(programOut, QDateTime::currentDateTime(), list);
-            // The merge run alone: the bookmark step has a figure of its own (6).
+            // The merge run alone: the bookmark step has a figure of its own (6). Its
+            // write progress is read as the job reads it, for the progress dialog.
             BackgroundJobs::instance().start([tool, list, output, &succeeded] {
-                succeeded = mergeIntoPlace(tool, list, output).succeeded;
+                int highest = 0;
+                succeeded =
+                    mergeIntoPlace(tool, list, output,
+                                   [&highest](int percent) { highest = qMax(highest, percent); })
+                        .succeeded &&
+                    highest == 100;
             });
             BackgroundJobs::instance().waitForAll();
         });
@@ -529,7 +535,8 @@ QVector<Figure> mergeFigure(const Setup& setup)
     figure.title = QStringLiteral("Merge of %1 files of %2 pages")
                        .arg(mergeSourceFiles)
                        .arg(pagesPerMergeSource);
-    figure.programSide = QStringLiteral("`mergeJobList` + `mergeIntoPlace` on a worker thread");
+    figure.programSide = QStringLiteral(
+        "`mergeJobList` + `mergeIntoPlace` (reading the tool's write progress) on a worker thread");
     figure.baselineSide = QStringLiteral("the one qpdf command by posix_spawn + wait4");
     figure.unit = QStringLiteral("ms");
     figure.target = 1.05;

@@ -18,6 +18,7 @@ class CellControl;
 class CellRowindex;
 class FileCheckBatch;
 class JobReporter;
+class JobStop;
 class PDFMergePage;
 class PdfTool;
 class QProgressDialog;
@@ -120,6 +121,14 @@ public:
     void mergeEnded();
     // The worker handed back the working controls.
     void controlsHandedBack();
+    // True from the start of a merge job (after its checks) until it has ended or was
+    // cancelled.
+    bool jobRunning() const { return m_jobRunning; }
+    // The progress dialog's Cancel (and closing the window): the job's tool runs end at
+    // once, the dialog closes and the working controls come back; the job's thread then
+    // removes what the job had begun. Nothing more of the job is told. False when no job
+    // was running.
+    bool cancelMerge();
     // How the latest merge ended.
     const JobOutcome& lastOutcome() const { return m_outcome; }
     // The rows' tips with a picture of the file's first page.
@@ -201,7 +210,10 @@ private:
     void mergeChecked(int index, const FileCheck& check);
     void mergeChecksFinished();
     void startMerge(const MergeInProgress& merge);
-    void showMergeProgress();
+    void showMergeProgress(const QString& outfile);
+    // A report of the worker: the stage it is in, and in the writing stage the tool's
+    // percentage.
+    void showMergeStage(int stage, int percent);
     void startMergeWorker(const MergePlan& plan, const QString& outfile);
     std::shared_ptr<JobReporter> newReporter();
     void takeOutcome(const JobOutcome& outcome);
@@ -242,6 +254,14 @@ private:
     MergePlan m_plan;
     JobOutcome m_outcome;
     QPointer<QProgressDialog> m_progress;
+    // The running job's output name (shown while it is written), its stop switch and its
+    // reporter (withdrawn when it is cancelled).
+    QString m_outputName;
+    std::shared_ptr<JobStop> m_jobStop;
+    std::shared_ptr<JobReporter> m_jobReporter;
+    // The farthest stage shown and the highest percentage: the bar never moves back.
+    int m_stageShown = -1;
+    int m_percentShown = 0;
     // A merge job holds the working controls.
     bool m_jobRunning = false;
     // A merge's checks run: the rows' buttons rest.

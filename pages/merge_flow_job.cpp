@@ -9,8 +9,10 @@
 #include "pdf/file_check_batch.h"
 #include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
+#include "pdf/job_stop.h"
 #include "pdf/job_summary.h"
 #include "pdf/merge_job.h"
+#include "pdf/merge_outline_step.h"
 #include "pdf/output_files.h"
 #include "pdf/pdf_tool.h"
 
@@ -21,9 +23,10 @@
 
 namespace {
 
-// The merge progress dialog shows only these two values.
-const int progressAtStart = 50;
+// The bar reaches its end only when the merged file is in place under its name; the
+// tool's own 100 comes before the file is renamed.
 const int progressAtEnd = 100;
+const int mostWhileWriting = 99;
 
 } // namespace
 
@@ -123,42 +126,121 @@ void MergeFlow::startMerge(const MergeInProgress& merge)
         mergeOutputPath(merge.outputFolder, QDateTime::currentDateTime(), plan.sources);
     m_plan = plan;
     m_outcome = JobOutcome();
-    showMergeProgress();
+    showMergeProgress(outfile);
     // Still busy from the checks; the worker's last report leaves the busy state.
     startMergeWorker(plan, outfile);
 }
 
-void MergeFlow::showMergeProgress()
+void MergeFlow::showMergeProgress(const QString& outfile)
 {
     // The previous merge has ended (the busy state allows one at a time), so its
     // dialog is no longer used by anything.
     if (m_progress)
         m_progress->deleteLater();
-    m_progress = new QProgressDialog(QString(), tr("OK"), 0, 100, m_context.window);
+    m_outputName = QFileInfo(outfile).fileName();
+    m_stageShown = -1;
+    m_percentShown = 0;
+    // Busy (no values) until the tool tells how far it has written.
+    m_progress = new QProgressDialog(QString(), tr("Cancel"), 0, 0, m_context.window);
     m_progress->setWindowTitle(tr("Merge"));
     auto* bar = new QProgressBar(m_progress);
     bar->setStyleSheet(skin::progressBar());
     m_progress->setBar(bar);
+    // The dialog's range is its bar's: set once the bar is in place.
+    m_progress->setRange(0, 0);
     m_progress->setModal(false);
+    showMergeStage(int(MergeStage::Reading), -1);
+    // The dialog's button, Escape and its close button all cancel.
+    connect(m_progress, &QProgressDialog::canceled, this, [this] { cancelMerge(); });
     m_progress->show();
-    m_progress->setValue(progressAtStart);
     emit mergeProgressShown(m_progress);
+}
+
+void MergeFlow::showMergeStage(int stage, int percent)
+{
+    if (!m_progress)
+        return;
+    // Stages and percentages only move forward: a run made again after a failure starts
+    // its percentages again, and the bar holds where it was.
+    if (stage > m_stageShown) {
+        m_stageShown = stage;
+        switch (MergeStage(stage)) {
+        case MergeStage::Reading: {
+            const int files = m_plan.sources.size();
+            m_progress->setLabelText(files == 1 ? tr("Reading 1 file\u2026")
+                                                : tr("Reading %1 files\u2026").arg(files));
+            break;
+        }
+        case MergeStage::Bookmarks:
+            m_progress->setLabelText(tr("Preparing bookmarks\u2026"));
+            break;
+        case MergeStage::Writing:
+            break;
+        }
+    }
+    if (MergeStage(stage) != MergeStage::Writing || percent < 0)
+        return;
+    // The writing stage shows itself with the tool's first percentage.
+    if (m_progress->maximum() == 0) {
+        m_progress->setLabelText(tr("Writing %1\u2026").arg(m_outputName));
+        m_progress->setRange(0, progressAtEnd);
+    }
+    const int shown = qBound(m_percentShown, percent, mostWhileWriting);
+    m_percentShown = shown;
+    if (m_progress->value() != shown)
+        m_progress->setValue(shown);
 }
 
 void MergeFlow::startMergeWorker(const MergePlan& plan, const QString& outfile)
 {
     std::shared_ptr<JobReporter> reporter = newReporter();
     // Queued: the worker reports from its own thread. The outcome arrives before the
-    // job's end (mergeThread). When the flow is destroyed first, Qt drops the connection.
-    connect(reporter.get(), &JobReporter::mergeOutcome, this, &MergeFlow::takeOutcome,
-            Qt::QueuedConnection);
+    // job's end (mergeThread). When the flow is destroyed first, Qt drops the connection;
+    // after a Cancel the reports still on their way are dropped here.
+    const auto heard = reporter->heard();
+    connect(
+        reporter.get(), &JobReporter::mergeOutcome, this,
+        [this, heard](const JobOutcome& outcome) {
+            if (*heard)
+                takeOutcome(outcome);
+        },
+        Qt::QueuedConnection);
+    connect(
+        reporter.get(), &JobReporter::mergeProgress, this,
+        [this, heard](int stage, int percent) {
+            if (*heard)
+                showMergeStage(stage, percent);
+        },
+        Qt::QueuedConnection);
     m_jobRunning = true;
+    m_jobReporter = reporter;
+    m_jobStop = std::make_shared<JobStop>();
+    // The job's own adapter: every run it makes obeys the job's stop switch.
+    PdfTool tool = m_tool;
+    tool.setStop(m_jobStop);
     // Copies only, never the flow: the window may be closed and destroyed while the tool
     // runs; its reports then reach nobody.
     BackgroundJobs::instance().start(
-        [sources = plan.sources, leftOut = plan.leftOut, outfile, tool = m_tool, reporter] {
+        [sources = plan.sources, leftOut = plan.leftOut, outfile, tool, reporter] {
             runMergeJob(tool, sources, outfile, *reporter, leftOut);
         });
+}
+
+bool MergeFlow::cancelMerge()
+{
+    if (!m_jobRunning)
+        return false;
+    m_jobRunning = false;
+    m_mergeAgainWhenIdle = false;
+    // First the reports, then the runs: nothing the job still sends counts.
+    m_jobReporter->withdraw();
+    m_jobStop->stop();
+    m_jobReporter.reset();
+    m_jobStop.reset();
+    if (m_progress)
+        m_progress->hide();
+    emit busyChanged(false);
+    return true;
 }
 
 std::shared_ptr<JobReporter> MergeFlow::newReporter()
@@ -168,11 +250,19 @@ std::shared_ptr<JobReporter> MergeFlow::newReporter()
     // Without a window the flow hears the end of the job and the hand-back of the working
     // controls itself, in the order the worker sends them.
     auto reporter = std::make_shared<JobReporter>();
-    connect(reporter.get(), &JobReporter::mergeThread, this, &MergeFlow::mergeEnded,
-            Qt::QueuedConnection);
+    const auto heard = reporter->heard();
+    connect(
+        reporter.get(), &JobReporter::mergeThread, this,
+        [this, heard] {
+            if (*heard)
+                mergeEnded();
+        },
+        Qt::QueuedConnection);
     connect(
         reporter.get(), &JobReporter::signalBtnIsEnable, this,
-        [this](bool enable) {
+        [this, heard](bool enable) {
+            if (!*heard)
+                return;
             emit busyChanged(!enable);
             if (enable)
                 controlsHandedBack();
@@ -191,11 +281,17 @@ void MergeFlow::takeOutcome(const JobOutcome& outcome)
 
 void MergeFlow::mergeEnded()
 {
-    // At its maximum the dialog resets and closes itself.
-    if (m_progress)
-        m_progress->setValue(progressAtEnd);
-    // Only a merged file in place is a success.
-    if (m_outcome.succeeded && !m_outcome.outputFiles.isEmpty()) {
+    // Only a merged file in place is a success: then, at its maximum, the dialog resets
+    // and closes itself. A merge that wrote nothing never shows its end.
+    const bool placed = m_outcome.succeeded && !m_outcome.outputFiles.isEmpty();
+    if (m_progress) {
+        if (placed) {
+            m_progress->setRange(0, progressAtEnd);
+            m_progress->setValue(progressAtEnd);
+        }
+        m_progress->hide();
+    }
+    if (placed) {
         tellMergeDone();
         return;
     }
@@ -260,6 +356,8 @@ void MergeFlow::mergeAgainWhenIdle()
 void MergeFlow::controlsHandedBack()
 {
     m_jobRunning = false;
+    m_jobReporter.reset();
+    m_jobStop.reset();
     if (m_mergeAgainWhenIdle) {
         m_mergeAgainWhenIdle = false;
         merge();

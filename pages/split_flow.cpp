@@ -10,6 +10,7 @@
 #include "pdf/file_check.h"
 #include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
+#include "pdf/job_stop.h"
 #include "pdf/job_summary.h"
 #include "pdf/output_files.h"
 #include "pdf/pdf_tool.h"
@@ -29,6 +30,8 @@ SplitFlow::SplitFlow(PDFSplitPage* page, const PdfTool& tool, QWidget* dialogPar
     : QObject(parent), m_page(page), m_tool(tool), m_dialogParent(dialogParent)
 {
     connect(m_page->btnShowPages, &QPushButton::clicked, this, &SplitFlow::showPages);
+    connect(m_page->btnCancelSplit, &QPushButton::clicked, this, [this] { cancelSplit(); });
+    m_page->btnCancelSplit->hide();
     m_outlinePool.setMaxThreadCount(1);
     // Its thread ends once the read is done, and with it what the thread held open.
     m_outlinePool.setExpiryTimeout(0);
@@ -336,45 +339,92 @@ QString SplitFlow::sourceFileName() const
 void SplitFlow::startJob(const SplitJob& job)
 {
     rememberJobPlace(job.sourcePath, splitOutputFolder(job.outputPrefix));
-    const std::shared_ptr<JobReporter> reporter = prepareJob();
+    const std::shared_ptr<JobReporter> reporter =
+        prepareJob(splitPlan(job).size(), splitOutputFolder(job.outputPrefix));
     // The worker gets copies only, never this flow: the window and its flow may be
     // destroyed while the runs go on; Qt then drops the connections.
     BackgroundJobs::instance().start(
-        [job, tool = m_tool, reporter] { threadSplit(job, tool, *reporter); });
+        [job, tool = jobTool(), reporter] { threadSplit(job, tool, *reporter); });
 }
 
-std::shared_ptr<JobReporter> SplitFlow::prepareJob()
+std::shared_ptr<JobReporter> SplitFlow::prepareJob(int files, const QString& outputFolder)
 {
     // Busy from the click on: a second click before the worker's first report must not
     // start a second job writing the same files.
     emit busyChanged(true);
+    m_jobRunning = true;
+    const quint64 job = ++m_job;
+    m_jobFolder = outputFolder;
+    m_jobFiles = files;
+    m_jobStop = std::make_shared<JobStop>();
     // A bar still at 100 from the job before would say this one is done.
     m_page->progressBar->setValue(0);
+    showFilesDone(0, files);
     m_page->progressBar->show();
+    m_page->btnCancelSplit->show();
     m_outcome.reset();
     const std::shared_ptr<JobReporter> reporter =
         m_reporterSource ? m_reporterSource() : newReporter();
+    m_jobReporter = reporter;
+    const auto heard = reporter->heard();
     // Queued: the worker sends it from its own thread. It is sent before the final
-    // progress, which reaches this flow no sooner, so it is at hand when the job ends.
+    // progress, which reaches this flow no sooner, so it is at hand when the job ends. A
+    // cancelled job's outcome still comes: it says which files were kept.
     qRegisterMetaType<JobOutcome>();
     connect(
         reporter.get(), &JobReporter::splitOutcome, this,
-        [this](const JobOutcome& outcome) { m_outcome = outcome; }, Qt::QueuedConnection);
+        [this, heard, job](const JobOutcome& outcome) {
+            if (job == m_cancelledJob)
+                tellCancelled(outcome);
+            else if (*heard)
+                m_outcome = outcome;
+        },
+        Qt::QueuedConnection);
+    connect(
+        reporter.get(), &JobReporter::splitFilesDone, this,
+        [this, heard](int done, int total) {
+            if (*heard)
+                showFilesDone(done, total);
+        },
+        Qt::QueuedConnection);
     return reporter;
+}
+
+PdfTool SplitFlow::jobTool() const
+{
+    PdfTool tool = m_tool;
+    tool.setStop(m_jobStop);
+    return tool;
 }
 
 std::shared_ptr<JobReporter> SplitFlow::newReporter()
 {
     auto reporter = std::make_shared<JobReporter>();
-    connect(reporter.get(), &JobReporter::splitThread, this, &SplitFlow::showProgress,
-            Qt::QueuedConnection);
+    const auto heard = reporter->heard();
+    connect(
+        reporter.get(), &JobReporter::splitThread, this,
+        [this, heard](int percent) {
+            if (*heard)
+                showProgress(percent);
+        },
+        Qt::QueuedConnection);
     connect(
         reporter.get(), &JobReporter::signalBtnIsEnable, this,
-        [this](bool enable) { emit busyChanged(!enable); }, Qt::QueuedConnection);
+        [this, heard](bool enable) {
+            if (*heard)
+                emit busyChanged(!enable);
+        },
+        Qt::QueuedConnection);
     // Used and destroyed on the worker's thread; without a thread of its own it never
     // receives events, so that is safe.
     reporter->moveToThread(nullptr);
     return reporter;
+}
+
+void SplitFlow::showFilesDone(int done, int total)
+{
+    m_page->progressBar->setFormat(total == 1 ? tr("%1 of 1 file").arg(done)
+                                              : tr("%1 of %2 files").arg(done).arg(total));
 }
 
 void SplitFlow::showProgress(int percent)
@@ -382,6 +432,7 @@ void SplitFlow::showProgress(int percent)
     m_page->progressBar->setValue(percent);
     if (percent != splitComplete)
         return;
+    endJob();
     emit busyChanged(false);
     // Every-N splits may send 100 twice; the outcome is taken by the first.
     if (!m_outcome)
@@ -390,6 +441,52 @@ void SplitFlow::showProgress(int percent)
     m_outcome.reset();
     tellSplitDone(outcome);
     emit splitEnded(outcome);
+}
+
+void SplitFlow::endJob()
+{
+    m_jobRunning = false;
+    m_jobStop.reset();
+    m_jobReporter.reset();
+    m_page->btnCancelSplit->hide();
+}
+
+bool SplitFlow::cancelSplit(CancelTold told)
+{
+    if (!m_jobRunning)
+        return false;
+    // First the reports, then the runs: nothing the job still sends moves the bar.
+    m_jobReporter->withdraw();
+    m_jobStop->stop();
+    m_cancelledJob = m_job;
+    m_cancelledFolder = m_jobFolder;
+    m_tellCancelled = told == CancelTold::WithMessage;
+    m_outcome.reset();
+    endJob();
+    emit busyChanged(false);
+    return true;
+}
+
+void SplitFlow::tellCancelled(const JobOutcome& outcome)
+{
+    m_cancelledJob = 0;
+    emit splitEnded(outcome);
+    if (!m_tellCancelled)
+        return;
+    const int kept = outcome.outputFiles.size();
+    const QString folder = QDir::toNativeSeparators(m_cancelledFolder);
+    QString text;
+    if (kept == 0)
+        text = tr("The split was cancelled. No file was finished before that, so none was "
+                  "kept.");
+    else if (kept == 1)
+        text = tr("The split was cancelled. The 1 file finished before that was kept in %1.")
+                   .arg(folder);
+    else
+        text = tr("The split was cancelled. The %1 files finished before that were kept in %2.")
+                   .arg(kept)
+                   .arg(folder);
+    Dialogs::current().information(m_dialogParent, tr("Information"), text);
 }
 
 void SplitFlow::rememberJobPlace(const QString& sourcePath, const QString& outputFolder)

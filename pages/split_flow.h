@@ -13,6 +13,7 @@
 #include <optional>
 
 class JobReporter;
+class JobStop;
 class PDFSplitPage;
 class PdfTool;
 class QWidget;
@@ -76,6 +77,16 @@ public:
     void split(const QString& outputFolder);
     // A progress value of the running job, in percent. The first 100 ends the job.
     void showProgress(int percent);
+    // Files of the running job finished so far: "k of n files" with the bar.
+    void showFilesDone(int done, int total);
+    // True from the split click that started a job until its first 100 or its Cancel.
+    bool jobRunning() const { return m_jobRunning; }
+    // The Cancel beside the bar (and closing the window): the job's tool runs end at once,
+    // the working controls come back, the files finished before stay and the job's thread
+    // removes what it had begun. One message then says how many files were kept and
+    // where, unless the window is closing. False when no job was running.
+    enum class CancelTold { WithMessage, Silently };
+    bool cancelSplit(CancelTold told = CancelTold::WithMessage);
 
     // The checks of a click's inputs against the source's page count. Each refusal tells
     // the user why.
@@ -115,12 +126,17 @@ private:
     static QString unusableSourceText(const QString& path, const FileCheck& check);
     bool decideExistingOutputs(SplitJob* job);
     void startJob(const SplitJob& job);
-    // Enters the busy state and shows the bar at 0; the reporter of the job to start.
-    std::shared_ptr<JobReporter> prepareJob();
+    // Enters the busy state, shows the bar at 0 with "0 of n files" and the Cancel; the
+    // reporter of the job to start. The job's adapter is jobTool().
+    std::shared_ptr<JobReporter> prepareJob(int files, const QString& outputFolder);
     std::shared_ptr<JobReporter> newReporter();
+    // The adapter the running job works with: the page's, with the job's stop switch.
+    PdfTool jobTool() const;
+    void endJob();
     // The source and the output folder of the job about to start, for its end message.
     void rememberJobPlace(const QString& sourcePath, const QString& outputFolder);
     void tellSplitDone(const JobOutcome& outcome);
+    void tellCancelled(const JobOutcome& outcome);
 
     // Split at bookmarks (split_flow_bookmarks.cpp).
     void readOutline(const QString& path);
@@ -144,9 +160,19 @@ private:
     // The outcome of the running job, sent by its worker just before the final progress;
     // taken when the job ends at its first 100, so it is told once.
     std::optional<JobOutcome> m_outcome;
-    // The running job's source and output folder.
+    // The running job: its number (each job has its own), its source and output folder,
+    // how many files it is to write, its stop switch and its reporter.
+    bool m_jobRunning = false;
+    quint64 m_job = 0;
     QString m_jobSource;
     QString m_jobFolder;
+    int m_jobFiles = 0;
+    std::shared_ptr<JobStop> m_jobStop;
+    std::shared_ptr<JobReporter> m_jobReporter;
+    // The job cancelled last, whose outcome says which files were kept.
+    quint64 m_cancelledJob = 0;
+    bool m_tellCancelled = true;
+    QString m_cancelledFolder;
     // The source's bookmarks, read once in the background when it is chosen. A read is
     // known by its generation: the answer of a source no longer shown is dropped.
     SplitOutline m_outline;

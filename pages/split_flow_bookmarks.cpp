@@ -120,7 +120,8 @@ bool SplitFlow::previewAccepted(const BookmarkSplitJob& job, int level)
 void SplitFlow::startBookmarkJob(const BookmarkSplitJob& job)
 {
     rememberJobPlace(job.sourcePath, QFileInfo(job.outputPaths.value(0)).path());
-    const std::shared_ptr<JobReporter> reporter = prepareJob();
+    const std::shared_ptr<JobReporter> reporter =
+        prepareJob(job.parts.size(), QFileInfo(job.outputPaths.value(0)).path());
     BackgroundJobs::instance().start(
-        [job, tool = m_tool, reporter] { runBookmarkSplit(job, tool, *reporter); });
+        [job, tool = jobTool(), reporter] { runBookmarkSplit(job, tool, *reporter); });
 }

@@ -30,6 +30,11 @@ void BackgroundJobs::waitForAll()
     m_pool.waitForDone();
 }
 
+bool BackgroundJobs::waitForAll(int timeoutMs)
+{
+    return m_pool.waitForDone(timeoutMs);
+}
+
 int BackgroundJobs::runningCount() const
 {
     return m_running;

@@ -15,6 +15,8 @@ public:
     void start(std::function<void()> body);
     // Blocks until every job started so far has ended.
     void waitForAll();
+    // The same for at most timeoutMs; false when a job was still running then.
+    bool waitForAll(int timeoutMs);
     // Jobs started and not yet ended.
     int runningCount() const;
 

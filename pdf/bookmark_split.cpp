@@ -287,7 +287,7 @@ public:
         } else if (!part.bookmarks.isEmpty()) {
             result.bookmarksKept = false;
         }
-        if (!run.succeeded) {
+        if (!run.succeeded && !m_tool.isStopped()) {
             QFile::remove(pdfPath);
             run = m_tool.jobRun(splitCommand(m_tool.toolPath(), m_tool.passwords(),
                                              m_job.sourcePath, pdfPath, part.range()),
@@ -297,6 +297,11 @@ public:
             result.error = QCoreApplication::translate("SplitJob", "pages %1 (%2): %3")
                                .arg(part.range(), partTitle(part), run.firstError);
             result.errorDetails = run.errorOutput;
+            return result;
+        }
+        // Written, but the job was stopped meanwhile: it goes with the private folder.
+        if (m_tool.isStopped()) {
+            result.error = PdfTool::stoppedJob().firstError;
             return result;
         }
         QString error;
@@ -386,9 +391,11 @@ QString bookmarksNote(const BookmarkSplitJob& job, const std::vector<PartResult>
     return lines.join(QLatin1Char('\n'));
 }
 
-JobOutcome outcomeOf(const BookmarkSplitJob& job, const std::vector<PartResult>& results)
+JobOutcome outcomeOf(const BookmarkSplitJob& job, const std::vector<PartResult>& results,
+                     bool stopped)
 {
     JobOutcome outcome;
+    outcome.cancelled = stopped;
     for (size_t index = 0; index < results.size(); ++index) {
         const PartResult& result = results[index];
         if (result.written) {
@@ -401,8 +408,8 @@ JobOutcome outcomeOf(const BookmarkSplitJob& job, const std::vector<PartResult>&
             outcome.errorDetails = result.errorDetails;
         }
     }
-    outcome.succeeded = outcome.failedRuns == 0;
-    outcome.bookmarkNote = bookmarksNote(job, results);
+    outcome.succeeded = outcome.failedRuns == 0 && !stopped;
+    outcome.bookmarkNote = stopped ? QString() : bookmarksNote(job, results);
     return outcome;
 }
 
@@ -433,6 +440,8 @@ std::vector<PartResult> writeParts(const BookmarkSplitJob& job, const PdfTool& t
     std::vector<PartResult> results(size_t(job.parts.size()));
     QMutex progressLock;
     int done = 0;
+    int written = 0;
+    emit reporter.splitFilesDone(0, job.parts.size());
     // A pool of its own: its size bounds the runs made at once, and the wait is for this
     // job's runs only. A group's parts go before the groups not yet read, so that parts are
     // done from the start and each group's files are gone soon.
@@ -441,14 +450,18 @@ std::vector<PartResult> writeParts(const BookmarkSplitJob& job, const PdfTool& t
     const int partPriority = 1;
     auto writePart = [&](int groupIndex, int index) {
         const BookmarkPartGroup& group = groups.at(groupIndex);
-        results[size_t(index)] =
-            writer.write(index, groupPages[size_t(groupIndex)], group.partCount() == 1);
+        // A part that has not begun when the job is stopped is not begun at all.
+        if (!tool.isStopped())
+            results[size_t(index)] =
+                writer.write(index, groupPages[size_t(groupIndex)], group.partCount() == 1);
         bool groupDone = false;
         {
             // Sent under the lock, so the values rise; the last part's 100 is the job's
             // end and goes out after the outcome.
             QMutexLocker locker(&progressLock);
             groupDone = --partsLeft[size_t(groupIndex)] == 0;
+            if (results[size_t(index)].written)
+                emit reporter.splitFilesDone(++written, job.parts.size());
             if (++done < job.parts.size())
                 emit reporter.splitThread(percent(done, job.parts.size()));
         }
@@ -459,7 +472,7 @@ std::vector<PartResult> writeParts(const BookmarkSplitJob& job, const PdfTool& t
         const BookmarkPartGroup& group = groups.at(groupIndex);
         partsLeft[size_t(groupIndex)] = group.partCount();
         pool.start([&, groupIndex, group] {
-            if (writer.needsGroupPages(group))
+            if (writer.needsGroupPages(group) && !tool.isStopped())
                 groupPages[size_t(groupIndex)] = writer.readGroupPages(groupIndex, group);
             // The pool waits for these too: they are queued before this task ends.
             for (int index = group.firstPart; index <= group.lastPart; ++index)
@@ -479,6 +492,6 @@ void runBookmarkSplit(const BookmarkSplitJob& job, const PdfTool& tool, JobRepor
     std::vector<PartResult> results;
     if (!job.parts.isEmpty() && job.outputPaths.size() == job.parts.size())
         results = writeParts(job, tool, reporter);
-    emit reporter.splitOutcome(outcomeOf(job, results));
+    emit reporter.splitOutcome(outcomeOf(job, results, tool.isStopped()));
     emit reporter.splitThread(complete);
 }

@@ -35,6 +35,9 @@ struct JobOutcome
     // Files of a split that were not written: how many, and each one in the order planned.
     int failedRuns = 0;
     QVector<UnwrittenFile> notWritten;
+    // The job was stopped (Cancel, or the window closing) before it had ended: outputFiles
+    // are the files finished before that, which stay; nothing else it began is kept.
+    bool cancelled = false;
 };
 
 Q_DECLARE_METATYPE(JobOutcome)

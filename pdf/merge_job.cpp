@@ -6,10 +6,14 @@
 void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,
                  JobReporter& reporter, const QStringList& leftOutFiles)
 {
-    const BookmarkedMerge merge = mergeKeepingBookmarks(tool, sources, outfile);
+    const BookmarkedMerge merge = mergeKeepingBookmarks(
+        tool, sources, outfile, BookmarkLimits(), [&reporter](MergeStage stage, int percent) {
+            emit reporter.mergeProgress(int(stage), percent);
+        });
     const JobResult& result = merge.result;
     JobOutcome outcome;
     outcome.succeeded = result.succeeded;
+    outcome.cancelled = result.stopped || tool.isStopped();
     if (result.succeeded) {
         outcome.outputFiles << outfile;
         outcome.bookmarkNote = bookmarkNote(merge.bookmarks);

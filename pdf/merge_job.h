@@ -13,6 +13,7 @@ class JobReporter;
 // The body of a merge worker: the merge into place, keeping the sources' bookmarks
 // (pdf/merge_outline_step.h); then the reports, in this order: mergeOutcome(outcome),
 // mergeThread(), signalBtnIsEnable(true). leftOutFiles, the listed files the plan left
-// out, travel in the outcome.
+// out, travel in the outcome. Before them, mergeProgress as the merge goes. A job whose
+// adapter's stop switch was set ends with an outcome marked cancelled and no file.
 void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,
                  JobReporter& reporter, const QStringList& leftOutFiles = {});

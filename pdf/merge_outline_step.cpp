@@ -2,6 +2,7 @@
 
 #include "pdf/common.h"
 #include "pdf/job_folders.h"
+#include "pdf/job_stop.h"
 #include "pdf/merge_plan.h"
 #include "pdf/outline.h"
 #include "pdf/outline_queries.h"
@@ -39,7 +40,8 @@ public:
     SourceQueries(const PdfTool& tool, const MergeList& sources, const BookmarkLimits& limits)
         : m_tool(tool), m_sources(sources), m_limits(limits),
           m_parallel(limits.parallelRuns > 0 ? limits.parallelRuns
-                                             : QueryBudget::machine().parallelQueries())
+                                             : QueryBudget::machine().parallelQueries()),
+          m_stop(tool.stop())
     {
         for (const MergeSource& source : sources)
             if (!m_paths.contains(source.path))
@@ -61,7 +63,7 @@ public:
     // their threads.
     void stop()
     {
-        m_stop = true;
+        m_stop.stop();
         joinThreads();
     }
 
@@ -135,7 +137,8 @@ private:
     // Takes the next source that nobody queries yet, until none is left.
     void queryNext()
     {
-        for (size_t index = m_next++; index < m_answers.size() && !m_stop; index = m_next++)
+        for (size_t index = m_next++; index < m_answers.size() && !m_stop.isStopped();
+             index = m_next++)
             ask(m_paths.at(int(index)), &m_answers[index]);
     }
 
@@ -153,7 +156,7 @@ private:
             read.pageCount = checked;
         // Without its outline a source still takes its place; where its range runs to
         // its last page, that page's number is needed all the same.
-        if (read.pageCount < 0 && !m_stop && rangeNeedsCount(path))
+        if (read.pageCount < 0 && !m_stop.isStopped() && rangeNeedsCount(path))
             read.pageCount = queryPageCount(m_tool, path, queryLimits());
     }
 
@@ -203,7 +206,9 @@ private:
     // these queries only.
     QThreadPool m_pool;
     std::atomic<size_t> m_next{0};
-    std::atomic<bool> m_stop{false};
+    // Ends the queries when the merge no longer needs them; set with the job's own switch,
+    // which the adapter carries.
+    JobStop m_stop;
     // Written by the query threads, one element each: a std::vector never shares its data.
     std::vector<SourceAnswer> m_answers;
 };
@@ -309,15 +314,39 @@ QueryLimits mergedFileLimits(const BookmarkLimits& limits)
     return bounds;
 }
 
+// The tool's percentages as the writing stage's progress.
+WriteProgress writingProgress(const MergeProgress& progress)
+{
+    if (!progress)
+        return {};
+    return [progress](int percent) { progress(MergeStage::Writing, percent); };
+}
+
+// A stopped job makes no further run: no second attempt, no plain merge after it.
+BookmarkedMerge stoppedMerge(JobResult result)
+{
+    if (!result.stopped)
+        result = PdfTool::stoppedJob();
+    result.succeeded = false;
+    return {result, {}};
+}
+
 } // namespace
 
 BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sources,
-                                      const QString& outfile, const BookmarkLimits& limits)
+                                      const QString& outfile, const BookmarkLimits& limits,
+                                      const MergeProgress& progress)
 {
+    const auto tell = [&progress](MergeStage stage) {
+        if (progress)
+            progress(stage, -1);
+    };
+    tell(MergeStage::Reading);
     SourceQueries queries(tool, sources, limits);
     queries.start();
     // Private to this user, on the output's file system, removed with everything in it
-    // when the job ends; a killed run's is removed by a later one.
+    // when the job ends (also when it was stopped: on the job's thread, never the
+    // window's); a killed run's is removed by a later one.
     const JobFolder work(QFileInfo(outfile).absolutePath(), JobFolderKind::Merge);
     if (!work.isValid()) {
         queries.stop();
@@ -328,17 +357,24 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     const QString mergedPath = QDir(work.path()).filePath(QStringLiteral("plain-merge.pdf"));
     const JobResult mergeRun =
         tool.jobRun(mergeCommand(tool.toolPath(), tool.passwords(), sources, mergedPath), mergedPath);
+    if (tool.isStopped()) {
+        queries.stop();
+        return stoppedMerge(mergeRun);
+    }
     if (!mergeRun.succeeded) {
         queries.stop();
         return {mergeRun, {}};
     }
 
     // The merged file is read while the last source queries run.
+    tell(MergeStage::Bookmarks);
     outline::MergedFile merged;
     QString failure;
     const bool fileRead =
         readMergedFile(tool, mergedPath, mergedFileLimits(limits), &merged, &failure);
     queries.finish();
+    if (tool.isStopped())
+        return stoppedMerge(JobResult());
 
     BookmarkedMerge merge;
     QVector<outline::PlacedSource> placed;
@@ -357,13 +393,18 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
                 return toolCommand(plainArguments(
                     updatePdfArguments(tool.toolPath(), mergedPath, updatePath, partPath)));
             },
-            outfile, work.path());
+            outfile, work.path(), writingProgress(progress));
         merge.bookmarks.kept = merge.result.succeeded;
         if (merge.result.succeeded)
             return merge;
+        if (tool.isStopped())
+            return stoppedMerge(merge.result);
         failure = merge.result.firstError;
     }
+    if (tool.isStopped())
+        return stoppedMerge(JobResult());
     // The merged file without the outline, as it stands.
+    tell(MergeStage::Writing);
     merge.bookmarks.failure = failure;
     merge.result = placeWrittenFile(mergeRun, mergedPath, outfile);
     return merge;

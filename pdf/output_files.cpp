@@ -105,13 +105,23 @@ QString mergePartPath(const QString& partFolder, const QString& outfile, const F
 }
 
 JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile,
-                         const QString& partFolder)
+                         const QString& partFolder, const WriteProgress& progress)
 {
     const QString partPath = mergePartPath(partFolder, outfile);
-    // The run removes a part file it created when it fails.
-    const JobResult result = tool.jobRun(run(partPath), partPath);
+    // The run removes a part file it created when it fails, also when it was stopped.
+    JobResult result = progress ? tool.jobRun(withWriteProgress(run(partPath)), partPath, progress)
+                                : tool.jobRun(run(partPath), partPath);
     if (!result.succeeded)
         return result;
+    // Stopped right after the run: the file is not put under the result's name.
+    if (tool.isStopped()) {
+        QFile::remove(partPath);
+        JobResult stopped = result;
+        stopped.succeeded = false;
+        stopped.stopped = true;
+        stopped.firstError = QCoreApplication::translate("MergeJob", "the job was stopped");
+        return stopped;
+    }
     return placeWrittenFile(result, partPath, outfile);
 }
 
@@ -133,22 +143,23 @@ JobResult placeWrittenFile(const JobResult& run, const QString& partPath, const 
 }
 
 JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile,
-                         const QString& partFolder)
+                         const QString& partFolder, const WriteProgress& progress)
 {
     return writeIntoPlace(
         tool,
         [&](const QString& partPath) {
             return mergeCommand(tool.toolPath(), tool.passwords(), sources, partPath);
         },
-        outfile, partFolder);
+        outfile, partFolder, progress);
 }
 
-JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile)
+JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile,
+                         const WriteProgress& progress)
 {
     const JobFolder folder(QFileInfo(outfile).absolutePath(), JobFolderKind::Merge);
     if (!folder.isValid())
         return privateFolderFailure(outfile, folder);
-    return mergeIntoPlace(tool, sources, outfile, folder.path());
+    return mergeIntoPlace(tool, sources, outfile, folder.path(), progress);
 }
 
 JobResult privateFolderFailure(const QString& outfile, const JobFolder& folder)

@@ -57,18 +57,21 @@ QString mergePartPath(const QString& partFolder, const QString& outfile,
 
 // One run that writes into the part file in partFolder (the command for the part file's
 // path), moved to outfile only after the run succeeded, and only while nothing stands
-// there. On every failure the part file is removed and nothing stands at outfile.
+// there. On every failure the part file is removed and nothing stands at outfile. With
+// progress given, the run prints its write progress and each percentage goes there as it
+// comes. A run whose job was stopped (PdfTool::setStop) leaves nothing either.
 using PartFileRun = std::function<ToolCommand(const QString& partPath)>;
 JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile,
-                         const QString& partFolder);
+                         const QString& partFolder, const WriteProgress& progress = {});
 // The part file that a run (whose result is run) wrote moved to outfile as writeIntoPlace
 // does; the part file is gone on every path.
 JobResult placeWrittenFile(const JobResult& run, const QString& partPath, const QString& outfile);
 // The plain merge run (no bookmarks) into place, through a part file in partFolder.
 JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile,
-                         const QString& partFolder);
+                         const QString& partFolder, const WriteProgress& progress = {});
 // The failed merge when its private folder cannot be made beside outfile, with the
 // system's reason.
 JobResult privateFolderFailure(const QString& outfile, const JobFolder& folder);
 // The same in a private folder of its own, made beside outfile for the run.
-JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile);
+JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile,
+                         const WriteProgress& progress = {});

@@ -1,5 +1,6 @@
 #include "pdf/pdf_tool.h"
 
+#include "pdf/job_stop.h"
 #include "pdf/query_budget.h"
 #include "pdf/tool_error.h"
 #include "pdf/tool_location.h"
@@ -21,10 +22,14 @@ const QLatin1String invalidPasswordEnding(": invalid password");
 // qpdf ends with 3 when it wrote its output but had warnings.
 const int exitSucceeded = 0;
 const int exitSucceededWithWarnings = 3;
-// A job's standard output, which it never reads, is thrown away at this interval.
+// A job's standard output, which it never reads, is thrown away at this interval. A stop
+// switch does not wait for it: it wakes the runner at once.
 const int jobDrainIntervalMs = 200;
-// How often a query that may be stopped looks at its stop flag.
-const int stopCheckIntervalMs = 20;
+// A run whose progress is shown hands its lines on at least this often.
+const int progressIntervalMs = 50;
+// A progress line is a few dozen bytes and a path; a longer run of bytes without a line
+// feed is no progress line and is not kept.
+const int longestProgressLine = 64 * 1024;
 
 #if defined(__GLIBC__)
 // The tool's memory allocator asks for transparent huge pages (glibc's tunable, read when
@@ -111,11 +116,19 @@ QString errorOutputOf(ToolProcess& process)
 }
 
 // What a job keeps of its output: the runner bounds what it keeps of both streams; the
-// job throws standard output away as it comes and reads the error stream at the end.
+// job throws standard output away as it comes (handing the progress lines in it on, when
+// asked to) and reads the error stream at the end.
 class JobOutputDrain
 {
 public:
-    void drain(ToolProcess& process) { process.takeAll(ToolProcess::StandardOutput); }
+    explicit JobOutputDrain(const WriteProgress& progress) : m_progress(progress) {}
+
+    void drain(ToolProcess& process)
+    {
+        const QByteArray output = process.takeAll(ToolProcess::StandardOutput);
+        if (m_progress)
+            readProgress(output);
+    }
     void finish(ToolProcess& process)
     {
         drain(process);
@@ -124,6 +137,25 @@ public:
     QString errorOutput() const { return m_error; }
 
 private:
+    void readProgress(const QByteArray& output)
+    {
+        int start = 0;
+        for (int lineFeed = output.indexOf('\n'); lineFeed >= 0;
+             lineFeed = output.indexOf('\n', start)) {
+            m_partial += output.mid(start, lineFeed - start);
+            const int percent = writeProgressOf(m_partial);
+            if (percent >= 0)
+                m_progress(percent);
+            m_partial.clear();
+            start = lineFeed + 1;
+        }
+        m_partial += output.mid(start);
+        if (m_partial.size() > longestProgressLine)
+            m_partial.clear();
+    }
+
+    const WriteProgress& m_progress;
+    QByteArray m_partial;
     QString m_error;
 };
 
@@ -197,12 +229,17 @@ QueryResult PdfTool::queryRun(const ToolCommand& command) const
     // Not run: the answer is no page count, as for any file the tool cannot open.
     if (!command.problem.isEmpty())
         return result;
+    if (isStopped()) {
+        result.stopped = true;
+        return result;
+    }
     ToolProcess process;
     process.setOutputLimits(m_outputLimits);
-    ToolRunOptions options;
+    ToolRunOptions options = runOptions();
     options.memoryLimitBytes = m_queryMemoryLimitBytes;
     if (!startTool(process, command, &result.startError, options)) {
-        result.started = false;
+        result.stopped = process.wasStopped();
+        result.started = result.stopped;
         return result;
     }
     const QDeadlineTimer deadline(m_queryHangLimitMs);
@@ -214,6 +251,9 @@ QueryResult PdfTool::queryRun(const ToolCommand& command) const
     const bool endedByItself = reap(process, deadline);
     // Taken once: what the error stream holds beyond its first line.
     const QByteArray errorRest = process.takeAll(ToolProcess::StandardError);
+    result.stopped = process.wasStopped();
+    if (result.stopped)
+        return result;
     if (!endedByItself)
         result.limitHit = QueryLimitHit::Time;
     else if (reportsExhaustedMemory(errorLine + errorRest + process.errorTailBeyondHead()))
@@ -244,9 +284,17 @@ JobResult PdfTool::jobRun(const QStringList& argv, const QString& outputPath) co
 
 JobResult PdfTool::jobRun(const ToolCommand& command, const QString& outputPath) const
 {
+    return jobRun(command, outputPath, WriteProgress());
+}
+
+JobResult PdfTool::jobRun(const ToolCommand& command, const QString& outputPath,
+                          const WriteProgress& progress) const
+{
     // Only a file that this run created may be removed after a failure.
     const bool outputExisted = somethingStandsAt(outputPath);
-    JobResult result = runToItsEnd(command, ToolRunOptions(), jobDrainIntervalMs, {});
+    JobResult result =
+        runToItsEnd(command, ToolRunOptions(), progress ? progressIntervalMs : jobDrainIntervalMs,
+                    {}, progress);
     if (result.succeeded && !isNonEmptyFile(outputPath)) {
         result.succeeded = false;
         result.firstError = missingOutputReason(outputPath);
@@ -256,32 +304,62 @@ JobResult PdfTool::jobRun(const ToolCommand& command, const QString& outputPath)
     return result;
 }
 
+bool PdfTool::isStopped() const
+{
+    return m_stop && m_stop->isStopped();
+}
+
+ToolRunOptions PdfTool::runOptions(ToolRunOptions options) const
+{
+    if (m_stop)
+        options.stops.push_back(m_stop.get());
+    return options;
+}
+
+JobResult PdfTool::stoppedJob()
+{
+    JobResult result;
+    result.stopped = true;
+    result.firstError = tr("the job was stopped");
+    return result;
+}
+
 JobResult PdfTool::runToItsEnd(const ToolCommand& command, const ToolRunOptions& options,
-                               int pollIntervalMs, const std::function<void()>& whileRunning) const
+                               int pollIntervalMs, const std::function<void()>& whileRunning,
+                               const WriteProgress& progress) const
 {
     JobResult result;
     if (!command.problem.isEmpty()) {
         result.firstError = command.problem;
         return result;
     }
+    if (isStopped())
+        return stoppedJob();
     ToolProcess process;
     // A job's standard output is not read: only its error stream and exit status count.
     process.setOutputLimits(m_outputLimits);
     QString startError;
-    if (!startTool(process, command, &startError, options)) {
+    if (!startTool(process, command, &startError, runOptions(options))) {
+        if (process.wasStopped())
+            return stoppedJob();
         result.started = false;
         // Told as the queries tell it: the system's bare reason ("No such file or
         // directory") would read as if a PDF file were missing.
         result.firstError = toolStartFailureText(command.argv.value(0));
         return result;
     }
-    JobOutputDrain output;
+    JobOutputDrain output(progress);
     while (!process.waitForFinished(QDeadlineTimer(pollIntervalMs))) {
         output.drain(process);
         if (whileRunning)
             whileRunning();
     }
     output.finish(process);
+    if (process.wasStopped()) {
+        JobResult stopped = stoppedJob();
+        stopped.errorOutput = output.errorOutput();
+        return stopped;
+    }
 
     result.exitCode = process.exitedNormally() ? process.exitCode() : -1;
     result.succeeded = exitSaysSuccess(process);
@@ -314,22 +392,30 @@ CapturedOutput PdfTool::streamedQuery(const ToolCommand& command, const QueryLim
         result.error = command.problem;
         return result;
     }
+    const QString stoppedText = tr("the PDF tool was stopped");
+    if (isStopped() || (limits.stop && limits.stop->isStopped())) {
+        result.error = stoppedText;
+        return result;
+    }
     ToolProcess process;
     ToolOutputLimits outputLimits = m_outputLimits;
     outputLimits.outputBytes = limits.outputLimitBytes;
     process.setOutputLimits(outputLimits);
     QString startError;
-    ToolRunOptions options;
+    ToolRunOptions options = runOptions();
+    if (limits.stop)
+        options.stops.push_back(limits.stop);
     options.memoryLimitBytes = limits.memoryLimitBytes;
     if (!startTool(process, command, &startError, options)) {
-        result.error = toolStartFailureText(command.argv.value(0));
+        result.error =
+            process.wasStopped() ? stoppedText : toolStartFailureText(command.argv.value(0));
         return result;
     }
     const QDeadlineTimer deadline = limits.timeLimitMs > 0
                                         ? QDeadlineTimer(limits.timeLimitMs)
                                         : QDeadlineTimer(QDeadlineTimer::Forever);
-    // A run that may be stopped looks at its stop flag often enough to end at once.
-    const qint64 interval = limits.stop ? stopCheckIntervalMs : jobDrainIntervalMs;
+    // The stop switches wake the wait themselves; the interval only paces the reading.
+    const qint64 interval = jobDrainIntervalMs;
     QString limitHit;
     QueryLimitHit limitKind = QueryLimitHit::None;
     for (;;) {
@@ -337,14 +423,16 @@ CapturedOutput PdfTool::streamedQuery(const ToolCommand& command, const QueryLim
         const qint64 remaining = deadline.remainingTime(); // -1: no limit
         const qint64 slice = remaining < 0 ? interval : qMin<qint64>(remaining, interval);
         const bool ended = process.waitForFinished(QDeadlineTimer(slice));
+        if (process.wasStopped()) {
+            limitHit = stoppedText;
+            break;
+        }
         const QByteArray piece = process.takeAll(ToolProcess::StandardOutput);
         const bool taken = piece.isEmpty() || sink(piece);
         if (!taken)
             limitHit = sinkError;
         else if (ended)
             break;
-        else if (limits.stop && limits.stop->load())
-            limitHit = tr("the PDF tool was stopped");
         else if (deadline.hasExpired()) {
             limitHit =
                 tr("the PDF tool took longer than %1 seconds").arg(limits.timeLimitMs / 1000);
@@ -406,6 +494,27 @@ JobResult PdfTool::splitPDF(const QString& infile, const QString& outfile,
 JobResult PdfTool::mergePDF(const MergeList& sources, const QString& outfile) const
 {
     return jobRun(mergeCommand(m_toolPath, m_passwords, sources, outfile), outfile);
+}
+
+int writeProgressOf(const QByteArray& line)
+{
+    // "qpdf: <output>: write progress: 42%": the path may hold anything, so the text is
+    // read from the end.
+    static const QByteArray marker(": write progress: ");
+    QByteArray text = line;
+    if (text.endsWith('\r'))
+        text.chop(1);
+    const int at = text.lastIndexOf(marker);
+    if (at < 0 || !text.endsWith('%'))
+        return -1;
+    const QByteArray digits = text.mid(at + marker.size(), text.size() - at - marker.size() - 1);
+    if (digits.isEmpty() || digits.size() > 3)
+        return -1;
+    for (const char c : digits)
+        if (c < '0' || c > '9')
+            return -1;
+    const int percent = digits.toInt();
+    return percent <= 100 ? percent : -1;
 }
 
 JobResult PdfTool::splitPagesRun(const QString& infile, int pagesPerFile, const QString& folder,

@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <QVector>
 
-#include <atomic>
 #include <functional>
+#include <memory>
+
+class JobStop;
 
 // The PDF tool adapter. Every PDF operation is one run of the qpdf command-line tool,
 // started from an argument list (never through a shell): the first element of a vector
@@ -61,6 +63,8 @@ struct QueryResult
     bool outputOverflowed = false;
     // A bound of the query stopped the tool; the text then holds what it printed before.
     QueryLimitHit limitHit = QueryLimitHit::None;
+    // The job's stop switch ended the run or kept it from starting.
+    bool stopped = false;
 };
 
 struct JobResult
@@ -76,6 +80,8 @@ struct JobResult
     // Everything the tool wrote to standard error, within the runner's bound (see
     // ToolOutputLimits and toolErrorText).
     QString errorOutput;
+    // The job's stop switch ended the run (the child was killed) or kept it from starting.
+    bool stopped = false;
 };
 
 // Bounds of a run whose whole standard output is its answer (a JSON document).
@@ -88,9 +94,14 @@ struct QueryLimits
     // More standard output than this makes the run fail.
     qint64 outputLimitBytes = 256 * 1024 * 1024;
     // When given and set (from another thread), the child is killed at once and the run
-    // fails: the job that wanted the answer no longer needs it.
-    const std::atomic<bool>* stop = nullptr;
+    // fails: the job that wanted the answer no longer needs it. The adapter's own switch
+    // (PdfTool::setStop) counts as well.
+    const JobStop* stop = nullptr;
 };
+
+// Takes the percentages a writing run prints ("qpdf: <file>: write progress: 42%") as they
+// come; called on the thread that runs the tool.
+using WriteProgress = std::function<void(int percent)>;
 
 // Takes a query's answer piece by piece as it comes; false when the answer cannot be of
 // use, which ends the run at once and fails it.
@@ -133,6 +144,15 @@ public:
     // How much of each run's output is kept; see ToolOutputLimits.
     void setOutputLimits(const ToolOutputLimits& limits) { m_outputLimits = limits; }
 
+    // The stop switch of the job this adapter (a job's own copy) works for: once it is set,
+    // every run of the adapter that runs is killed at once and none starts any more; each
+    // such run fails with JobResult::stopped (or QueryResult::stopped). Shared by copies.
+    void setStop(std::shared_ptr<const JobStop> stop) { m_stop = std::move(stop); }
+    const JobStop* stop() const { return m_stop.get(); }
+    bool isStopped() const;
+    // The result of a job run that the stop switch ended or kept from starting.
+    static JobResult stoppedJob();
+
     // Passwords of the locked files this adapter opens (and of nothing else).
     FilePasswords& passwords() { return m_passwords; }
     const FilePasswords& passwords() const { return m_passwords; }
@@ -149,6 +169,11 @@ public:
     // Leaves no file at outputPath after a failed run unless one stood there before.
     JobResult jobRun(const QStringList& argv, const QString& outputPath) const;
     JobResult jobRun(const ToolCommand& command, const QString& outputPath) const;
+    // The same with the run's standard output read for the tool's write progress (the
+    // command asks for it: withWriteProgress), each percentage handed to progress as it
+    // comes; the lines are not kept.
+    JobResult jobRun(const ToolCommand& command, const QString& outputPath,
+                     const WriteProgress& progress) const;
 
     // Runs a query whose answer is all of its standard output, within the limits.
     CapturedOutput boundedQuery(const ToolCommand& command, const QueryLimits& limits) const;
@@ -193,14 +218,22 @@ private:
     // whileRunning (when given) called about every pollIntervalMs while it runs. Success
     // is the tool's own verdict (exit status 0 or 3); what it wrote is for the caller.
     JobResult runToItsEnd(const ToolCommand& command, const ToolRunOptions& options,
-                          int pollIntervalMs, const std::function<void()>& whileRunning) const;
+                          int pollIntervalMs, const std::function<void()>& whileRunning,
+                          const WriteProgress& progress = {}) const;
+    // The options of a run with the adapter's stop switch among its stops.
+    ToolRunOptions runOptions(ToolRunOptions options = {}) const;
 
     QString m_toolPath;
     int m_queryHangLimitMs = defaultQueryHangLimitMs;
     qint64 m_queryMemoryLimitBytes = 0;
     FilePasswords m_passwords;
     ToolOutputLimits m_outputLimits;
+    std::shared_ptr<const JobStop> m_stop;
 };
+
+// The percentage of one line of a writing run's standard output ("qpdf: <output>: write
+// progress: 42%", without its line feed); -1 for any other line.
+int writeProgressOf(const QByteArray& line);
 
 // What to tell the user when the tool at toolPath cannot be started: names the path and
 // how to install the tool. Every caller shows this same text.

@@ -149,9 +149,11 @@ class OnePassPlacement
 {
 public:
     OnePassPlacement(const SplitJob& job, const SplitPlan& plan, QString toolFolder,
-                     JobReporter& reporter)
-        : m_job(job), m_plan(plan), m_toolFolder(std::move(toolFolder)), m_reporter(reporter)
+                     const PdfTool& tool, JobReporter& reporter)
+        : m_job(job), m_plan(plan), m_toolFolder(std::move(toolFolder)), m_tool(tool),
+          m_reporter(reporter)
     {
+        emit m_reporter.splitFilesDone(0, m_plan.size());
     }
 
     // While the tool runs.
@@ -165,6 +167,13 @@ public:
     // After the run. Everything not in place then is counted as not written.
     void finish(const JobResult& run)
     {
+        // Stopped: what is in place stays, nothing more is moved; the rest goes with the
+        // private folder.
+        if (run.stopped || m_tool.isStopped()) {
+            m_outcome.cancelled = true;
+            reportEnd();
+            return;
+        }
         const QMap<int, QString> files = toolFiles();
         if (run.succeeded) {
             placeUpTo(m_plan.size(), files, true);
@@ -224,6 +233,9 @@ private:
     void placeUpTo(int end, const QMap<int, QString>& files, bool runEnded)
     {
         for (; m_next < end; ++m_next) {
+            // A file finished after the job was stopped is not put in place.
+            if (m_tool.isStopped())
+                return;
             const QString name = files.value(m_next);
             // While the tool adds files, a listing of the folder may miss one (readdir
             // need not show entries added meanwhile): only after the run is a file
@@ -253,6 +265,7 @@ private:
                 continue;
             }
             m_outcome.outputFiles << placed;
+            emit m_reporter.splitFilesDone(m_outcome.outputFiles.size(), m_plan.size());
             if (m_next == lastChunk())
                 m_lastPlaced = true;
             else
@@ -285,7 +298,7 @@ private:
     // the job ends at 100. The last file's own value is sent only when it was written.
     void reportEnd()
     {
-        m_outcome.succeeded = m_outcome.failedRuns == 0;
+        m_outcome.succeeded = m_outcome.failedRuns == 0 && !m_outcome.cancelled;
         emit m_reporter.splitOutcome(m_outcome);
         if (m_lastPlaced)
             reportProgress(m_plan.at(lastChunk()).progressAfter);
@@ -296,6 +309,7 @@ private:
     const SplitJob& m_job;
     const SplitPlan m_plan;
     const QString m_toolFolder;
+    const PdfTool& m_tool;
     JobReporter& m_reporter;
     int m_next = 0;
     // The files placed so far and those not written, with the first reason.
@@ -309,7 +323,7 @@ void splitEveryNInOnePass(const SplitJob& job, const SplitPlan& plan, const PdfT
     const QString outputFolder = splitOutputFolder(job.outputPrefix);
     // Removed with everything in it when the job ends, whatever happened.
     const JobFolder toolFolder(outputFolder, JobFolderKind::Split);
-    OnePassPlacement placement(job, plan, toolFolder.path(), reporter);
+    OnePassPlacement placement(job, plan, toolFolder.path(), tool, reporter);
     if (!toolFolder.isValid()) {
         placement.fail(QCoreApplication::translate(
                            "SplitJob", "the split's temporary folder cannot be made in %1: %2")
@@ -340,6 +354,9 @@ JobResult splitChunkIntoPlace(const SplitJob& job, const PdfTool& tool, const Jo
     result = tool.splitPDF(job.sourcePath, partPath, range);
     if (!result.succeeded)
         return result;
+    // Written, but the job was stopped meanwhile: it goes with the private folder.
+    if (tool.isStopped())
+        return PdfTool::stoppedJob();
     QString error;
     if (!placeOutputFile(partPath, splitOutputPath(job.outputPrefix, range), job.existing, placed,
                          &error)) {
@@ -358,12 +375,25 @@ void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTo
     // Removed with everything in it when the job ends, whatever happened.
     const JobFolder work(splitOutputFolder(job.outputPrefix), JobFolderKind::Split);
     JobOutcome outcome;
+    // Stopped: the files written so far stay, no further run starts; the run that was
+    // killed removed what it had begun.
+    const auto endCancelled = [&] {
+        outcome.cancelled = true;
+        emit reporter.splitOutcome(outcome);
+        emit reporter.splitThread(complete);
+    };
+    emit reporter.splitFilesDone(0, plan.size());
     for (int i = 0; i < plan.size(); ++i) {
+        if (tool.isStopped())
+            return endCancelled();
         const SplitChunk& chunk = plan.at(i);
         QString placed;
         const JobResult result = splitChunkIntoPlace(job, tool, work, i, chunk.range, &placed);
         if (result.succeeded) {
             outcome.outputFiles << placed;
+            emit reporter.splitFilesDone(outcome.outputFiles.size(), plan.size());
+        } else if (result.stopped) {
+            return endCancelled();
         } else {
             outcome.notWritten.append(
                 {splitOutputPath(job.outputPrefix, chunk.range), result.firstError});

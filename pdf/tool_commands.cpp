@@ -220,6 +220,13 @@ QStringList splitArguments(const QString& program, const QString& infile, const 
     return splitCommand(program, FilePasswords(), infile, outfile, range).argv;
 }
 
+ToolCommand withWriteProgress(ToolCommand command)
+{
+    if (!command.argv.isEmpty())
+        command.argv.insert(1, QStringLiteral("--progress"));
+    return command;
+}
+
 ToolCommand mergeCommand(const QString& program, const FilePasswords& passwords,
                          const MergeList& sources, const QString& outfile)
 {

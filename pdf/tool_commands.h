@@ -134,6 +134,11 @@ QStringList splitArguments(const QString& program, const QString& infile, const 
 
 // The pages of several files, each with its range, one after the other in a new file:
 //   qpdf --empty --pages FILE1 [--password=PASSWORD1] RANGE1 ... FILEn RANGEn -- OUTFILE
+// The command with the tool's write progress asked for ("--progress" right after the
+// program): while it writes a PDF the tool prints "qpdf: <output>: write progress: N%"
+// lines on standard output, about one a percent; nothing while it reads.
+ToolCommand withWriteProgress(ToolCommand command);
+
 ToolCommand mergeCommand(const QString& program, const FilePasswords& passwords,
                          const MergeList& sources, const QString& outfile);
 

@@ -1,5 +1,6 @@
 #include "pdf/tool_process.h"
 
+#include "pdf/job_stop.h"
 #include "pdf/secret_bytes.h"
 #include "pdf/stream_capture.h"
 
@@ -52,12 +53,21 @@ bool holdsLine(const QByteArray& held)
     return held.contains('\n');
 }
 
+bool anyStopped(const std::vector<const JobStop*>& stops)
+{
+    for (const JobStop* stop : stops)
+        if (stop->isStopped())
+            return true;
+    return false;
+}
+
 } // namespace
 
 #if defined(Q_OS_UNIX)
 
 #include <QFile>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <cerrno>
 #include <csignal>
@@ -341,6 +351,10 @@ struct ToolProcess::Private
     int inputWritten = 0;
     bool reaped = false;
     int status = 0;
+    // The job's stop switches and the descriptors that wake a wait when one is set.
+    std::vector<const JobStop*> stops;
+    std::vector<int> wakeDescriptors;
+    bool stopped = false;
 
     ~Private()
     {
@@ -361,11 +375,22 @@ struct ToolProcess::Private
     void writeInput();
     void closeInput();
     bool reap(int options);
+    void stopChild();
 };
 
 bool ToolProcess::Private::start(const QStringList& argv, QString* startError,
                                  const ToolRunOptions& options)
 {
+    stops = options.stops;
+    wakeDescriptors.clear();
+    for (const JobStop* stop : stops)
+        for (int fd : stop->wakeDescriptors())
+            wakeDescriptors.push_back(fd);
+    if (anyStopped(stops)) {
+        stopped = true;
+        *startError = QStringLiteral("the job was stopped");
+        return false;
+    }
     std::vector<QByteArray> encoded;
     for (const QString& argument : argv)
         encoded.push_back(QFile::encodeName(argument));
@@ -524,40 +549,53 @@ bool ToolProcess::Private::pump(const QDeadlineTimer& deadline)
     const bool running = pid != notStarted;
     if (!running)
         closeInput();
+    if (running && anyStopped(stops)) {
+        stopChild();
+        return false;
+    }
     // Marks of the watched descriptors that are not output channels.
     const int processMark = -1;
     const int inputMark = -2;
-    pollfd watched[4];
-    int channels[4];
-    nfds_t count = 0;
-    for (int channel : {int(StandardOutput), int(StandardError)}) {
-        if (pipes[channel] >= 0) {
-            channels[count] = channel;
-            watched[count++] = {pipes[channel], POLLIN, 0};
-        }
-    }
-    if (running && processFd >= 0) {
-        channels[count] = processMark;
-        watched[count++] = {processFd, POLLIN, 0};
-    }
-    if (input >= 0) {
-        channels[count] = inputMark;
-        watched[count++] = {input, POLLOUT, 0};
-    }
-    if (!running && count == 0)
+    const int stopMark = -3;
+    QVarLengthArray<pollfd, 8> watched;
+    QVarLengthArray<int, 8> channels;
+    const auto watch = [&](int fd, short events, int channel) {
+        watched.append({fd, events, 0});
+        channels.append(channel);
+    };
+    for (int channel : {int(StandardOutput), int(StandardError)})
+        if (pipes[channel] >= 0)
+            watch(pipes[channel], POLLIN, channel);
+    if (running && processFd >= 0)
+        watch(processFd, POLLIN, processMark);
+    if (input >= 0)
+        watch(input, POLLOUT, inputMark);
+    if (!running && watched.isEmpty())
         return false;
+    // A stop switch set meanwhile ends the wait at once, not at the next look at it.
+    if (running)
+        for (int fd : wakeDescriptors)
+            watch(fd, POLLIN, stopMark);
 
-    const int ready = ::poll(watched, count, pollTimeoutMs(deadline, running && processFd < 0));
+    const int ready = ::poll(watched.data(), nfds_t(watched.size()),
+                             pollTimeoutMs(deadline, running && processFd < 0));
     if (ready < 0 && errno != EINTR)
         return false;
-    for (nfds_t i = 0; ready > 0 && i < count; ++i) {
+    bool stopSet = false;
+    for (int i = 0; ready > 0 && i < watched.size(); ++i) {
         if (watched[i].revents == 0)
             continue;
         if (channels[i] >= 0) {
             readAvailable(channels[i]);
         } else if (channels[i] == inputMark) {
             writeInput();
+        } else if (channels[i] == stopMark) {
+            stopSet = true;
         }
+    }
+    if (stopSet) {
+        stopChild();
+        return false;
     }
     if (running && reap(WNOHANG)) {
         closeInput();
@@ -567,6 +605,20 @@ bool ToolProcess::Private::pump(const QDeadlineTimer& deadline)
         }
     }
     return !deadline.hasExpired();
+}
+
+// The job no longer wants the run: the child is killed and reaped (a killed child ends at
+// once; nothing it still had to write is waited for), and its pipes are closed.
+void ToolProcess::Private::stopChild()
+{
+    stopped = true;
+    ::kill(pid, SIGKILL);
+    reap(0);
+    closeInput();
+    for (int channel : {int(StandardOutput), int(StandardError)}) {
+        readAvailable(channel);
+        closeIfOpen(&pipes[channel]);
+    }
 }
 
 ToolProcess::ToolProcess() : d(new Private) {}
@@ -616,6 +668,11 @@ bool ToolProcess::waitForFinished(const QDeadlineTimer& deadline)
 bool ToolProcess::isRunning() const
 {
     return d->pid != notStarted;
+}
+
+bool ToolProcess::wasStopped() const
+{
+    return d->stopped;
 }
 
 qint64 ToolProcess::processId() const
@@ -668,6 +725,8 @@ struct ToolProcess::Private
     QProcess process;
     ToolOutputLimits limits;
     StreamCapture captures[2];
+    std::vector<const JobStop*> stops;
+    bool stopped = false;
 
     ~Private()
     {
@@ -691,6 +750,14 @@ struct ToolProcess::Private
             collect();
             return false;
         }
+        // Looked at once a slice: no descriptor to wait on here.
+        if (anyStopped(stops)) {
+            stopped = true;
+            process.kill();
+            process.waitForFinished(-1);
+            collect();
+            return false;
+        }
         process.waitForReadyRead(sliceMs(deadline));
         collect();
         return !deadline.hasExpired();
@@ -707,6 +774,12 @@ bool ToolProcess::start(const QStringList& argv, QString* startError, const Tool
 {
     // No memory limit here: it would need a job object on Windows.
     QProcess& process = d->process;
+    d->stops = options.stops;
+    if (anyStopped(d->stops)) {
+        d->stopped = true;
+        *startError = QStringLiteral("the job was stopped");
+        return false;
+    }
     const QStringList arguments = withProgramForFolder(argv, options);
 #ifdef Q_OS_WIN
     // No console window flashes up for any run: show-window state 0 is SW_HIDE.
@@ -774,6 +847,11 @@ bool ToolProcess::waitForFinished(const QDeadlineTimer& deadline)
 bool ToolProcess::isRunning() const
 {
     return d->process.state() != QProcess::NotRunning;
+}
+
+bool ToolProcess::wasStopped() const
+{
+    return d->stopped;
 }
 
 qint64 ToolProcess::processId() const

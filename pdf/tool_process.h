@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
+
+class JobStop;
 
 // How much of a run's output is kept in memory. Whatever a run writes beyond these sizes
 // is still read from its pipes (so the tool never stalls) and thrown away.
@@ -46,6 +49,10 @@ struct ToolRunOptions
     // Variables ("NAME=value") set for the child on top of the program's environment,
     // each in place of a variable of the same name.
     QByteArrayList environment;
+    // Stop switches of the job the run belongs to (not owned; they outlive the run). A
+    // run whose switch is set when it would start is not started; one that runs when it is
+    // set is killed at once, however long its wait was to be, and reaped.
+    std::vector<const JobStop*> stops;
 };
 
 // One run of the PDF tool as a child process: started from an argument list (never a
@@ -113,6 +120,8 @@ public:
     // deadline passed first.
     bool waitForFinished(const QDeadlineTimer& deadline);
     bool isRunning() const;
+    // True once a stop switch of the run ended it (or kept it from starting).
+    bool wasStopped() const;
     // The running child's process id; -1 before its start and after its end.
     qint64 processId() const;
     void kill();

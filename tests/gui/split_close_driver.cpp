@@ -1,7 +1,9 @@
 // split_close_driver: the program's own shut-down sequence with a one-pass split still
-// running. It builds the window, starts a split every page whose tool run takes a while
-// (fake_qpdf pauses after each file), closes the window, and then does what main does
-// after the event loop: deletes the window and waits for the running jobs.
+// running. It builds the window, starts a split every page that the stand-in holds after
+// its third file (the first two are then in place), closes the window and answers "Keep
+// working" (the window and the job stay), closes it again and answers "Stop and close",
+// and then does what main does after the event loop: deletes the window and waits a short
+// while for the jobs.
 //
 // Usage: split_close_driver <work folder>
 // Exit status 0 when every check held; otherwise 1 and the reasons on standard error.
@@ -24,8 +26,7 @@
 namespace {
 
 const int pageCount = 6;
-// Long enough that the window is gone well before the tool ends.
-const int pauseAfterEachFileMs = 500;
+const int heldAfterFiles = 3;
 
 DriverChecks check("split_close_driver");
 
@@ -65,7 +66,7 @@ int main(int argc, char** argv)
     FakeToolControl tool(work.path());
     tool.setStdout(QByteArray::number(pageCount) + '\n');
     tool.setSplitPageCount(pageCount);
-    tool.setSplitDelayMs(pauseAfterEachFileMs);
+    tool.setSplitHoldAfter(heldAfterFiles);
     info::CMD_QPDF = FakeToolControl::path();
 
     auto* window = new MainWindow;
@@ -77,32 +78,44 @@ int main(int argc, char** argv)
     window->ui_split_page->spinBox->setValue(1);
     window->btnSplit->click();
     check(BackgroundJobs::instance().runningCount() == 1, "no split was started");
+    const QDeadlineTimer deadline(60000);
+    while (window->ui_split_page->progressBar->text() != QLatin1String("2 of 6 files") &&
+           !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    check(window->ui_split_page->progressBar->text() == QLatin1String("2 of 6 files"),
+          "the split did not finish its first files");
 
-    // The user closes the window; the last window closed ends the event loop.
+    // "Keep working": the window stays, so does the job.
+    check(!window->close(), "the window closed without asking");
+    check(dialogs.messages.size() == 1 &&
+              dialogs.messages[0].text == QLatin1String("A split is running. Stop it and close?"),
+          "the close question was not asked");
+    check(window->isVisible() && BackgroundJobs::instance().runningCount() == 1,
+          "keep working did not keep the job");
+
+    // "Stop and close"; the last window closed ends the event loop.
+    dialogs.actionAnswers.enqueue(QStringLiteral("Stop and close"));
     QTimer::singleShot(0, window, &QWidget::close);
     const int status = app.exec();
     check(status == 0, "the event loop ended with an error");
 
-    const bool splitStillRunning = BackgroundJobs::instance().runningCount() == 1;
     closeDownAfterEventLoop(window);
+    // The stopped job's thread removes its private folder.
+    BackgroundJobs::instance().waitForAll();
     // Anything the worker sent to the destroyed window would be delivered here.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 
-    check(splitStillRunning,
-          "the split ended before the window was deleted, so nothing was tested");
-    QStringList expected;
-    for (int page = 1; page <= pageCount; ++page)
-        expected << QStringLiteral("report_%1.pdf").arg(page);
-    // Every file in place under its name, and the tool's temporary folder gone.
+    // The files finished before the stop, in place and complete; nothing else.
+    const QStringList expected{QStringLiteral("report_1.pdf"), QStringLiteral("report_2.pdf")};
     check(entries(outputFolder) == expected,
           "the output folder holds other entries than the files");
-    for (int page = 1; page <= pageCount; ++page)
+    for (int page = 1; page <= expected.size(); ++page)
         check(readDriverFile(
                   QDir(outputFolder).filePath(QStringLiteral("report_%1.pdf").arg(page))) ==
                   "stand-in pages " + QByteArray::number(page) + '-' + QByteArray::number(page) +
                       '\n',
               "a file is not complete");
-    check(dialogs.messages.isEmpty(), "a message was shown after the window was gone");
+    check(dialogs.messages.size() == 2, "a message was shown besides the close questions");
     return check.exitStatus();
 }

@@ -1,6 +1,8 @@
-// Closing the window while a merge runs: the window goes at once, the tool run finishes,
-// its output is complete, and the process exits cleanly. Run as a separate process
-// (merge_close_driver), since the sequence ends with the application's own shut-down.
+// Closing the window while a merge runs asks first: "Keep working" keeps the window and
+// the job; "Stop and close" stops the job's runs at once, closes, and leaves nothing: no
+// merged file, no part file, no private folder; the process exits cleanly. Run as a
+// separate process (merge_close_driver), since the sequence ends with the application's own
+// shut-down.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,10 +14,10 @@ class MergeCloseTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void closingDuringMergeLeavesCompleteOutputAndCleanExit();
+    void stopAndCloseLeavesNothing();
 };
 
-void MergeCloseTest::closingDuringMergeLeavesCompleteOutputAndCleanExit()
+void MergeCloseTest::stopAndCloseLeavesNothing()
 {
     QTemporaryDir work;
     QVERIFY(work.isValid());
@@ -32,12 +34,10 @@ void MergeCloseTest::closingDuringMergeLeavesCompleteOutputAndCleanExit()
     const QString problem = runWindowDriver(QStringLiteral(MERGE_CLOSE_DRIVER),
                                             QStringList{work.path(), contentFile}, work.path());
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Seen from outside as well.
     const QDir out(work.filePath(QStringLiteral("out")));
-    const QStringList outputs = out.entryList({QStringLiteral("merge*.pdf")}, QDir::Files);
-    QCOMPARE(outputs.size(), 1);
-    QFile output(out.filePath(outputs[0]));
-    QVERIFY(output.open(QIODevice::ReadOnly));
-    QVERIFY(output.readAll() == content);
+    QCOMPARE(out.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(MergeCloseTest)

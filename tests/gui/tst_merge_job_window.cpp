@@ -94,7 +94,7 @@ private slots:
     void mergesChosenPagesInListOrder();
     void fileProtectedSinceItWasAddedIsLeftOut();
     void busyStateWhileTheJobRuns();
-    void okClosesTheProgressOnlyAndTheMergeCompletes();
+    void progressEndsOnlyWithTheFileInPlace();
     void failedMergeIsReportedAsFailure();
     void folderGoneBeforeTheJobIsToldInTheSystemsWords();
     void existingFilesOfThatSecondAreNotOverwritten();
@@ -386,7 +386,10 @@ void MergeJobWindowTest::busyStateWhileTheJobRuns()
         scanFace = window->btnScan->styleSheet();
         progress = window->dlgMergeProgress;
         QVERIFY(progress);
-        QCOMPARE(progress->value(), 50);
+        // Reading the files prints nothing: the bar is busy, without values.
+        QCOMPARE(progress->labelText(), QStringLiteral("Reading 1 file\u2026"));
+        QCOMPARE(progress->minimum(), 0);
+        QCOMPARE(progress->maximum(), 0);
     });
     for (const Skin& skin : workingSkins)
         QCOMPARE(faces.value(skin.button), qMakePair(false, skin.disabled));
@@ -397,15 +400,12 @@ void MergeJobWindowTest::busyStateWhileTheJobRuns()
     QCOMPARE(progress->parentWidget(), window.get());
     QVERIFY(!progress->isModal());
     QCOMPARE(progress->windowTitle(), QStringLiteral("Merge"));
-    QCOMPARE(progress->labelText(), QString());
-    QCOMPARE(progress->minimum(), 0);
-    QCOMPARE(progress->maximum(), 100);
     const auto* bar = progress->findChild<QProgressBar*>();
     QVERIFY(bar);
     QCOMPARE(bar->styleSheet(), progressBarStyle);
-    const auto* ok = progress->findChild<QPushButton*>();
-    QVERIFY(ok);
-    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    const auto* cancel = progress->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
 
     waitForMessage();
     // At 100 the dialog resets and closes.
@@ -418,25 +418,39 @@ void MergeJobWindowTest::busyStateWhileTheJobRuns()
     QCOMPARE(window->btnScan->styleSheet(), scanSkin);
 }
 
-void MergeJobWindowTest::okClosesTheProgressOnlyAndTheMergeCompletes()
+// With the real tool: the bar follows the tool's percentages while it writes, never moves
+// back, and reaches its end only once the merged file stands under its name.
+void MergeJobWindowTest::progressEndsOnlyWithTheFileInPlace()
 {
     makeWindow();
-    add({fixture(QStringLiteral("A"), 2)});
+    add({fixture(QStringLiteral("A"), 40), fixture(QStringLiteral("B"), 30)});
+    QVector<QPair<int, bool>> values;
     QPointer<QProgressDialog> progress;
-    bool closedByOk = false;
     merge([&] {
-        // Pressed while the tool runs.
         progress = window->dlgMergeProgress;
-        QVERIFY(progress && progress->isVisible());
-        progress->findChild<QPushButton*>()->click();
-        closedByOk = !progress->isVisible();
+        QVERIFY(progress);
+        connect(progress->findChild<QProgressBar*>(), &QProgressBar::valueChanged, this,
+                [&](int value) {
+                    values.append({value, outputFiles().size() == 1});
+                });
     });
     QVERIFY(progress);
-    QVERIFY(closedByOk);
-
     const QString file = verifyMergeDoneMessage();
     QVERIFY(!file.isEmpty());
-    QCOMPARE(dialogs->messages[0].text, mergedLine(QStringLiteral("1 file (2 pages)"), file));
+    QCOMPARE(outputFiles().size(), 1);
+    int highest = 0;
+    bool ended = false;
+    for (const auto& value : values) {
+        // The dialog resets itself to its start once it has shown its end.
+        if (ended)
+            break;
+        QVERIFY2(value.first >= highest, qPrintable(QString::number(value.first)));
+        highest = value.first;
+        ended = value.first == 100;
+        if (ended)
+            QVERIFY(value.second);
+    }
+    QVERIFY(ended);
     QVERIFY(!progress->isVisible());
     verifyIdle();
 }

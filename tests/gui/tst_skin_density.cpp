@@ -143,6 +143,7 @@ private slots:
     void radioIndicatorsComeFromTheImagesOfTheRatio();
     void windowIconIsSharp();
     void windowMaskLeavesTheCornersOut();
+    void splitCancelFitsItsText();
     void captionsFitTheirText_data();
     void captionsFitTheirText();
 
@@ -343,6 +344,22 @@ void SkinDensityTest::windowMaskLeavesTheCornersOut()
                                  QPoint(w - 1, h / 2), QPoint(w / 2, h - 1), QPoint(5, 5)})
         QVERIFY2(mask.contains(inside),
                  qPrintable(QStringLiteral("point %1,%2").arg(inside.x()).arg(inside.y())));
+}
+
+// The text button beside the split bar, drawn by its style sheet, holds its word at every
+// scale.
+void SkinDensityTest::splitCancelFitsItsText()
+{
+    window->on_btnPDFSplitter_clicked();
+    QPushButton* cancel = window->ui_split_page->btnCancelSplit;
+    cancel->show();
+    QApplication::processEvents();
+    QVERIFY(cancel->sizeHint().width() <= cancel->width());
+    QVERIFY(cancel->sizeHint().height() <= cancel->height() + 2);
+    const QFontMetrics metrics(cancel->font());
+    QVERIFY(metrics.horizontalAdvance(cancel->text()) + 2 * 6 + 2 <= cancel->width());
+    QVERIFY(metrics.height() + 2 <= cancel->height());
+    QCOMPARE(grabbed(cancel).size(), devicePixels(QRect(QPoint(), cancel->size())).size());
 }
 
 void SkinDensityTest::captionsFitTheirText_data()

@@ -49,6 +49,7 @@ private slots:
     void sourceWithoutBookmarksLeavesTheMode();
     void previewListsThePartsBeforeAnythingIsWritten_data();
     void previewListsThePartsBeforeAnythingIsWritten();
+    void cancelKeepsThePartsFinishedBefore();
 
 private:
     void makeWindow(const QString& toolPath);
@@ -274,6 +275,40 @@ void SplitBookmarksWindowTest::previewListsThePartsBeforeAnythingIsWritten()
                     .arg(QDir::toNativeSeparators(out));
     QCOMPARE(told, expected);
     QCOMPARE(m_dialogs->messages.last().actions, QStringList{"Open folder"});
+}
+
+// The parts with bookmarks are held in their first run (the stand-in answers it and takes
+// minutes); the front matter, without bookmarks, is written by the real tool. Cancel keeps
+// that one file, says so, and leaves no private folder.
+void SplitBookmarksWindowTest::cancelKeepsThePartsFinishedBefore()
+{
+    FakeToolControl fake(m_dir->path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-output")});
+    fake.setSleepMs(600000);
+    makeWindow(FakeToolControl::path());
+    const QString out = m_dir->filePath("out");
+    chooseSource(writeSource(QStringLiteral("book.pdf"), bookOutline));
+    page()->radioBtnBookmarks->setChecked(true);
+    page()->spinBoxLevel->setValue(1);
+    m_dialogs->onExec = [](QDialog*) { return int(QDialog::Accepted); };
+    m_window->btnSplit->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page()->progressBar->text(), QStringLiteral("1 of 3 files"),
+                              jobTimeoutMs);
+    QVERIFY(page()->btnCancelSplit->isVisible());
+
+    page()->btnCancelSplit->click();
+    QVERIFY(m_window->btnSplit->isEnabled());
+    QVERIFY(!page()->btnCancelSplit->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messages.size(), 1, jobTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(BackgroundJobs::instance().runningCount(), 0, jobTimeoutMs);
+    QCOMPARE(m_dialogs->messages[0].text,
+             QStringLiteral("The split was cancelled. The 1 file finished before that was kept "
+                            "in %1.")
+                 .arg(QDir::toNativeSeparators(out)));
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("book_1_Front matter.pdf")});
+    QCOMPARE(FixturePdf::readPageMarkers(QDir(out).filePath("book_1_Front matter.pdf")),
+             FixturePdf::markers(QStringLiteral("B"), 1, 1));
 }
 
 QTEST_MAIN(SplitBookmarksWindowTest)

@@ -1,5 +1,6 @@
-// Closing the window while a one-pass split runs: the window goes at once, the tool run
-// finishes, every file is moved into place, the temporary folder goes, and the process
+// Closing the window while a one-pass split runs asks first: "Keep working" keeps the
+// window and the job; "Stop and close" stops the tool run at once, closes, and leaves only
+// the split files finished before, complete; the private folder goes and the process
 // exits cleanly. Run as a separate process (split_close_driver), since the sequence ends
 // with the application's own shut-down.
 #include <QDir>
@@ -12,23 +13,22 @@ class SplitCloseTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void closingDuringSplitLeavesCompleteFilesAndCleanExit();
+    void stopAndCloseLeavesOnlyTheFinishedFiles();
 };
 
-void SplitCloseTest::closingDuringSplitLeavesCompleteFilesAndCleanExit()
+void SplitCloseTest::stopAndCloseLeavesOnlyTheFinishedFiles()
 {
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString problem =
         runWindowDriver(QStringLiteral(SPLIT_CLOSE_DRIVER), QStringList{work.path()}, work.path());
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    // Seen from outside as well: the six files and nothing else.
+    // Seen from outside as well: the two files and nothing else.
     const QStringList entries =
         QDir(work.filePath(QStringLiteral("out")))
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                        QDir::Name);
-    QCOMPARE(entries, (QStringList{"report_1.pdf", "report_2.pdf", "report_3.pdf", "report_4.pdf",
-                                   "report_5.pdf", "report_6.pdf"}));
+    QCOMPARE(entries, (QStringList{"report_1.pdf", "report_2.pdf"}));
 }
 
 QTEST_GUILESS_MAIN(SplitCloseTest)

@@ -50,7 +50,7 @@ private slots:
     void onlyCompleteProgressEndsTheBusyState();
     void busyFromTheClickToTheFinalReport();
     void secondJobStartsTheBarAtZero();
-    void closingTheWindowLetsTheSplitFinish();
+    void destroyingTheWindowStopsTheSplit();
 
 private:
     void makeWindow(const QString& toolPath);
@@ -775,7 +775,10 @@ void SplitJobTest::secondJobStartsTheBarAtZero()
     waitForSplitEnd(reports, 3 + 5);
 }
 
-void SplitJobTest::closingTheWindowLetsTheSplitFinish()
+// A window that goes while its split runs takes the job with it (closing it asks first):
+// what is left are complete files under their names, nothing half written, no private
+// folder, and no message.
+void SplitJobTest::destroyingTheWindowStopsTheSplit()
 {
     const int pageCount = 6;
     makeWindow(FixturePdf::realToolPath());
@@ -785,7 +788,6 @@ void SplitJobTest::closingTheWindowLetsTheSplitFinish()
     QPointer<MainWindow> window = m_window.get();
 
     m_window->slotSplit();
-    // Closed as the program closes it: the window goes, then the process waits for jobs.
     m_window.reset();
     BackgroundJobs::instance().waitForAll();
     // Reports still queued must find no receiver.
@@ -794,10 +796,17 @@ void SplitJobTest::closingTheWindowLetsTheSplitFinish()
 
     QVERIFY(window.isNull());
     QVERIFY(m_dialogs->messages.isEmpty());
+    const QStringList left =
+        QDir(outputFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY(left.size() <= pageCount);
     for (int page = 1; page <= pageCount; ++page) {
-        const QString file = QDir(outputFolder).filePath(QStringLiteral("report_%1.pdf").arg(page));
-        QCOMPARE(FixturePdf::readPageMarkers(file), FixturePdf::markers(sourceLabel, page, page));
+        const QString name = QStringLiteral("report_%1.pdf").arg(page);
+        if (left.contains(name))
+            QCOMPARE(FixturePdf::readPageMarkers(QDir(outputFolder).filePath(name)),
+                     FixturePdf::markers(sourceLabel, page, page));
     }
+    for (const QString& name : left)
+        QVERIFY2(name.startsWith(QLatin1String("report_")), qPrintable(name));
 }
 
 QTEST_MAIN(SplitJobTest)

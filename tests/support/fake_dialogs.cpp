@@ -69,6 +69,14 @@ int FakeDialogs::question(QWidget*, const QString& title, const QString& text,
     return answer < 0 ? int(buttons.size()) - 1 : answer;
 }
 
+bool FakeDialogs::stopJobAndClose(QWidget*, const QString& text)
+{
+    const QStringList buttons{QStringLiteral("Stop and close"), QStringLiteral("Keep working")};
+    record(
+        {QStringLiteral("close question"), QStringLiteral("Quirevane"), text, QString(), buttons});
+    return !actionAnswers.isEmpty() && actionAnswers.dequeue() == buttons.first();
+}
+
 QStringList FakeDialogs::getOpenFileNames(QWidget*, const QString& caption, const QString& folder,
                                           const QString& filter)
 {

@@ -16,7 +16,8 @@ class FakeDialogs : public Dialogs
 public:
     struct Message
     {
-        QString kind; // "information", "warning", "about" or "question"
+        // "information", "warning", "about", "question" or "close question"
+        QString kind;
         QString title;
         QString text;
         // Only for warningWithDetails, informationWithDetails and informationWithActions:
@@ -43,6 +44,9 @@ public:
     // Recorded as a "question"; answered from actionAnswers, else with its last button.
     int question(QWidget* parent, const QString& title, const QString& text,
                  const QStringList& buttons) override;
+    // Recorded as a "close question" with its two buttons; answered from actionAnswers,
+    // else with "Keep working".
+    bool stopJobAndClose(QWidget* parent, const QString& text) override;
     QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filter) override;
     QString getExistingDirectory(QWidget* parent, const QString& caption,

@@ -44,6 +44,11 @@
 //   FAKE_QPDF_OUTPUT_FILE  File whose bytes are copied to the output path, the last
 //                          argument, after the sleep. An empty file gives an empty
 //                          output. When unset, no output file is written.
+//   FAKE_QPDF_WRITE_STEP_MS  A run with the argument "--progress" writes its output file
+//                          slowly: in ten pieces, with this many milliseconds of sleep
+//                          after each; and prints, as the tool does, the line "qpdf:
+//                          <output>: write progress: N%" on standard output before the
+//                          first piece (0) and after each (10, 20, ... 100).
 //   FAKE_QPDF_SLEEP_AFTER_OUTPUT_MS  Milliseconds to sleep after writing the output file,
 //                          so a test can look at the disk while a run that has written
 //                          stands unfinished (as a killed run would leave it).
@@ -77,6 +82,9 @@
 //   FAKE_QPDF_SPLIT_DELAY_MS    Milliseconds to sleep after each file.
 //   FAKE_QPDF_SPLIT_FAIL_AFTER  After this many complete files, half of the next one is
 //                               written and the run ends with FAKE_QPDF_EXIT (default 2).
+//   FAKE_QPDF_SPLIT_HOLD_AFTER  After this many complete files the run sleeps for ten
+//                               minutes before it writes the next one (a run that is
+//                               stopped while it writes).
 //   FAKE_QPDF_SPLIT_SHORT_LAST  "1": a file of a single page is named by one number also
 //                               when N is more than 1 ("09" instead of "09-09").
 //   FAKE_QPDF_SPLIT_AWAIT_MOVES "1": after writing each file, waits until the one before
@@ -320,7 +328,10 @@ void writeStream(const char* sourceFile, int fd, const char* what)
         writeAll(fd, readFile(sourceFile), what);
 }
 
-void writeOutput(const char* contentFile, int argc, char** argv)
+bool hasArgument(int argc, char** argv, const char* wanted);
+void sleepMs(const char* milliseconds);
+
+void writeOutput(const char* contentFile, const char* stepMs, int argc, char** argv)
 {
     if (!contentFile || argc < 2)
         return;
@@ -328,7 +339,27 @@ void writeOutput(const char* contentFile, int argc, char** argv)
     std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
     if (!out)
         fail("cannot write " + outputPath);
-    out << readFile(contentFile);
+    const std::string content = readFile(contentFile);
+    const bool progress = hasArgument(argc, argv, "--progress");
+    if (!stepMs || !progress) {
+        out << content;
+        return;
+    }
+    const auto tell = [&](int percent) {
+        writeAll(STDOUT_FILENO,
+                 "qpdf: " + outputPath + ": write progress: " + std::to_string(percent) + "%\n",
+                 "standard output");
+    };
+    const int pieces = 10;
+    tell(0);
+    for (int piece = 0; piece < pieces; ++piece) {
+        const size_t from = content.size() * size_t(piece) / pieces;
+        const size_t to = content.size() * size_t(piece + 1) / pieces;
+        out << content.substr(from, to - from);
+        out.flush();
+        sleepMs(stepMs);
+        tell((piece + 1) * 100 / pieces);
+    }
 }
 
 // True when the arguments include every line of the list.
@@ -494,6 +525,8 @@ int imitateSplit(const Controls& controls, long pagesPerFile, int argc, char** a
     }
     const char* failAfter = controls.get("FAKE_QPDF_SPLIT_FAIL_AFTER");
     const long completeFiles = failAfter ? std::atol(failAfter) : -1;
+    const char* holdAfterText = controls.get("FAKE_QPDF_SPLIT_HOLD_AFTER");
+    const long holdAfter = holdAfterText ? std::atol(holdAfterText) : -1;
     const char* shortLast = controls.get("FAKE_QPDF_SPLIT_SHORT_LAST");
     const bool shortSingle = shortLast && std::string(shortLast) == "1";
     const size_t width = std::to_string(pageCount).size();
@@ -510,6 +543,8 @@ int imitateSplit(const Controls& controls, long pagesPerFile, int argc, char** a
         const std::string name = pattern.substr(0, marker) + range + pattern.substr(marker + 2);
         const std::string content =
             "stand-in pages " + std::to_string(first) + "-" + std::to_string(last) + "\n";
+        if (holdAfter >= 0 && written == holdAfter)
+            std::this_thread::sleep_for(std::chrono::minutes(10));
         if (written == completeFiles) {
             writeFile(name, content.substr(0, content.size() / 2));
             const char* exitStatus = controls.get("FAKE_QPDF_EXIT");
@@ -587,7 +622,8 @@ int main(int argc, char** argv)
         if (status >= 0)
             return status;
     } else {
-        writeOutput(controls.get("FAKE_QPDF_OUTPUT_FILE"), argc, argv);
+        writeOutput(controls.get("FAKE_QPDF_OUTPUT_FILE"), controls.get("FAKE_QPDF_WRITE_STEP_MS"),
+                    argc, argv);
         sleepMs(controls.get("FAKE_QPDF_SLEEP_AFTER_OUTPUT_MS"));
     }
 

@@ -80,6 +80,11 @@ void FakeToolControl::setOutput(const QByteArray& content, int run)
     setContentFile(QStringLiteral("FAKE_QPDF_OUTPUT_FILE"), content, run);
 }
 
+void FakeToolControl::setWriteStepMs(int milliseconds, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_WRITE_STEP_MS"), QByteArray::number(milliseconds), run);
+}
+
 void FakeToolControl::setSleepAfterOutputMs(int milliseconds, int run)
 {
     setVariable(QStringLiteral("FAKE_QPDF_SLEEP_AFTER_OUTPUT_MS"), QByteArray::number(milliseconds),
@@ -121,6 +126,12 @@ void FakeToolControl::setSplitDelayMs(int milliseconds, int run)
 void FakeToolControl::setSplitFailAfter(int completeFiles, int run)
 {
     setVariable(QStringLiteral("FAKE_QPDF_SPLIT_FAIL_AFTER"), QByteArray::number(completeFiles),
+                run);
+}
+
+void FakeToolControl::setSplitHoldAfter(int completeFiles, int run)
+{
+    setVariable(QStringLiteral("FAKE_QPDF_SPLIT_HOLD_AFTER"), QByteArray::number(completeFiles),
                 run);
 }
 

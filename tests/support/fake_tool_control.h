@@ -34,6 +34,9 @@ public:
     void setSleepMs(int milliseconds, int run = 0);
     // Makes the run write content to its last argument, the output path.
     void setOutput(const QByteArray& content, int run = 0);
+    // Makes a run asked for its progress ("--progress") write its output slowly, in ten
+    // pieces with this sleep after each, printing the tool's write progress lines.
+    void setWriteStepMs(int milliseconds, int run = 0);
     // Makes the run sleep after writing its output, before it ends.
     void setSleepAfterOutputMs(int milliseconds, int run = 0);
     void setExitStatus(int status, int run = 0);
@@ -76,6 +79,8 @@ public:
     void setSplitDelayMs(int milliseconds, int run = 0);
     void setSplitFailAfter(int completeFiles, int run = 0);
     void setSplitShortLast(bool shortLast, int run = 0);
+    // Makes the split run hold (sleep for minutes) after this many complete files.
+    void setSplitHoldAfter(int completeFiles, int run = 0);
     // Makes the run wait, after each file, until the one before it has been moved away.
     void setSplitAwaitMoves(bool awaitMoves, int run = 0);
 

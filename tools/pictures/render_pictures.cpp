@@ -1,14 +1,17 @@
 // Renders the main screens to PNG files, for the README and for checking the look by eye:
 // the merge page empty (with its hint) and with readable and protected rows, the split page
-// during a job, the page-selection dialog and its page window, the question about a missing
-// output folder, the messages at the end of a merge and of a split, the busy state during a
-// merge, and the keyboard focus ring on a button, the list and a field.
+// during a job with its Cancel and file count, the page-selection dialog and its page window,
+// the question about a missing output folder, the messages at the end of a merge and of a
+// split, the busy state during a merge, the merge's progress dialog, the question when the
+// window is closed during a job, and the keyboard focus ring on a button, the list and a
+// field.
 //
 // Usage: render_pictures <output folder> [merge]. Runs on any Qt platform (offscreen or
 // Xvfb). With "merge" only the merge page and its focus rings are rendered. On a screen scaled
 // beyond 100 % (QT_SCALE_FACTOR=2) the pictures have the screen's pixels and their names end in
 // "@2x". The real tool lists the files; a stand-in tool that answers slowly keeps the split and
 // merge jobs running long enough to be pictured mid-way.
+#include "app/dialogs.h"
 #include "app/fonts.h"
 #include "app/info.h"
 #include "app/main_window.h"
@@ -29,12 +32,14 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -335,11 +340,30 @@ int main(int argc, char** argv)
         tool.setStdout("12\n");
         tool.setSleepMs(150);
         tool.setOutput("%PDF-1.4\n%stand-in output\n");
+        // The merged file is written slowly, with the tool's percentages.
+        tool.setWriteStepMs(400);
+        tool.setSplitPageCount(12);
+        tool.setSplitDelayMs(600);
         running.setPdfTool(PdfTool(FakeToolControl::path()));
         running.btnMerge->click();
         // The rows are tested again first; then the merge's tool run is under way.
         waitFor([&] { return BackgroundJobs::instance().runningCount() == 1; });
         saved &= save(&running, output, "busy.png");
+        const auto writing = [&] {
+            QProgressDialog* progress = running.dlgMergeProgress;
+            return progress && progress->labelText().startsWith(QLatin1String("Writing")) &&
+                   progress->value() >= 40;
+        };
+        waitFor(writing);
+        saved &= save(running.dlgMergeProgress, output, "merge-progress.png");
+        // Closing now asks first.
+        std::unique_ptr<QMessageBox> question(Dialogs::makeQuestionBox(
+            &running, QStringLiteral("Quirevane"),
+            QCoreApplication::translate("MainWindow", "A merge is running. Stop it and close?"),
+            Dialogs::stopJobButtons()));
+        question->show();
+        saved &= save(question.get(), output, "close-question.png");
+        question->hide();
         waitFor([&] { return running.btnMerge->isEnabled(); });
 
         running.btnPDFSplitter->click();
@@ -349,6 +373,8 @@ int main(int argc, char** argv)
         running.btnSplit->click();
         waitFor([&] { return running.ui_split_page->progressBar->value() >= 30; });
         saved &= save(&running, output, "split.png");
+        // The split's Cancel keeps the files finished so far.
+        running.ui_split_page->btnCancelSplit->click();
         waitFor([&] { return running.btnSplit->isEnabled(); });
     }
     BackgroundJobs::instance().waitForAll();
