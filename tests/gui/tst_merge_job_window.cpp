@@ -125,6 +125,9 @@ private:
     QStringList outputFiles() const;
     void waitForMessage();
     void verifyIdle();
+    // Checks that the one message shown tells a failed merge, in two lines, and gives its
+    // second line: the reason.
+    void verifyFailureMessage(QString* reason);
     // The first line of the end message of a merge that wrote name into the output folder.
     QString mergedLine(const QString& filesAndPages, const QString& name) const;
     // Checks the message at the end of a merge that wrote one file, the first one shown,
@@ -230,6 +233,19 @@ QString MergeJobWindowTest::verifyMergeDoneMessage()
 // The working controls are usable again, with their enabled faces; Delete, Up and Down
 // where the selection gives them something to do (the list's own tests go through every
 // case).
+void MergeJobWindowTest::verifyFailureMessage(QString* reason)
+{
+    QCOMPARE(dialogs->messages.size(), 1);
+    const FakeDialogs::Message& message = dialogs->messages[0];
+    QCOMPARE(message.kind, QStringLiteral("warning"));
+    QCOMPARE(message.title, QStringLiteral("Warning"));
+    const QStringList lines = message.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
+    QVERIFY2(!message.text.contains(QStringLiteral("Merged")), qPrintable(message.text));
+    *reason = lines[1];
+}
+
 void MergeJobWindowTest::verifyIdle()
 {
     QTRY_VERIFY_WITH_TIMEOUT(window->btnMerge->isEnabled(), jobTimeoutMs);
@@ -473,20 +489,16 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
     merge();
     waitForMessage();
 
-    QCOMPARE(dialogs->messages.size(), 1);
+    QString reason;
+    verifyFailureMessage(&reason);
+    if (QTest::currentTestFailed())
+        return;
     const FakeDialogs::Message& message = dialogs->messages[0];
-    QCOMPARE(message.kind, QStringLiteral("warning"));
-    QCOMPARE(message.title, QStringLiteral("Warning"));
-    const QStringList lines = message.text.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
-    QVERIFY2(!message.text.contains(QStringLiteral("Merged")), qPrintable(message.text));
     // The tool's own reason names the output it could not write.
-    QVERIFY2(lines[1].contains(outputFolder()), qPrintable(message.text));
-    QVERIFY2(lines[1].contains(QStringLiteral("No space left on device")),
-             qPrintable(message.text));
+    QVERIFY2(reason.contains(outputFolder()), qPrintable(message.text));
+    QVERIFY2(reason.contains(QStringLiteral("No space left on device")), qPrintable(message.text));
     // The tool's whole report stays at hand under the box's details.
-    QVERIFY2(message.details.contains(lines[1]), qPrintable(message.details));
+    QVERIFY2(message.details.contains(reason), qPrintable(message.details));
     QCOMPARE(message.actions, QStringList());
     QVERIFY(!window->dlgMergeProgress->isVisible());
     // Nothing is left of the failed write, not even a part file.
@@ -515,18 +527,15 @@ void MergeJobWindowTest::folderGoneBeforeTheJobIsToldInTheSystemsWords()
     QVERIFY(waitForFileChecks(*window));
     waitForMessage();
 
-    QCOMPARE(dialogs->messages.size(), 1);
+    QString reason;
+    verifyFailureMessage(&reason);
+    if (QTest::currentTestFailed())
+        return;
     const FakeDialogs::Message& message = dialogs->messages[0];
-    QCOMPARE(message.kind, QStringLiteral("warning"));
-    QCOMPARE(message.title, QStringLiteral("Warning"));
-    const QStringList lines = message.text.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].contains(QStringLiteral("failed")), qPrintable(message.text));
-    QVERIFY2(!message.text.contains(QStringLiteral("Merged")), qPrintable(message.text));
     // The job's private folder cannot be made there, so the tool does not run: the reason
     // names the folder in the system's words, and there are no details from the tool.
-    QVERIFY2(lines[1].contains(outputFolder()), qPrintable(message.text));
-    QVERIFY2(lines[1].contains(QStringLiteral("No such file or directory")),
+    QVERIFY2(reason.contains(outputFolder()), qPrintable(message.text));
+    QVERIFY2(reason.contains(QStringLiteral("No such file or directory")),
              qPrintable(message.text));
     QVERIFY2(message.details.isEmpty(), qPrintable(message.details));
     QCOMPARE(message.actions, QStringList());

@@ -67,8 +67,11 @@ apt_get install -y -q --no-install-recommends "$deb" >"$work/install.log" 2>&1 |
     fail "/usr/bin/quirevane does not come from the package"
 
 # The program is started by name, the way the desktop entry starts it.
-# It does not inherit the lock, which must end with this script.
-(cd "$work" && exec env HOME="$home" QT_QPA_PLATFORM=offscreen quirevane >"$work/program.log" 2>&1 9<&-) &
+# It does not inherit the lock, which must end with this script. A runtime folder of its
+# own keeps it from handing over to a window that another program of this user has open.
+runtime="$work/runtime"
+mkdir -m 700 "$runtime"
+(cd "$work" && exec env HOME="$home" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen quirevane >"$work/program.log" 2>&1 9<&-) &
 program_pid=$!
 
 folders_ready()
