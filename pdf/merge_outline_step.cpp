@@ -271,8 +271,7 @@ bool readMergedFile(const PdfTool& tool, const QString& mergedPath, const QueryL
                     outline::MergedFile* merged, QString* failure)
 {
     const CapturedOutput trailer = tool.boundedQuery(
-        toolCommand(plainArguments(countAndTrailerArguments(tool.toolPath(), mergedPath))),
-        limits);
+        toolCommand(plainArguments(countAndTrailerArguments(tool.toolPath(), mergedPath))), limits);
     int pageCount = 0;
     if (!trailer.succeeded) {
         *failure = QStringLiteral("the merged file could not be read: ") + trailer.error;
@@ -355,8 +354,8 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     // The plain merge run, as the user would make it, into the private folder: the
     // merged file holds what it holds, and the outline only adds to it.
     const QString mergedPath = QDir(work.path()).filePath(QStringLiteral("plain-merge.pdf"));
-    const JobResult mergeRun =
-        tool.jobRun(mergeCommand(tool.toolPath(), tool.passwords(), sources, mergedPath), mergedPath);
+    const JobResult mergeRun = tool.jobRun(
+        mergeCommand(tool.toolPath(), tool.passwords(), sources, mergedPath), mergedPath);
     if (tool.isStopped()) {
         queries.stop();
         return stoppedMerge(mergeRun);

@@ -168,8 +168,8 @@ private:
         for (++m_at; !atEnd() && !isWhite(m_text.at(m_at)) && !isDelimiter(m_text.at(m_at));
              ++m_at) {
             const char c = m_text.at(m_at);
-            if (c == '#' && m_at + 2 < m_text.size() &&
-                hexValue(m_text.at(m_at + 1)) >= 0 && hexValue(m_text.at(m_at + 2)) >= 0) {
+            if (c == '#' && m_at + 2 < m_text.size() && hexValue(m_text.at(m_at + 1)) >= 0 &&
+                hexValue(m_text.at(m_at + 2)) >= 0) {
                 bytes += char(hexValue(m_text.at(m_at + 1)) * 16 + hexValue(m_text.at(m_at + 2)));
                 m_at += 2;
             } else {
@@ -242,17 +242,29 @@ private:
             return fail(QStringLiteral("a string ends early"));
         const char c = m_text.at(m_at);
         switch (c) {
-        case 'n': *bytes += '\n'; return true;
-        case 'r': *bytes += '\r'; return true;
-        case 't': *bytes += '\t'; return true;
-        case 'b': *bytes += '\b'; return true;
-        case 'f': *bytes += '\f'; return true;
+        case 'n':
+            *bytes += '\n';
+            return true;
+        case 'r':
+            *bytes += '\r';
+            return true;
+        case 't':
+            *bytes += '\t';
+            return true;
+        case 'b':
+            *bytes += '\b';
+            return true;
+        case 'f':
+            *bytes += '\f';
+            return true;
         case '\r':
             if (m_at + 1 < m_text.size() && m_text.at(m_at + 1) == '\n')
                 ++m_at;
             return true;
-        case '\n': return true;
-        default: break;
+        case '\n':
+            return true;
+        default:
+            break;
         }
         if (c >= '0' && c <= '7') {
             int value = 0;

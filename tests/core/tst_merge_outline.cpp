@@ -1202,15 +1202,14 @@ void MergeOutlineTest::stringsAfterAByteOrderMarkKeepTheirBytes()
     QVERIFY(page.open(QIODevice::WriteOnly));
     const QByteArray content = "BT /F1 12 Tf 20 200 Td (Strings) Tj ET";
     page.write(FixturePdf::pdfOfObjects(
-        "1.4",
-        {"<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D /P " + string +
-             " >>] >> >>",
-         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << "
-         "/F1 5 0 R >> >> /Contents 4 0 R /PieceInfo << /Quirevane << /Private " +
-             string + " >> >> >>",
-         FixturePdf::streamObjectOf(QByteArray(), content),
-         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+        "1.4", {"<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D /P " + string +
+                    " >>] >> >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << "
+                "/F1 5 0 R >> >> /Contents 4 0 R /PieceInfo << /Quirevane << /Private " +
+                    string + " >> >> >>",
+                FixturePdf::streamObjectOf(QByteArray(), content),
+                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
     page.close();
     const MergeList sources{{page.fileName(), QStringLiteral("1-z")},
                             {m_outlined, QStringLiteral("2")}};

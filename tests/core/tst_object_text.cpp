@@ -33,7 +33,8 @@ void ObjectTextTest::valuesInTheToolsJsonForm_data()
                       R"("/A":[1,-2,"3 0 R"]})");
     QTest::newRow("a hexadecimal string with a byte-order mark")
         << QByteArray("<feffD8000041>") << QByteArray(R"("b:feffd8000041")");
-    QTest::newRow("an odd hexadecimal digit") << QByteArray("<feff1>") << QByteArray(R"("b:feff10")");
+    QTest::newRow("an odd hexadecimal digit")
+        << QByteArray("<feff1>") << QByteArray(R"("b:feff10")");
     QTest::newRow("a literal string with every escape")
         << QByteArray(R"((a\(b\) \\ \n\r\t\b\f\101\0\7777 (nested) \q))")
         << QByteArray(R"("b:61286229205c200a0d09080c4100ff3720286e6573746564292071")");
@@ -43,13 +44,12 @@ void ObjectTextTest::valuesInTheToolsJsonForm_data()
         << QByteArray("/A#20B#c3#a4") << QByteArray("\"/A B\xc3\xa4\"");
     QTest::newRow("a name with a quote and a backslash")
         << QByteArray("/a\"b\\c") << QByteArray(R"("/a\"b\\c")");
-    QTest::newRow("reals JSON lacks")
-        << QByteArray("[ 612. +1.0 -.5 .25 007 -0.0 ]")
-        << QByteArray("[612.0,1.0,-0.5,0.25,7,-0.0]");
+    QTest::newRow("reals JSON lacks") << QByteArray("[ 612. +1.0 -.5 .25 007 -0.0 ]")
+                                      << QByteArray("[612.0,1.0,-0.5,0.25,7,-0.0]");
     QTest::newRow("numbers that are not a reference")
         << QByteArray("[ 1 0 2 R ]") << QByteArray(R"([1,"0 2 R"])");
-    QTest::newRow("an empty dictionary and array") << QByteArray("<< /A [ ] >>")
-                                                   << QByteArray(R"({"/A":[]})");
+    QTest::newRow("an empty dictionary and array")
+        << QByteArray("<< /A [ ] >>") << QByteArray(R"({"/A":[]})");
 }
 
 void ObjectTextTest::valuesInTheToolsJsonForm()
@@ -69,12 +69,14 @@ void ObjectTextTest::textsTheJsonCannotHoldAreRefused_data()
         << QByteArray("<< /x#ffy 1 >>") << QStringLiteral("a name is not UTF-8 text");
     QTest::newRow("a stream") << QByteArray("<< /Length 0 >>\nstream\n\nendstream")
                               << QStringLiteral("it is a stream");
-    QTest::newRow("an unclosed string") << QByteArray("(abc") << QStringLiteral("a string ends early");
-    QTest::newRow("an unclosed array") << QByteArray("[ 1 2") << QStringLiteral("an array ends early");
+    QTest::newRow("an unclosed string")
+        << QByteArray("(abc") << QStringLiteral("a string ends early");
+    QTest::newRow("an unclosed array")
+        << QByteArray("[ 1 2") << QStringLiteral("an array ends early");
     QTest::newRow("a key that is not a name")
         << QByteArray("<< (k) 1 >>") << QStringLiteral("a dictionary key is not a name");
-    QTest::newRow("an unknown word") << QByteArray("[ obj ]")
-                                     << QStringLiteral("it holds an unknown word");
+    QTest::newRow("an unknown word")
+        << QByteArray("[ obj ]") << QStringLiteral("it holds an unknown word");
     QTest::newRow("more than one object") << QByteArray("1 2") << QStringLiteral("more follows it");
     QTest::newRow("nothing") << QByteArray("  ") << QStringLiteral("it ends early");
     QTest::newRow("nesting without end")
@@ -137,21 +139,23 @@ void ObjectTextTest::toolReadsTheValueBackUnchanged()
     update.close();
     const QString out = work.filePath(QStringLiteral("out.pdf"));
     QByteArray ignored;
-    QVERIFY2(FixturePdf::runRealTool({pdf.fileName(), "--update-from-json=" + update.fileName(), out},
-                                     &ignored, &error),
-             qPrintable(error));
+    QVERIFY2(
+        FixturePdf::runRealTool({pdf.fileName(), "--update-from-json=" + update.fileName(), out},
+                                &ignored, &error),
+        qPrintable(error));
     // The tool numbers the objects anew: the value is found through the catalog.
     QByteArray catalog;
     QVERIFY2(FixturePdf::runRealTool({"--show-object=1", out}, &catalog, &error),
              qPrintable(error));
     const QRegularExpressionMatch extra =
-        QRegularExpression(QStringLiteral("/Extra (\\d+) (\\d+) R")).match(QString::fromLatin1(catalog));
+        QRegularExpression(QStringLiteral("/Extra (\\d+) (\\d+) R"))
+            .match(QString::fromLatin1(catalog));
     QVERIFY2(extra.hasMatch(), catalog.constData());
     QByteArray after;
-    QVERIFY2(FixturePdf::runRealTool(
-                 {"--show-object=" + extra.captured(1) + "," + extra.captured(2), out}, &after,
-                 &error),
-             qPrintable(error));
+    QVERIFY2(
+        FixturePdf::runRealTool(
+            {"--show-object=" + extra.captured(1) + "," + extra.captured(2), out}, &after, &error),
+        qPrintable(error));
     QCOMPARE(after, before);
 }
 
