@@ -93,7 +93,14 @@ public:
 
 private:
     bool atEnd() const { return m_at >= m_text.size(); }
-    bool startsWith(const char* start) const { return m_text.mid(m_at).startsWith(start); }
+    // Compared in place: a copy of the rest at every token would make a long text cost
+    // quadratic time.
+    bool startsWith(const char* start) const
+    {
+        const int length = int(qstrlen(start));
+        return m_at + length <= m_text.size() &&
+               qstrncmp(m_text.constData() + m_at, start, length) == 0;
+    }
 
     bool fail(const QString& reason)
     {
