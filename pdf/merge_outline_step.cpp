@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -264,14 +265,47 @@ QByteArray mergedObjectText(const PdfTool& tool, const QString& mergedPath, QStr
     return run.output;
 }
 
+// The tool's text of an object of the merged file, asked on a thread of its own beside
+// other runs; joined before it goes.
+class MergedObjectQuery
+{
+public:
+    MergedObjectQuery(const PdfTool& tool, const QString& mergedPath, const QString& object,
+                      const QueryLimits& limits)
+        : object(object), m_thread([this, &tool, mergedPath, limits] {
+              text = mergedObjectText(tool, mergedPath, this->object, limits, &failure);
+          })
+    {
+    }
+    ~MergedObjectQuery() { join(); }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    const QString object;
+    QByteArray text;
+    QString failure;
+
+private:
+    std::thread m_thread;
+};
+
 // Reads what the outline needs of the merged PDF file (its catalog, highest object number
 // and page objects) with three short runs within the query limits; none of them reads
-// more of the file than its trailer, catalog and page tree.
+// more of the file than its trailer, catalog and page tree. The tool writes a merged
+// file's catalog as object 1 and its page tree as object 2: those two are asked for beside
+// the trailer, and others only when the trailer or the catalog names them.
 bool readMergedFile(const PdfTool& tool, const QString& mergedPath, const QueryLimits& limits,
                     outline::MergedFile* merged, QString* failure)
 {
+    MergedObjectQuery catalogGuess(tool, mergedPath, QStringLiteral("1 0 R"), limits);
+    MergedObjectQuery treeGuess(tool, mergedPath, QStringLiteral("2 0 R"), limits);
     const CapturedOutput trailer = tool.boundedQuery(
         toolCommand(plainArguments(countAndTrailerArguments(tool.toolPath(), mergedPath))), limits);
+    catalogGuess.join();
+    treeGuess.join();
     int pageCount = 0;
     if (!trailer.succeeded) {
         *failure = QStringLiteral("the merged file could not be read: ") + trailer.error;
@@ -279,12 +313,18 @@ bool readMergedFile(const PdfTool& tool, const QString& mergedPath, const QueryL
     }
     if (!outline::readMergedTrailer(trailer.output, merged, &pageCount, failure))
         return false;
-    const QByteArray catalog =
-        mergedObjectText(tool, mergedPath, merged->rootObject, limits, failure);
+    const auto objectText = [&](const MergedObjectQuery& guess, const QString& object) {
+        if (object != guess.object)
+            return mergedObjectText(tool, mergedPath, object, limits, failure);
+        if (guess.text.isEmpty())
+            *failure = guess.failure;
+        return guess.text;
+    };
+    const QByteArray catalog = objectText(catalogGuess, merged->rootObject);
     QString pageTree;
     if (catalog.isEmpty() || !outline::readMergedCatalog(catalog, merged, &pageTree, failure))
         return false;
-    const QByteArray tree = mergedObjectText(tool, mergedPath, pageTree, limits, failure);
+    const QByteArray tree = objectText(treeGuess, pageTree);
     return !tree.isEmpty() && outline::readMergedPageTree(tree, pageCount, merged, failure);
 }
 
