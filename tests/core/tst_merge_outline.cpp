@@ -374,6 +374,8 @@ private slots:
     void mergedDocumentIsReadInItsUsualShapeOnly_data();
     void mergedDocumentIsReadInItsUsualShapeOnly();
     void largeMergedDocumentIsReadInPieces();
+    void mergedFileTextIsReadInItsUsualShapeOnly_data();
+    void mergedFileTextIsReadInItsUsualShapeOnly();
 
     // With the real tool.
     void fixtureOutlineReadsBack();
@@ -692,6 +694,69 @@ void MergeOutlineTest::mergedDocumentIsReadInItsUsualShapeOnly()
 
 // A document of several megabytes is read in pieces; values cut at a piece's end are
 // whole when handed over.
+void MergeOutlineTest::mergedFileTextIsReadInItsUsualShapeOnly_data()
+{
+    QTest::addColumn<QByteArray>("countAndTrailer");
+    QTest::addColumn<QByteArray>("catalog");
+    QTest::addColumn<QByteArray>("tree");
+    // The reason when the text is refused; empty when it is read.
+    QTest::addColumn<QString>("refusal");
+    const QByteArray trailer = "3\n<< /ID [ <ab> <ab> ] /Root 1 0 R /Size 9 >>\n";
+    const QByteArray catalog = "<< /Pages 2 0 R /Type /Catalog >>\n";
+    const QByteArray tree = "<< /Count 3 /Kids [ 3 0 R 4 0 R 5 0 R ] /Type /Pages >>\n";
+    QTest::newRow("as the tool writes a merged file") << trailer << catalog << tree << QString();
+    QTest::newRow("no page count") << QByteArray("<< /Root 1 0 R /Size 9 >>\n") << catalog << tree
+                                   << "the merged file's trailer or page count could not be read";
+    QTest::newRow("a trailer without a catalog")
+        << QByteArray("3\n<< /Size 9 >>\n") << catalog << tree
+        << "the merged file's trailer or page count could not be read";
+    QTest::newRow("a catalog without pages") << trailer << QByteArray("<< /Type /Catalog >>")
+                                             << tree << "the merged file's catalog names no pages";
+    QTest::newRow("a catalog the JSON form cannot hold")
+        << trailer << QByteArray("<< /Pages 2 0 R /x#ff 1 >>") << tree
+        << "the object's text could not be read: a name is not UTF-8 text";
+    QTest::newRow("a tree of more levels")
+        << trailer << catalog << QByteArray("<< /Count 3 /Kids [ 3 0 R 4 0 R ] >>")
+        << "the merged document's pages are not a single list";
+    QTest::newRow("a page listed twice")
+        << trailer << catalog << QByteArray("<< /Count 3 /Kids [ 3 0 R 4 0 R 3 0 R ] >>")
+        << "the merged document's pages are not a single list";
+    QTest::newRow("a count that does not hold")
+        << trailer << catalog << QByteArray("<< /Count 4 /Kids [ 3 0 R 4 0 R 5 0 R ] >>")
+        << "the merged document's pages are not a single list";
+}
+
+// What the outline needs of the merged PDF file, from the tool's text of its trailer,
+// catalog and page tree; anything else is refused with the reason.
+void MergeOutlineTest::mergedFileTextIsReadInItsUsualShapeOnly()
+{
+    QFETCH(QByteArray, countAndTrailer);
+    QFETCH(QByteArray, catalog);
+    QFETCH(QByteArray, tree);
+    QFETCH(QString, refusal);
+    outline::MergedFile merged;
+    QString error;
+    int pageCount = 0;
+    QString pageTree;
+    const bool read = outline::readMergedTrailer(countAndTrailer, &merged, &pageCount, &error) &&
+                      outline::readMergedCatalog(catalog, &merged, &pageTree, &error) &&
+                      outline::readMergedPageTree(tree, pageCount, &merged, &error);
+    QCOMPARE(error, refusal);
+    QCOMPARE(read, refusal.isEmpty());
+    if (!read)
+        return;
+    QCOMPARE(merged.rootObject, QStringLiteral("1 0 R"));
+    QCOMPARE(merged.maxObjectId, 8);
+    QCOMPARE(pageTree, QStringLiteral("2 0 R"));
+    QCOMPARE(merged.pageObjects, (QStringList{"3 0 R", "4 0 R", "5 0 R"}));
+    // The update gives the catalog back whole, with the outline.
+    const QByteArray update =
+        outline::outlineUpdate({{QStringLiteral("a"), 2, {}, false, {}}}, merged, &error);
+    QVERIFY2(update.contains(R"("obj:1 0 R":{"value":{"/Pages":"2 0 R","/Type":"/Catalog",)"
+                             R"("/Outlines":"9 0 R"}})"),
+             update.constData());
+}
+
 void MergeOutlineTest::largeMergedDocumentIsReadInPieces()
 {
     const int pageCount = 20000;
