@@ -44,6 +44,22 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+// The tool reads an argument that starts with "-" as one of its options, even a file's name
+// given after "--"; "./" before such a name leaves the same file.
+QString notAnOption(const QString& path)
+{
+    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
+}
+
+CommandLine withNamesNoOption(CommandLine line)
+{
+    line.output = notAnOption(line.output);
+    line.input = notAnOption(line.input);
+    for (MergeSource& source : line.sources)
+        source.path = notAnOption(source.path);
+    return line;
+}
+
 // Reads one line from the terminal on standard input with its echo switched off, so the
 // password is not shown. False when standard input is not a terminal.
 bool askOnTerminal(const QString& prompt, QString* answer)
@@ -74,7 +90,10 @@ bool askOnTerminal(const QString& prompt, QString* answer)
 class ScriptRun
 {
 public:
-    ScriptRun(const CommandLine& line, const PdfTool& tool) : m_line(line), m_tool(tool) {}
+    ScriptRun(const CommandLine& line, const PdfTool& tool)
+        : m_line(withNamesNoOption(line)), m_tool(tool)
+    {
+    }
 
     int run()
     {
@@ -182,7 +201,10 @@ private:
             return ExitInputFault;
         }
         if (!check.isReadable()) {
-            fail(Words::tr("%1 cannot be used: %2").arg(shown(path), unreadableReason(path)));
+            // What is wrong in plain words first, as the window says it; the tool's own
+            // words after them for whoever needs them.
+            fail(Words::tr("%1 cannot be used: it is damaged or is not a PDF file (%2).")
+                     .arg(shown(path), unreadableReason(path)));
             return ExitInputFault;
         }
         *pageCount = check.pageCount();
@@ -231,8 +253,9 @@ private:
                          .arg(given.range));
                 return ExitInputFault;
             }
-            *sources << MergeSource{given.path,
-                                    given.range.isEmpty() ? wholeFileRange() : given.range};
+            // The count goes with the source: the bookmark step reads the range with it.
+            *sources << MergeSource{
+                given.path, given.range.isEmpty() ? wholeFileRange() : given.range, pageCount};
         }
         return ExitSuccess;
     }
@@ -413,7 +436,7 @@ private:
         return ExitOutputFault;
     }
 
-    const CommandLine& m_line;
+    const CommandLine m_line;
     // A copy: it keeps the passwords of the files unlocked in this run.
     PdfTool m_tool;
     QStringList m_passwords;

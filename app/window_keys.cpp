@@ -60,10 +60,11 @@ QList<QWidget*> WindowKeys::tabOrder(const MainWindow& window)
     // Cell widgets of the list take no focus: the whole list is one stop.
     order += pageOrder(window.merge_page, {merge.tabwidgetMerge, merge.btnAdd, merge.btnDel,
                                            merge.btnUp, merge.btnDown});
+    // Show pages stands at the right end of the bookmarks row, after the level.
     order += pageOrder(window.split_page,
                        {split.leditPdfPath, split.btnPdfPathScan, split.radioButton, split.spinBox,
-                        split.radioButton_2, split.leditPages, split.btnShowPages,
-                        split.radioBtnBookmarks, split.spinBoxLevel, split.btnCancelSplit});
+                        split.radioButton_2, split.leditPages, split.radioBtnBookmarks,
+                        split.spinBoxLevel, split.btnShowPages, split.btnCancelSplit});
     order += QList<QWidget*>{window.edtPath,  window.btnScan,  window.btnOpen, window.btnMerge,
                              window.btnSplit, window.btnAbout, window.btnMin,  window.btnClose};
     return order;

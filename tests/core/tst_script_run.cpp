@@ -28,10 +28,15 @@ private slots:
     void merge_data();
     void merge();
     void existingMergeOutputNeedsForce();
+    void mergeKeepsBookmarksBesideLaterPages();
     void split_data();
     void split();
     void existingSplitOutputsNeedForce();
     void splitAtBookmarks();
+    void bookmarksBesideAFormlessWidget();
+    void namesThatStartWithADash();
+    void unreadableInputIsToldInPlainWords_data();
+    void unreadableInputIsToldInPlainWords();
     void usageErrorShowsTheUsage();
     void helpAndVersion();
 
@@ -169,6 +174,24 @@ void ScriptRunTest::merge()
     QVERIFY2(!result.error.contains(secret), "a password was shown");
 }
 
+void ScriptRunTest::mergeKeepsBookmarksBesideLaterPages()
+{
+    // A file without bookmarks that gives only pages numbered beyond the merged file's
+    // length: its range is read with its own page count, which the command knows.
+    FixturePdf::Extras extras;
+    extras.outline = {{"Opening", 2, FixturePdf::Bookmark::Target::DestArray, true, {}}};
+    const QString book = QDir(m_work).filePath("book.pdf");
+    QVERIFY(FixturePdf::writeMarkedPdf(book, 2, "K", extras));
+    const QString output = QDir(m_work).filePath("merged.pdf");
+    const Run result = run({"merge", "-o", output, book, "b.pdf:4-5"});
+    QVERIFY2(result.exitStatus == 0, qPrintable(result.error));
+    QCOMPARE(result.error, QString());
+    QCOMPARE(FixturePdf::readPageMarkers(output),
+             FixturePdf::markers("K", 1, 2) + FixturePdf::markers("B", 4, 5));
+    QCOMPARE(FixturePdf::readOutline(output),
+             (QStringList{"book @1 closed", "  Opening @2", "b @3"}));
+}
+
 void ScriptRunTest::existingMergeOutputNeedsForce()
 {
     const QString output = QDir(m_work).filePath("merged.pdf");
@@ -296,6 +319,85 @@ void ScriptRunTest::splitAtBookmarks()
     const Run noBookmarks = run({"split", "--bookmarks", "1", "-o", folder, "b.pdf"});
     QCOMPARE(noBookmarks.exitStatus, 2);
     QVERIFY2(noBookmarks.error.contains("b.pdf"), qPrintable(noBookmarks.error));
+}
+
+// Named after "--", such files are files to the program; the tool must not read their names
+// as options either.
+void ScriptRunTest::namesThatStartWithADash()
+{
+    QVERIFY(FixturePdf::writeMarkedPdf(path("-dash.pdf"), 2, "H"));
+    const Run merged = run({"merge", "-o", "-merged.pdf", "--", "-dash.pdf:2", "a.pdf:1"});
+    QVERIFY2(merged.exitStatus == 0, qPrintable(merged.error));
+    QCOMPARE(FixturePdf::readPageMarkers(path("-merged.pdf")),
+             (QStringList{FixturePdf::marker("H", 2), FixturePdf::marker("A", 1)}));
+
+    QVERIFY(QDir(m_dir.path()).mkpath("-parts"));
+    const Run split = run({"split", "--every", "1", "-o", "-parts", "--", "-dash.pdf"});
+    QVERIFY2(split.exitStatus == 0, qPrintable(split.error));
+    QCOMPARE(FixturePdf::readPageMarkers(path("-parts/-dash_2.pdf")),
+             QStringList{FixturePdf::marker("H", 2)});
+}
+
+void ScriptRunTest::unreadableInputIsToldInPlainWords_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    const QString cut = path("cut.pdf");
+    QVERIFY(BadFiles::writeBytes(cut, QByteArray("%PDF-1.7\n1 0 obj\n<< /Type /Catalog")));
+    QVERIFY(BadFiles::writeBytes(path("nothing.pdf"), ""));
+    QVERIFY(BadFiles::writeBytes(path("note.pdf"), "just a note\n"));
+    QTest::newRow("merge, cut short")
+        << QStringList{"merge", "-o", "out.pdf", "a.pdf", cut} << "cut.pdf";
+    QTest::newRow("merge, empty") << QStringList{"merge", "-o", "out.pdf", "nothing.pdf"}
+                                  << "nothing.pdf";
+    QTest::newRow("split, not a PDF")
+        << QStringList{"split", "--every", "1", "-o", "parts", "note.pdf"} << "note.pdf";
+}
+
+void ScriptRunTest::unreadableInputIsToldInPlainWords()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    const Run result = run(arguments);
+    QCOMPARE(result.exitStatus, 2);
+    // What is wrong in words a user knows, the tool's own words only after them.
+    QVERIFY2(result.error.contains(file + " cannot be used: it is damaged or is not a PDF file ("),
+             qPrintable(result.error));
+    QVERIFY(!QFileInfo::exists(path("out.pdf")));
+}
+
+// Typeset documents can carry a button on a page without a form in the catalog; the tool
+// then fails on the form part of the outline query, though the bookmarks read well.
+void ScriptRunTest::bookmarksBesideAFormlessWidget()
+{
+    const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>";
+    const QByteArray pageWithButton =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [7 0 R] >>";
+    const QString book = QDir(m_work).filePath("book.pdf");
+    QVERIFY(BadFiles::writeBytes(
+        book, FixturePdf::pdfOfObjects(
+                  "1.5", {"<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R >>",
+                          "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", pageWithButton, page,
+                          "<< /Type /Outlines /First 6 0 R /Last 8 0 R /Count 2 >>",
+                          "<< /Title (Opening) /Parent 5 0 R /Next 8 0 R /Dest [3 0 R /Fit] >>",
+                          "<< /Type /Annot /Subtype /Widget /FT /Btn /T (Logo) "
+                          "/Rect [10 10 50 50] >>",
+                          "<< /Title (Closing) /Parent 5 0 R /Prev 6 0 R /Dest [4 0 R /Fit] >>"})));
+
+    const QString output = QDir(m_work).filePath("merged.pdf");
+    const Run merged = run({"merge", "-o", output, book, "a.pdf:1"});
+    QVERIFY2(merged.exitStatus == 0, qPrintable(merged.error));
+    QCOMPARE(merged.error, QString());
+    QCOMPARE(FixturePdf::readOutline(output),
+             (QStringList{"book @1 closed", "  Opening @1", "  Closing @2", "a @3"}));
+
+    const Run split =
+        run({"split", "--bookmarks", "1", "-o", QDir(m_work).filePath("parts"), book});
+    QVERIFY2(split.exitStatus == 0, qPrintable(split.error));
+    const QStringList written = split.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(written.size(), 2);
+    QVERIFY2(written[0].contains("Opening"), qPrintable(written[0]));
+    QVERIFY2(written[1].contains("Closing"), qPrintable(written[1]));
 }
 
 void ScriptRunTest::usageErrorShowsTheUsage()

@@ -300,30 +300,38 @@ void KeyboardTest::tabOrderFollowsThePage_data()
     QTest::addColumn<int>("rows");
     // The row selected before the walk, -1 for none.
     QTest::addColumn<int>("selected");
+    // The split source's bookmarks were read: the level field takes the focus too.
+    QTest::addColumn<bool>("bookmarks");
     QTest::addColumn<QStringList>("stops");
     const QStringList tabs{"btnPDFMerger", "btnPDFSplitter"};
     const QStringList bar{"edtPath", "btnScan", "btnOpen"};
     const QStringList corner{"btnAbout", "btnMin", "btnClose"};
     // Delete, Up and Down are disabled while they have nothing to do.
     QTest::newRow("merge page, empty list")
-        << true << 0 << -1
+        << true << 0 << -1 << false
         << tabs + QStringList{"tabwidgetMerge", "btnAdd"} + bar + QStringList{"btnMerge"} + corner;
     QTest::newRow("merge page, two rows, none selected")
-        << true << 2 << -1
+        << true << 2 << -1 << false
         << tabs + QStringList{"tabwidgetMerge", "btnAdd"} + bar + QStringList{"btnMerge"} + corner;
     QTest::newRow("merge page, two rows, the first selected")
-        << true << 2 << 0
+        << true << 2 << 0 << false
         << tabs + QStringList{"tabwidgetMerge", "btnAdd", "btnDel", "btnDown"} + bar +
                QStringList{"btnMerge"} + corner;
     QTest::newRow("merge page, two rows, the second selected")
-        << true << 2 << 1
+        << true << 2 << 1 << false
         << tabs + QStringList{"tabwidgetMerge", "btnAdd", "btnDel", "btnUp"} + bar +
                QStringList{"btnMerge"} + corner;
-    QTest::newRow("split page") << false << 0 << -1
+    QTest::newRow("split page") << false << 0 << -1 << false
                                 << tabs + QStringList{"leditPdfPath", "btnPdfPathScan",
                                                       "radioButton",  "spinBox",
                                                       "leditPages",   "btnShowPages"} +
                                        bar + QStringList{"btnSplit"} + corner;
+    // Left to right along the bookmarks row: the level, then the button beside it.
+    QTest::newRow("split page, source with bookmarks")
+        << false << 0 << -1 << true
+        << tabs + QStringList{"leditPdfPath", "btnPdfPathScan", "radioButton", "spinBox",
+                              "leditPages",   "spinBoxLevel",   "btnShowPages"} +
+               bar + QStringList{"btnSplit"} + corner;
 }
 
 void KeyboardTest::tabOrderFollowsThePage()
@@ -331,9 +339,15 @@ void KeyboardTest::tabOrderFollowsThePage()
     QFETCH(bool, mergePage);
     QFETCH(int, rows);
     QFETCH(int, selected);
+    QFETCH(bool, bookmarks);
     QFETCH(QStringList, stops);
     if (!mergePage)
         m_window->btnPDFSplitter->click();
+    if (bookmarks) {
+        // As the split flow leaves them once a source's outline has been read.
+        m_window->ui_split_page->radioBtnBookmarks->setEnabled(true);
+        m_window->ui_split_page->spinBoxLevel->setEnabled(true);
+    }
     QStringList files;
     for (int row = 0; row < rows; ++row)
         files << marked(QStringLiteral("row%1").arg(row), 1);
