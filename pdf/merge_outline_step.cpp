@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,9 @@ public:
                 reasons << reasonText(m_paths.at(index), m_answers[size_t(index)].read);
         return reasons;
     }
+
+    // How many queries may run at once.
+    int parallelRuns() const { return m_parallel; }
 
 private:
     void joinThreads() { m_pool.waitForDone(); }
@@ -295,17 +299,19 @@ private:
 // Reads what the outline needs of the merged PDF file (its catalog, highest object number
 // and page objects) with three short runs within the query limits; none of them reads
 // more of the file than its trailer, catalog and page tree. The tool writes a merged
-// file's catalog as object 1 and its page tree as object 2: those two are asked for beside
-// the trailer, and others only when the trailer or the catalog names them.
+// file's catalog as object 1 and its page tree as object 2: with sideBySide those two are
+// asked for beside the trailer, and others only when the trailer or the catalog names them.
 bool readMergedFile(const PdfTool& tool, const QString& mergedPath, const QueryLimits& limits,
-                    outline::MergedFile* merged, QString* failure)
+                    bool sideBySide, outline::MergedFile* merged, QString* failure)
 {
-    MergedObjectQuery catalogGuess(tool, mergedPath, QStringLiteral("1 0 R"), limits);
-    MergedObjectQuery treeGuess(tool, mergedPath, QStringLiteral("2 0 R"), limits);
+    std::optional<MergedObjectQuery> catalogGuess;
+    std::optional<MergedObjectQuery> treeGuess;
+    if (sideBySide) {
+        catalogGuess.emplace(tool, mergedPath, QStringLiteral("1 0 R"), limits);
+        treeGuess.emplace(tool, mergedPath, QStringLiteral("2 0 R"), limits);
+    }
     const CapturedOutput trailer = tool.boundedQuery(
         toolCommand(plainArguments(countAndTrailerArguments(tool.toolPath(), mergedPath))), limits);
-    catalogGuess.join();
-    treeGuess.join();
     int pageCount = 0;
     if (!trailer.succeeded) {
         *failure = QStringLiteral("the merged file could not be read: ") + trailer.error;
@@ -313,12 +319,13 @@ bool readMergedFile(const PdfTool& tool, const QString& mergedPath, const QueryL
     }
     if (!outline::readMergedTrailer(trailer.output, merged, &pageCount, failure))
         return false;
-    const auto objectText = [&](const MergedObjectQuery& guess, const QString& object) {
-        if (object != guess.object)
+    const auto objectText = [&](std::optional<MergedObjectQuery>& guess, const QString& object) {
+        if (!guess || object != guess->object)
             return mergedObjectText(tool, mergedPath, object, limits, failure);
-        if (guess.text.isEmpty())
-            *failure = guess.failure;
-        return guess.text;
+        guess->join();
+        if (guess->text.isEmpty())
+            *failure = guess->failure;
+        return guess->text;
     };
     const QByteArray catalog = objectText(catalogGuess, merged->rootObject);
     QString pageTree;
@@ -405,13 +412,15 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
         return {mergeRun, {}};
     }
 
-    // The merged file is read while the last source queries run.
+    // The merged file is read once the last source queries are done: its three queries
+    // then go side by side within the query budget, where it allows three at once.
     tell(MergeStage::Bookmarks);
+    queries.finish();
     outline::MergedFile merged;
     QString failure;
     const bool fileRead =
-        readMergedFile(tool, mergedPath, mergedFileLimits(limits), &merged, &failure);
-    queries.finish();
+        !tool.isStopped() && readMergedFile(tool, mergedPath, mergedFileLimits(limits),
+                                            queries.parallelRuns() >= 3, &merged, &failure);
     if (tool.isStopped())
         return stoppedMerge(JobResult());
 
