@@ -288,7 +288,7 @@ private:
             fail(Words::tr("%1 could not be replaced: %2").arg(shown(m_line.output), error));
             return ExitOutputFault;
         }
-        if (!outcome.bookmarkNote.isEmpty() && !m_line.quiet)
+        if (!outcome.bookmarkNote.isEmpty())
             fail(outcome.bookmarkNote);
         write(stdout, m_line.output + QLatin1Char('\n'));
         return ExitSuccess;
@@ -422,7 +422,7 @@ private:
         progress(QStringLiteral("\n"));
         for (const QString& path : outcome.outputFiles)
             write(stdout, path + QLatin1Char('\n'));
-        if (!outcome.bookmarkNote.isEmpty() && !m_line.quiet)
+        if (!outcome.bookmarkNote.isEmpty())
             fail(outcome.bookmarkNote);
         if (outcome.succeeded)
             return ExitSuccess;
