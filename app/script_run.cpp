@@ -387,7 +387,7 @@ private:
             fail(Words::tr("%1 could not be replaced: %2").arg(shown(m_line.output), error));
             return ExitOutputFault;
         }
-        if (!outcome.bookmarkNote.isEmpty() && !m_line.quiet)
+        if (!outcome.bookmarkNote.isEmpty())
             fail(outcome.bookmarkNote);
         write(stdout, m_line.output + QLatin1Char('\n'));
         return ExitSuccess;
@@ -530,7 +530,7 @@ private:
                     QFileInfo(outcome.outputFiles.value(0)).path());
             return stoppedStatus;
         }
-        if (!outcome.bookmarkNote.isEmpty() && !m_line.quiet)
+        if (!outcome.bookmarkNote.isEmpty())
             fail(outcome.bookmarkNote);
         if (outcome.succeeded)
             return ExitSuccess;

@@ -345,6 +345,18 @@ void ScriptRunTest::splitAtBookmarks()
     QVERIFY2(written[2].contains("Closing"), qPrintable(written[2]));
     QCOMPARE(FixturePdf::readPageMarkers(written[2]), FixturePdf::markers("K", 4, 5));
 
+    // A bookmark that leads to no page is said, also when progress is not shown.
+    FixturePdf::Extras withLink = extras;
+    withLink.outline.append({"Website", 1, FixturePdf::Bookmark::Target::WebLink, true, {}});
+    const QString linked = QDir(m_work).filePath("linked.pdf");
+    QVERIFY(FixturePdf::writeMarkedPdf(linked, 5, "L", withLink));
+    const Run quiet = run(
+        {"split", "--quiet", "--bookmarks", "1", "-o", QDir(m_work).filePath("linked"), linked});
+    QVERIFY2(quiet.exitStatus == 0, qPrintable(quiet.error));
+    QCOMPARE(quiet.out.split('\n', Qt::SkipEmptyParts).size(), 3);
+    QVERIFY2(quiet.error.contains("lead to no page") && quiet.error.contains("Website"),
+             qPrintable(quiet.error));
+
     const Run noBookmarks = run({"split", "--bookmarks", "1", "-o", folder, "b.pdf"});
     QCOMPARE(noBookmarks.exitStatus, 2);
     QVERIFY2(noBookmarks.error.contains("b.pdf"), qPrintable(noBookmarks.error));
