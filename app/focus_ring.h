@@ -7,6 +7,10 @@
 // a dark outer line and an amber inner line (style sheet rules), so that one of the two
 // stands out on every ground of the skin (white and grey panels, light and dark blue).
 //
+// Every window and dialog of the program has one (the main window, the page-selection,
+// password, bookmark-split and page windows, and the message boxes of the dialog seam),
+// made with it as the ring's parent.
+//
 // The ring shows while the keyboard is in use (a key was pressed, or focus moved by Tab)
 // and hides at a mouse press, so a pointer user does not see it on every click.
 class FocusRing : public QFrame
@@ -28,6 +32,7 @@ private:
     void follow(QWidget* focused);
     void place();
     bool inWindow(const QObject* object) const;
+    bool isAncestorOfTarget(const QObject* object) const;
 
     QFrame* m_inner = nullptr;
     QPointer<QWidget> m_target;

@@ -232,17 +232,11 @@ bool saveCreateFolderQuestion(MainWindow& window, FakeDialogs& dialogs, const QD
         return false;
     }
     const FakeDialogs::Message asked = dialogs.messages.last();
-    QMessageBox box(QMessageBox::Question, asked.title, asked.text, QMessageBox::NoButton, &window);
-    QAbstractButton* last = nullptr;
-    for (int i = 0; i < asked.actions.size(); ++i)
-        last = box.addButton(asked.actions.at(i), i == asked.actions.size() - 1
-                                                      ? QMessageBox::RejectRole
-                                                      : QMessageBox::AcceptRole);
-    if (last)
-        box.setDefaultButton(static_cast<QPushButton*>(last));
-    box.show();
-    const bool saved = save(&box, folder, "create-folder.png");
-    box.hide();
+    std::unique_ptr<QMessageBox> box(
+        Dialogs::makeQuestionBox(&window, asked.title, asked.text, asked.actions));
+    box->show();
+    const bool saved = save(box.get(), folder, "create-folder.png");
+    box->hide();
     window.edtPath->setText(window.mergeDefaultFolder());
     return saved;
 }
