@@ -37,8 +37,7 @@ int execWithActions(QMessageBox::Icon icon, QWidget* parent, const QString& titl
 }
 
 // A box with one OK button, the default and what Escape does.
-void execWithOk(QMessageBox::Icon icon, QWidget* parent, const QString& title,
-                const QString& text)
+void execWithOk(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     new FocusRing(&box);

@@ -28,6 +28,11 @@ FocusRing::FocusRing(QWidget* window) : QFrame(window)
                       .arg(ringLine)
                       .arg(QLatin1String(outerColour), QLatin1String(innerColour)));
     hide();
+    if (QWidget* opener = window->parentWidget()) {
+        const auto* openerRing =
+            opener->window()->findChild<FocusRing*>(QString(), Qt::FindDirectChildrenOnly);
+        m_keyboardInUse = openerRing && openerRing->keyboardInUse();
+    }
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { follow(now); });

@@ -12,7 +12,9 @@
 // made with it as the ring's parent.
 //
 // The ring shows while the keyboard is in use (a key was pressed, or focus moved by Tab)
-// and hides at a mouse press, so a pointer user does not see it on every click.
+// and hides at a mouse press, so a pointer user does not see it on every click. A dialog
+// opened from a window whose ring shows starts with its own ring showing: a keyboard user
+// who opened it by a key sees at once where the focus is.
 class FocusRing : public QFrame
 {
     Q_OBJECT
@@ -25,6 +27,9 @@ public:
 
     // The control the ring is drawn around; null while it is hidden.
     QWidget* target() const { return isVisible() ? m_target.data() : nullptr; }
+    // Whether the ring is shown around the focused control (a key was used since the last
+    // mouse press).
+    bool keyboardInUse() const { return m_keyboardInUse; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

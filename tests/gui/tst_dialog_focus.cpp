@@ -36,7 +36,7 @@ public:
     }
 };
 
-template<typename DialogType>
+template <typename DialogType>
 Opener execDialog(const std::function<std::unique_ptr<DialogType>(QWidget*)>& make)
 {
     return [make](QWidget* parent) { make(parent)->exec(); };
@@ -74,7 +74,7 @@ std::unique_ptr<BookmarkSplitPreview> bookmarkPreview(QWidget* parent)
     second.lastPage = 9;
     job.parts = {first, second};
     job.outputPaths = QStringList{QStringLiteral("/nowhere/out/1 Introduction.pdf"),
-                       QStringLiteral("/nowhere/out/2 Methods.pdf")};
+                                  QStringLiteral("/nowhere/out/2 Methods.pdf")};
     return std::make_unique<BookmarkSplitPreview>(job, 1, parent);
 }
 
@@ -136,11 +136,16 @@ private slots:
     void cleanupTestCase();
     void ringFollowsTheTabKey_data();
     void ringFollowsTheTabKey();
+    void dialogOpenedByKeyShowsTheRingAtOnce_data();
+    void dialogOpenedByKeyShowsTheRingAtOnce();
 
 private:
     // What the keys found wrong in the shown dialog; empty when all was well.
     QStringList tryKeys(QDialog* dialog);
     QStringList tabWalk(QDialog* dialog, QList<QWidget*>* stops);
+    // Opens a dialog and runs look on it once it is up and active; false when it never was.
+    static bool whileShown(const Opener& open, QWidget* parent,
+                           const std::function<void(QDialog*)>& look);
 
     std::unique_ptr<QWidget> m_parent;
 };
@@ -176,55 +181,46 @@ void DialogFocusTest::ringFollowsTheTabKey_data()
     const QString details = QStringLiteral("report.pdf: 2 pages\nsheet.pdf: 4 pages");
 
     QTest::newRow("page selection") << execDialog<CDlgMerge>(pageSelection) << nothing;
-    QTest::newRow("page selection, typed range")
-        << execDialog<CDlgMerge>([](QWidget* parent) {
-               auto dialog = pageSelection(parent);
-               dialog->setEditPage(QStringLiteral("2-4"));
-               return dialog;
-           })
-        << nothing;
+    QTest::newRow("page selection, typed range") << execDialog<CDlgMerge>([](QWidget* parent) {
+        auto dialog = pageSelection(parent);
+        dialog->setEditPage(QStringLiteral("2-4"));
+        return dialog;
+    }) << nothing;
     QTest::newRow("password") << execDialog<CDlgPassword>(passwordDialog) << nothing;
     QTest::newRow("bookmark split preview")
         << execDialog<BookmarkSplitPreview>(bookmarkPreview) << nothing;
     QTest::newRow("page window") << execDialog<PageViewWindow>(pageWindow) << nothing;
-    QTest::newRow("information")
-        << seam([=](Dialogs& d, QWidget* p) { d.information(p, title, text); }) << nothing;
+    QTest::newRow("information") << seam([=](Dialogs& d, QWidget* p) {
+        d.information(p, title, text);
+    }) << nothing;
     QTest::newRow("information with details")
         << seam([=](Dialogs& d, QWidget* p) { d.informationWithDetails(p, title, text, details); })
         << nothing;
     QTest::newRow("information with details shown")
         << seam([=](Dialogs& d, QWidget* p) { d.informationWithDetails(p, title, text, details); })
         << Preparation(showDetails);
-    QTest::newRow("information with actions")
-        << seam([=](Dialogs& d, QWidget* p) {
-               d.informationWithActions(p, title, text, details,
-                                        {QStringLiteral("Open"), QStringLiteral("Show in folder")});
-           })
-        << nothing;
-    QTest::newRow("warning")
-        << seam([=](Dialogs& d, QWidget* p) { d.warning(p, QStringLiteral("Warning"), text); })
-        << nothing;
-    QTest::newRow("warning with details and actions shown")
-        << seam([=](Dialogs& d, QWidget* p) {
-               d.warningWithDetails(p, QStringLiteral("Warning"), text, details,
-                                    {QStringLiteral("Retry")});
-           })
-        << Preparation(showDetails);
-    QTest::newRow("about")
-        << seam([=](Dialogs& d, QWidget* p) { d.about(p, QStringLiteral("About"), text); })
-        << nothing;
-    QTest::newRow("question")
-        << seam([=](Dialogs& d, QWidget* p) {
-               d.question(p, QStringLiteral("Quirevane"), text,
-                          {QStringLiteral("Create"), QStringLiteral("Choose another"),
-                           QStringLiteral("Cancel")});
-           })
-        << nothing;
-    QTest::newRow("stop the job and close")
-        << seam([](Dialogs& d, QWidget* p) {
-               d.stopJobAndClose(p, QStringLiteral("A merge is running. Stop it and close?"));
-           })
-        << nothing;
+    QTest::newRow("information with actions") << seam([=](Dialogs& d, QWidget* p) {
+        d.informationWithActions(p, title, text, details,
+                                 {QStringLiteral("Open"), QStringLiteral("Show in folder")});
+    }) << nothing;
+    QTest::newRow("warning") << seam([=](Dialogs& d, QWidget* p) {
+        d.warning(p, QStringLiteral("Warning"), text);
+    }) << nothing;
+    QTest::newRow("warning with details and actions shown") << seam([=](Dialogs& d, QWidget* p) {
+        d.warningWithDetails(p, QStringLiteral("Warning"), text, details,
+                             {QStringLiteral("Retry")});
+    }) << Preparation(showDetails);
+    QTest::newRow("about") << seam([=](Dialogs& d, QWidget* p) {
+        d.about(p, QStringLiteral("About"), text);
+    }) << nothing;
+    QTest::newRow("question") << seam([=](Dialogs& d, QWidget* p) {
+        d.question(
+            p, QStringLiteral("Quirevane"), text,
+            {QStringLiteral("Create"), QStringLiteral("Choose another"), QStringLiteral("Cancel")});
+    }) << nothing;
+    QTest::newRow("stop the job and close") << seam([](Dialogs& d, QWidget* p) {
+        d.stopJobAndClose(p, QStringLiteral("A merge is running. Stop it and close?"));
+    }) << nothing;
 }
 
 // Tab is pressed until the focus comes back to where the first press put it; at every stop
@@ -292,31 +288,90 @@ QStringList DialogFocusTest::tryKeys(QDialog* dialog)
     return faults;
 }
 
+bool DialogFocusTest::whileShown(const Opener& open, QWidget* parent,
+                                 const std::function<void(QDialog*)>& look)
+{
+    bool looked = false;
+    // The dialog runs its own event loop: it is looked at from a timer once it is up.
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isActiveWindow())
+            return;
+        poll.stop();
+        QApplication::processEvents();
+        look(dialog);
+        looked = true;
+        dialog->reject();
+    });
+    poll.start();
+    open(parent);
+    poll.stop();
+    return looked;
+}
+
 void DialogFocusTest::ringFollowsTheTabKey()
 {
     QFETCH(Opener, open);
     QFETCH(Preparation, prepare);
     QStringList faults;
-    bool tried = false;
-    // The dialog runs its own event loop: it is looked at from a timer once it is up.
-    QTimer poll;
-    poll.setInterval(10);
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isActiveWindow())
-            return;
-        poll.stop();
+    const bool shown = whileShown(open, m_parent.get(), [&](QDialog* dialog) {
         prepare(dialog);
         QApplication::processEvents();
         faults = tryKeys(dialog);
-        tried = true;
-        dialog->reject();
     });
-    poll.start();
-    open(m_parent.get());
-    poll.stop();
-    QVERIFY2(tried, "the dialog was not shown");
+    QVERIFY2(shown, "the dialog was not shown");
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+// A dialog opened from a window whose ring shows (its last input a key) shows its own ring
+// around its first control before any key is pressed in it; opened after a click, it does
+// not. The page-selection dialog opens the page window the same way.
+void DialogFocusTest::dialogOpenedByKeyShowsTheRingAtOnce_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("opened by a key") << true;
+    QTest::newRow("opened after a click") << false;
+}
+
+void DialogFocusTest::dialogOpenedByKeyShowsTheRingAtOnce()
+{
+    QFETCH(bool, byKey);
+    QWidget opener;
+    auto* button = new QPushButton(QStringLiteral("Choose pages"), &opener);
+    auto* openerRing = new FocusRing(&opener);
+    opener.show();
+    QApplication::setActiveWindow(&opener);
+    QVERIFY(QTest::qWaitForWindowActive(&opener));
+    button->setFocus();
+    if (byKey)
+        QTest::keyClick(button, Qt::Key_Shift);
+    else
+        QTest::mouseClick(&opener, Qt::LeftButton, {}, QPoint(1, 1));
+    QCOMPARE(openerRing->keyboardInUse(), byKey);
+
+    QWidget* ringTarget = nullptr;
+    QWidget* focused = nullptr;
+    QWidget* innerRingTarget = nullptr;
+    QWidget* innerFocused = nullptr;
+    const bool shown =
+        whileShown(execDialog<CDlgMerge>(pageSelection), &opener, [&](QDialog* dialog) {
+            ringTarget = dialog->findChild<FocusRing*>()->target();
+            focused = dialog->focusWidget();
+            // The dialog's own window, opened from it.
+            PageViewWindow pages(PageViewSource{}, dialog);
+            whileShown([&](QWidget*) { pages.exec(); }, dialog,
+                       [&](QDialog* inner) {
+                           innerRingTarget = inner->findChild<FocusRing*>()->target();
+                           innerFocused = inner->focusWidget();
+                       });
+        });
+    QVERIFY(shown);
+    QVERIFY(focused);
+    QCOMPARE(ringTarget, byKey ? focused : nullptr);
+    QVERIFY(innerFocused);
+    QCOMPARE(innerRingTarget, byKey ? innerFocused : nullptr);
 }
 
 QTEST_MAIN(DialogFocusTest)
