@@ -18,6 +18,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,16 +29,13 @@ struct SourceAnswer
 {
     // Its outline and page count, from the bookmark queries or the merge click's check.
     OutlineAnswer read;
-    // The PDF version the plain merge run takes from it: its header's, with the
-    // catalog's extension level ("1.7.8") where the catalog gives one.
-    QString pdfVersion;
 };
 
 // The sources' bookmark queries: per distinct file the outline (unless the merge click's
 // check read it), the page list only when bookmarks name page objects, a page count only
-// when no check gave one and a range runs to the last page, and its version. They start before the
-// merge run so that they run beside it, on one thread fewer than there are cores (the merge run,
-// the longest of all, keeps a core to itself); the job's own thread joins them after the merge run.
+// when no check gave one and a range runs to the last page. They start before the merge run so
+// that they run beside it, on one thread fewer than there are cores (the merge run, the longest
+// of all, keeps a core to itself); the job's own thread joins them after the merge run.
 class SourceQueries
 {
 public:
@@ -102,27 +101,8 @@ public:
         return reasons;
     }
 
-    // The latest PDF version of the sources: the merged file declares it, as the plain
-    // merge run's file does.
-    QString latestPdfVersion() const
-    {
-        QString latest;
-        for (const SourceAnswer& answer : m_answers)
-            latest = outline::laterPdfVersion(latest, answer.pdfVersion);
-        return latest;
-    }
-
-    // The merge list's entries whose file holds form fields (a file listed twice counts
-    // twice: its fields then meet themselves).
-    int entriesWithForms() const
-    {
-        int entries = 0;
-        for (const MergeSource& source : m_sources) {
-            const OutlineAnswer& answer = answerOf(source.path).read;
-            entries += answer.readable && answer.outline.hasFormFields ? 1 : 0;
-        }
-        return entries;
-    }
+    // How many queries may run at once.
+    int parallelRuns() const { return m_parallel; }
 
 private:
     void joinThreads() { m_pool.waitForDone(); }
@@ -183,7 +163,6 @@ private:
         // its last page, that page's number is needed all the same.
         if (read.pageCount < 0 && !m_stop.isStopped() && rangeNeedsCount(path))
             read.pageCount = queryPageCount(m_tool, path, queryLimits());
-        answer->pdfVersion = sourcePdfVersion(m_tool, path, queryLimits());
     }
 
     // What the merge's check read of the file for this step, when it read it for every
@@ -274,14 +253,86 @@ bool placeSources(const SourceQueries& queries, const MergeList& sources,
     return true;
 }
 
-bool readMergedDocument(const QString& jsonPath, outline::MergedFile* merged, QString* failure)
+// The tool's text of one object of the merged file ("12 0 R"); empty, with the reason,
+// when the run fails.
+QByteArray mergedObjectText(const PdfTool& tool, const QString& mergedPath, QString object,
+                            const QueryLimits& limits, QString* failure)
 {
-    QFile json(jsonPath);
-    if (!json.open(QIODevice::ReadOnly)) {
-        *failure = QStringLiteral("the merged document could not be read: ") + json.errorString();
+    object.chop(2);
+    object.replace(QLatin1Char(' '), QLatin1Char(','));
+    const CapturedOutput run = tool.boundedQuery(
+        showObjectCommand(tool.toolPath(), FilePasswords(), mergedPath, object), limits);
+    if (!run.succeeded) {
+        *failure = QStringLiteral("the merged file could not be read: ") + run.error;
+        return {};
+    }
+    return run.output;
+}
+
+// The tool's text of an object of the merged file, asked on a thread of its own beside
+// other runs; joined before it goes.
+class MergedObjectQuery
+{
+public:
+    MergedObjectQuery(const PdfTool& tool, const QString& mergedPath, const QString& object,
+                      const QueryLimits& limits)
+        : object(object), m_thread([this, &tool, mergedPath, limits] {
+              text = mergedObjectText(tool, mergedPath, this->object, limits, &failure);
+          })
+    {
+    }
+    ~MergedObjectQuery() { join(); }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    const QString object;
+    QByteArray text;
+    QString failure;
+
+private:
+    std::thread m_thread;
+};
+
+// Reads what the outline needs of the merged PDF file (its catalog, highest object number
+// and page objects) with three short runs within the query limits; none of them reads
+// more of the file than its trailer, catalog and page tree. The tool writes a merged
+// file's catalog as object 1 and its page tree as object 2: with sideBySide those two are
+// asked for beside the trailer, and others only when the trailer or the catalog names them.
+bool readMergedFile(const PdfTool& tool, const QString& mergedPath, const QueryLimits& limits,
+                    bool sideBySide, outline::MergedFile* merged, QString* failure)
+{
+    std::optional<MergedObjectQuery> catalogGuess;
+    std::optional<MergedObjectQuery> treeGuess;
+    if (sideBySide) {
+        catalogGuess.emplace(tool, mergedPath, QStringLiteral("1 0 R"), limits);
+        treeGuess.emplace(tool, mergedPath, QStringLiteral("2 0 R"), limits);
+    }
+    const CapturedOutput trailer = tool.boundedQuery(
+        toolCommand(plainArguments(countAndTrailerArguments(tool.toolPath(), mergedPath))), limits);
+    int pageCount = 0;
+    if (!trailer.succeeded) {
+        *failure = QStringLiteral("the merged file could not be read: ") + trailer.error;
         return false;
     }
-    return outline::readMergedDocument(json, merged, failure);
+    if (!outline::readMergedTrailer(trailer.output, merged, &pageCount, failure))
+        return false;
+    const auto objectText = [&](std::optional<MergedObjectQuery>& guess, const QString& object) {
+        if (!guess || object != guess->object)
+            return mergedObjectText(tool, mergedPath, object, limits, failure);
+        guess->join();
+        if (guess->text.isEmpty())
+            *failure = guess->failure;
+        return guess->text;
+    };
+    const QByteArray catalog = objectText(catalogGuess, merged->rootObject);
+    QString pageTree;
+    if (catalog.isEmpty() || !outline::readMergedCatalog(catalog, merged, &pageTree, failure))
+        return false;
+    const QByteArray tree = objectText(treeGuess, pageTree);
+    return !tree.isEmpty() && outline::readMergedPageTree(tree, pageCount, merged, failure);
 }
 
 // Writes the tool's JSON update that adds the outline to the merged document.
@@ -301,61 +352,12 @@ bool writeOutlineUpdate(const QVector<outline::PlacedSource>& placed,
     return true;
 }
 
-// The merge run's files: the merged document's JSON and its streams, in a folder of
-// their own inside the job's private folder, so that a run made again starts empty and
-// nothing of a failed attempt takes room from the runs after it.
-class MergeAttempt
+QueryLimits mergedFileLimits(const BookmarkLimits& limits)
 {
-public:
-    explicit MergeAttempt(const QString& privateFolder) : m_folder(privateFolder) {}
-    ~MergeAttempt() { clear(); }
-
-    // A new, empty folder for the next run; false when it cannot be made.
-    bool next()
-    {
-        clear();
-        m_path = QDir(m_folder).filePath(QStringLiteral("run-%1").arg(++m_count));
-        return QDir().mkdir(m_path);
-    }
-    // Removes the attempt's files, the room they took free again.
-    void clear()
-    {
-        if (!m_path.isEmpty())
-            QDir(m_path).removeRecursively();
-        m_path.clear();
-    }
-    QString jsonPath() const { return m_path + QStringLiteral("/merged.json"); }
-    QString streamPrefix() const { return m_path + QStringLiteral("/stream"); }
-    QString updatePath() const { return m_path + QStringLiteral("/outline.json"); }
-
-private:
-    QString m_folder;
-    QString m_path;
-    int m_count = 0;
-};
-
-JobResult mergeToJson(const PdfTool& tool, const MergeList& sources, MergeAttempt& attempt,
-                      StreamDecoding decoding)
-{
-    if (!attempt.next()) {
-        JobResult result;
-        result.firstError = QStringLiteral("the merge run's folder could not be made");
-        return result;
-    }
-    return tool.jobRun(mergeToJsonCommand(tool.toolPath(), tool.passwords(), sources,
-                                          attempt.jsonPath(), attempt.streamPrefix(), decoding),
-                       attempt.jsonPath());
-}
-
-// Fields of two merged entries may clash: the tool then renames the second one's form
-// resources, and rewrites its fields' appearances to match only in stream data it decodes.
-// The merged catalog holds a form only when a merged page has a field.
-bool formsNeedDecoding(const SourceQueries& queries, bool documentRead,
-                       const outline::MergedFile& merged)
-{
-    if (queries.entriesWithForms() < 2)
-        return false;
-    return !documentRead || merged.rootValue.contains(QStringLiteral("/AcroForm"));
+    QueryLimits bounds;
+    bounds.memoryLimitBytes = limits.memoryLimitBytes;
+    bounds.timeLimitMs = limits.timeLimitMs;
+    return bounds;
 }
 
 // The tool's percentages as the writing stage's progress.
@@ -364,19 +366,6 @@ WriteProgress writingProgress(const MergeProgress& progress)
     if (!progress)
         return {};
     return [progress](int percent) { progress(MergeStage::Writing, percent); };
-}
-
-// The merge as it is made without bookmarks, when the way with them failed for a reason
-// that is not the sources'. The attempt's files are gone by then: on a nearly full disk the
-// plain merge needs the room they took. Its part file goes into the same private folder.
-BookmarkedMerge plainMerge(const PdfTool& tool, const MergeList& sources, const QString& outfile,
-                           const JobFolder& work, const QString& failure,
-                           const MergeProgress& progress)
-{
-    BookmarkedMerge merge;
-    merge.result = mergeIntoPlace(tool, sources, outfile, work.path(), writingProgress(progress));
-    merge.bookmarks.failure = failure;
-    return merge;
 }
 
 // A stopped job makes no further run: no second attempt, no plain merge after it.
@@ -409,90 +398,64 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
         queries.stop();
         return {privateFolderFailure(outfile, work), {}};
     }
-    MergeAttempt attempt(work.path());
-    JobResult mergeRun = mergeToJson(tool, sources, attempt, StreamDecoding::None);
+    // The plain merge run, as the user would make it, into the private folder: the
+    // merged file holds what it holds, and the outline only adds to it.
+    const QString mergedPath = QDir(work.path()).filePath(QStringLiteral("plain-merge.pdf"));
+    const JobResult mergeRun = tool.jobRun(
+        mergeCommand(tool.toolPath(), tool.passwords(), sources, mergedPath), mergedPath);
     if (tool.isStopped()) {
         queries.stop();
         return stoppedMerge(mergeRun);
     }
     if (!mergeRun.succeeded) {
         queries.stop();
-        // A source the tool cannot merge fails the merge; the run says which one.
-        if (!mergeRun.started || mergeFaultOf(mergeRun.firstError, sources).source >= 0)
-            return {mergeRun, {}};
-        attempt.clear();
-        return plainMerge(tool, sources, outfile, work,
-                          QStringLiteral("the merge run failed: ") + mergeRun.firstError, progress);
+        return {mergeRun, {}};
     }
 
-    // The merged document is read while the last source queries run.
+    // The merged file is read once the last source queries are done: its three queries
+    // then go side by side within the query budget, where it allows three at once.
     tell(MergeStage::Bookmarks);
+    queries.finish();
     outline::MergedFile merged;
     QString failure;
-    bool documentRead = readMergedDocument(attempt.jsonPath(), &merged, &failure);
-    if (!merged.readableByTool) {
-        // No run can write the document from this text: the plain merge at once.
-        queries.stop();
-        attempt.clear();
-        return plainMerge(tool, sources, outfile, work, failure, progress);
-    }
-    queries.finish();
+    const bool fileRead =
+        !tool.isStopped() && readMergedFile(tool, mergedPath, mergedFileLimits(limits),
+                                            queries.parallelRuns() >= 3, &merged, &failure);
     if (tool.isStopped())
         return stoppedMerge(JobResult());
-    if (formsNeedDecoding(queries, documentRead, merged)) {
-        mergeRun = mergeToJson(tool, sources, attempt, StreamDecoding::Generalized);
-        if (tool.isStopped())
-            return stoppedMerge(mergeRun);
-        documentRead =
-            mergeRun.succeeded && readMergedDocument(attempt.jsonPath(), &merged, &failure);
-        if (!documentRead) {
-            attempt.clear();
-            return plainMerge(tool, sources, outfile, work,
-                              mergeRun.succeeded ? failure : mergeRun.firstError, progress);
-        }
-    }
 
     BookmarkedMerge merge;
     QVector<outline::PlacedSource> placed;
-    const bool outlineReady = documentRead &&
+    const QString updatePath = QDir(work.path()).filePath(QStringLiteral("outline.json"));
+    const bool outlineReady = fileRead &&
                               placeSources(queries, sources, merged, &placed, &failure) &&
-                              writeOutlineUpdate(placed, merged, attempt.updatePath(), &failure);
+                              writeOutlineUpdate(placed, merged, updatePath, &failure);
     merge.bookmarks.unreadable = queries.unreadable();
     merge.bookmarks.reasons = queries.failures();
-    const QString version = queries.latestPdfVersion();
-    const auto writePdf = [&](const QString& update) {
-        return writeIntoPlace(
+    if (outlineReady) {
+        // Only the outline's objects and the catalog change; the file's version, the
+        // catalog's other entries and every other object stay as the merge run wrote them.
+        merge.result = writeIntoPlace(
             tool,
             [&](const QString& partPath) {
-                return jsonToPdfCommand(tool.toolPath(), attempt.jsonPath(), update, version,
-                                        partPath);
+                return toolCommand(plainArguments(
+                    updatePdfArguments(tool.toolPath(), mergedPath, updatePath, partPath)));
             },
             outfile, work.path(), writingProgress(progress));
-    };
-    if (outlineReady) {
-        merge.result = writePdf(attempt.updatePath());
         merge.bookmarks.kept = merge.result.succeeded;
         if (merge.result.succeeded)
             return merge;
         if (tool.isStopped())
             return stoppedMerge(merge.result);
         failure = merge.result.firstError;
-        // The tool could not read the merged document's text: a run without the outline
-        // would fail on it the same way.
-        if (failure.contains(attempt.jsonPath())) {
-            attempt.clear();
-            return plainMerge(tool, sources, outfile, work, failure, progress);
-        }
     }
-    // The same document without the outline.
-    merge.bookmarks.failure = failure;
-    merge.result = writePdf(QString());
-    if (merge.result.succeeded)
-        return merge;
     if (tool.isStopped())
-        return stoppedMerge(merge.result);
-    attempt.clear();
-    return plainMerge(tool, sources, outfile, work, failure, progress);
+        return stoppedMerge(JobResult());
+    // The merged file without the outline, as it stands.
+    tell(MergeStage::Writing);
+    merge.bookmarks.failure = failure;
+    merge.result = placeWrittenFile(mergeRun, mergedPath, outfile);
+    return merge;
 }
 
 QString bookmarkDetails(const BookmarkOutcome& outcome)

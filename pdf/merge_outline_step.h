@@ -58,15 +58,15 @@ enum class MergeStage { Reading, Bookmarks, Writing };
 using MergeProgress = std::function<void(MergeStage stage, int percent)>;
 
 // A merge job's runs. The sources' bookmark queries start at once, beside the merge run.
-// The merge run writes the merged document in the tool's JSON form into a private folder
-// beside outfile (pdf/job_folders.h; made again with decoded stream data when two merged
-// entries carry forms); from it and the sources' answers comes the outline, and one more run
-// writes the document with it as PDF into a part file in the same folder, moved to outfile.
-// When the outline cannot be made, that run writes the document without it; when even that
-// fails, or the merge run fails for a reason that is not a source's, the plain merge run
-// is made once more, after the attempt's files are gone. A failed merge run ends the
-// running queries at once. The merged file is never lost to the bookmarks, and a failed merge
-// is never told as a success. Without a private folder the merge fails with the reason. The
+// The merge run is the plain merge run (qpdf --empty --pages ...), which writes the merged
+// file into a private folder beside outfile (pdf/job_folders.h). Three short runs read its
+// trailer, catalog and page tree; from them and the sources' answers comes the outline, and
+// one more run adds it to that file (its new objects and the catalog's /Outlines, every
+// other object and the file's version as the merge run wrote them) into a part file in the
+// same folder, moved to outfile. When the outline cannot be made or added, the merge run's
+// file is moved to outfile as it stands. A failed merge run ends the running queries at once
+// and fails the merge. The merged file is never lost to the bookmarks, and a failed merge is
+// never told as a success. Without a private folder the merge fails with the reason. The
 // private folder goes on every path.
 // When the adapter's stop switch is set (PdfTool::setStop), the running runs end at once,
 // no run starts after them, and the merge ends as stopped (JobResult::stopped) with no

@@ -1,6 +1,7 @@
 #include "pdf/outline.h"
 
 #include "pdf/document_json.h"
+#include "pdf/object_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -108,6 +109,15 @@ public:
     const QByteArray& members() const { return m_members; }
 
     void add(int object, const QJsonObject& value) { addMember("obj:" + reference(object), value); }
+    // A member whose value is JSON text already.
+    void addRawMember(const QString& key, const QByteArray& valueJson)
+    {
+        if (!m_members.isEmpty())
+            m_members += ',';
+        m_members += QJsonDocument(QJsonObject{{key, 0}}).toJson(QJsonDocument::Compact).mid(1);
+        m_members.chop(2);
+        m_members += "{\"value\":" + valueJson + '}';
+    }
     void addMember(const QString& key, const QJsonObject& value)
     {
         // Written member by member: one large QJsonObject would grow in quadratic time.
@@ -592,6 +602,76 @@ bool readMergedDocument(QIODevice& json, MergedFile* merged, QString* error)
     return reader.complete(error);
 }
 
+namespace {
+
+QJsonObject dictionaryOf(const QByteArray& objectText, QString* error)
+{
+    return QJsonDocument::fromJson(object_text::toJson(objectText, error)).object();
+}
+
+} // namespace
+
+bool readMergedTrailer(const QByteArray& countAndTrailer, MergedFile* merged, int* pageCount,
+                       QString* error)
+{
+    *merged = MergedFile();
+    const int lineEnd = countAndTrailer.indexOf('\n');
+    bool isCount = false;
+    *pageCount = countAndTrailer.left(lineEnd).trimmed().toInt(&isCount);
+    const QJsonObject trailer = dictionaryOf(countAndTrailer.mid(lineEnd + 1).trimmed(), error);
+    const QString root = trailer.value(QStringLiteral("/Root")).toString();
+    const int size = trailer.value(QStringLiteral("/Size")).toInt(0);
+    if (lineEnd < 0 || !isCount || *pageCount < 1 || !root.endsWith(QLatin1String(" R")) ||
+        size < 2) {
+        *error = QStringLiteral("the merged file's trailer or page count could not be read");
+        return false;
+    }
+    merged->rootObject = root;
+    merged->maxObjectId = size - 1;
+    return true;
+}
+
+bool readMergedCatalog(const QByteArray& catalogText, MergedFile* merged, QString* pageTree,
+                       QString* error)
+{
+    // An outline the merged file had would give way to the new one.
+    merged->rootJson = object_text::toJson(catalogText.trimmed(), error, {"/Outlines"});
+    const QJsonObject catalog = QJsonDocument::fromJson(merged->rootJson).object();
+    *pageTree = catalog.value(QStringLiteral("/Pages")).toString();
+    if (!merged->rootJson.startsWith('{') || !pageTree->endsWith(QLatin1String(" R"))) {
+        if (!merged->rootJson.isEmpty())
+            *error = QStringLiteral("the merged file's catalog names no pages");
+        merged->rootJson.clear();
+        return false;
+    }
+    merged->hasRootValue = true;
+    return true;
+}
+
+bool readMergedPageTree(const QByteArray& treeText, int pageCount, MergedFile* merged,
+                        QString* error)
+{
+    const QJsonObject tree = dictionaryOf(treeText.trimmed(), error);
+    const QJsonArray kids = tree.value(QStringLiteral("/Kids")).toArray();
+    QSet<QString> seen;
+    for (const QJsonValue& kid : kids) {
+        const QString object = kid.toString();
+        if (!object.endsWith(QLatin1String(" R")) || seen.contains(object))
+            break;
+        seen.insert(object);
+        merged->pageObjects << object;
+    }
+    // The tool writes the pages of a merged document as one flat list: as many pages
+    // there as the tool counts in the whole tree.
+    if (merged->pageObjects.size() != pageCount || kids.size() != pageCount ||
+        tree.value(QStringLiteral("/Count")).toInt(-1) != pageCount) {
+        merged->pageObjects.clear();
+        *error = QStringLiteral("the merged document's pages are not a single list");
+        return false;
+    }
+    return true;
+}
+
 QString entryTitle(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -643,9 +723,18 @@ QByteArray outlineUpdate(const QVector<PlannedEntry>& entries, const MergedFile&
                       {"/First", reference(first)},
                       {"/Last", reference(last)},
                       {"/Count", shown}});
-    QJsonObject catalog = merged.rootValue;
-    catalog.insert(QStringLiteral("/Outlines"), reference(root));
-    writer.addMember(QStringLiteral("obj:") + merged.rootObject, catalog);
+    if (!merged.rootJson.isEmpty()) {
+        QByteArray catalog = merged.rootJson;
+        catalog.chop(1);
+        if (catalog.size() > 1)
+            catalog += ',';
+        catalog += "\"/Outlines\":\"" + reference(root).toLatin1() + "\"}";
+        writer.addRawMember(QStringLiteral("obj:") + merged.rootObject, catalog);
+    } else {
+        QJsonObject catalog = merged.rootValue;
+        catalog.insert(QStringLiteral("/Outlines"), reference(root));
+        writer.addMember(QStringLiteral("obj:") + merged.rootObject, catalog);
+    }
 
     const QJsonObject header{{"jsonversion", 2},
                              {"pushedinheritedpageresources", false},

@@ -132,6 +132,10 @@ struct MergedFile
     QString rootObject;
     QJsonObject rootValue;
     bool hasRootValue = false;
+    // The catalog's value in the tool's JSON form with every string as its exact bytes
+    // (pdf/object_text.h), without /Outlines; when given, the update writes it in place of
+    // rootValue.
+    QByteArray rootJson;
     int maxObjectId = 0;
     // False when the text holds what the tool cannot read back (see scanDocumentJson):
     // no run can write the document from it.
@@ -143,6 +147,21 @@ struct MergedFile
 // its pages, which the tool keeps in one flat list. False, with the reason, when the
 // document is not of that shape; nothing is then known about it.
 bool readMergedDocument(QIODevice& json, MergedFile* merged, QString* error);
+
+// Reads the merged PDF file (written by the plain merge run) from the tool's text about it,
+// in three steps of one short run each. First its page count and its trailer
+// ("--show-npages --show-object=trailer"): the catalog's object and the highest object
+// number.
+bool readMergedTrailer(const QByteArray& countAndTrailer, MergedFile* merged, int* pageCount,
+                       QString* error);
+// Then its catalog ("--show-object" of rootObject) into rootJson, and the page tree's
+// root object ("12 0 R") in *pageTree.
+bool readMergedCatalog(const QByteArray& catalogText, MergedFile* merged, QString* pageTree,
+                       QString* error);
+// Last the page tree's root, which lists the page objects in order: false, with the
+// reason, unless it lists exactly pageCount pages itself.
+bool readMergedPageTree(const QByteArray& treeText, int pageCount, MergedFile* merged,
+                        QString* error);
 
 // One file of the merge as the outline shows it.
 struct PlacedSource

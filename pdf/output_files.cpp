@@ -122,6 +122,12 @@ JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QStr
         stopped.firstError = QCoreApplication::translate("MergeJob", "the job was stopped");
         return stopped;
     }
+    return placeWrittenFile(result, partPath, outfile);
+}
+
+JobResult placeWrittenFile(const JobResult& run, const QString& partPath, const QString& outfile)
+{
+    JobResult result = run;
     // Should something have taken the name since the job chose it (a file, or a link
     // that would lead the merged document elsewhere), the merge fails rather than replace
     // it or write through it.

@@ -63,6 +63,9 @@ QString mergePartPath(const QString& partFolder, const QString& outfile,
 using PartFileRun = std::function<ToolCommand(const QString& partPath)>;
 JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile,
                          const QString& partFolder, const WriteProgress& progress = {});
+// The part file that a run (whose result is run) wrote moved to outfile as writeIntoPlace
+// does; the part file is gone on every path.
+JobResult placeWrittenFile(const JobResult& run, const QString& partPath, const QString& outfile);
 // The plain merge run (no bookmarks) into place, through a part file in partFolder.
 JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile,
                          const QString& partFolder, const WriteProgress& progress = {});

@@ -170,6 +170,19 @@ ToolCommand showObjectCommand(const QString& program, const FilePasswords& passw
     return toolCommand(arguments);
 }
 
+QStringList countAndTrailerArguments(const QString& program, const QString& file)
+{
+    return {program, QStringLiteral("--show-npages"), QStringLiteral("--show-object=trailer"),
+            file};
+}
+
+QStringList updatePdfArguments(const QString& program, const QString& file,
+                               const QString& updateFile, const QString& outfile)
+{
+    return {program, file, QStringLiteral("--decode-level=none"),
+            QStringLiteral("--update-from-json=") + updateFile, outfile};
+}
+
 ToolCommand pageLabelsQueryCommand(const QString& program, const FilePasswords& passwords,
                                    const QString& file)
 {

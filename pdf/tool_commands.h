@@ -105,6 +105,11 @@ ToolCommand pageListCommand(const QString& program, const FilePasswords& passwor
 ToolCommand showObjectCommand(const QString& program, const FilePasswords& passwords,
                               const QString& file, const QString& object);
 
+// A file's page count on its first line, then its trailer, for a file without a password
+// (the merged file of a merge that keeps bookmarks):
+//   qpdf --show-npages --show-object=trailer FILE
+QStringList countAndTrailerArguments(const QString& program, const QString& file);
+
 // The page labels of a file (its /PageLabels number tree) as JSON; see pageLabelsFromJson:
 //   qpdf --json=2 --json-key=pagelabels [--password=PASSWORD] FILE
 ToolCommand pageLabelsQueryCommand(const QString& program, const FilePasswords& passwords,
@@ -167,6 +172,13 @@ ToolCommand mergeToJsonCommand(const QString& program, const FilePasswords& pass
 ToolCommand jsonToPdfCommand(const QString& program, const QString& jsonFile,
                              const QString& updateFile, const QString& minVersion,
                              const QString& outfile);
+
+// A PDF file without a password changed by the JSON update in UPDATEFILE: the objects the
+// update names are added or replaced, and every other object is written as the file holds
+// it, its stream data as it stands (no decoding and encoding again):
+//   qpdf FILE --decode-level=none --update-from-json=UPDATEFILE OUTFILE
+QStringList updatePdfArguments(const QString& program, const QString& file,
+                               const QString& updateFile, const QString& outfile);
 
 // The pages of the document in JSONFILE that a range names (its own page numbers) as a new
 // file, the document changed first by the JSON update in UPDATEFILE unless updateFile is

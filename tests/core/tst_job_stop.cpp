@@ -11,6 +11,7 @@
 #include "pdf/tool_commands.h"
 #include "pdf/tool_process.h"
 #include "support/fake_tool_control.h"
+#include "support/fixture_pdf.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -186,9 +187,10 @@ void JobStopTest::stoppedMergeLeavesNothingAndRunsNoMore_data()
 {
     QTest::addColumn<int>("stoppedRun");
     QTest::addColumn<QString>("stage");
-    // The merge's runs with the stand-in: the merge run into the tool's JSON form beside
-    // the sources' queries, then (the stand-in's JSON holds no document) the plain merge.
-    QTest::newRow("merge run") << 0 << QStringLiteral("--json-output");
+    // The merge's runs: the plain merge run beside the sources' queries, then (with the
+    // real tool behind the stand-in for every other run) the run that writes the merged
+    // file with its outline.
+    QTest::newRow("merge run") << 0 << QStringLiteral("--empty");
     QTest::newRow("writing run") << 0 << QStringLiteral("--progress");
 }
 
@@ -199,10 +201,11 @@ void JobStopTest::stoppedMergeLeavesNothingAndRunsNoMore()
     const QString out = m_dir->filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkdir(out));
     const QString source = m_dir->filePath(QStringLiteral("a.pdf"));
-    QFile(source).open(QIODevice::WriteOnly);
+    QVERIFY(FixturePdf::writeMarkedPdf(source, 2, QStringLiteral("A")));
+    m_fake->passOnExcept(FixturePdf::realToolPath(), {stage});
     m_fake->setOutput(QByteArray(4096, 'x'));
     m_fake->setWriteStepMs(endlessMs / 10);
-    if (stage == QLatin1String("--json-output"))
+    if (stage == QLatin1String("--empty"))
         m_fake->setSleepMs(endlessMs);
     auto stop = std::make_shared<JobStop>();
     PdfTool tool(FakeToolControl::path());

@@ -168,6 +168,13 @@ int countRuns(const QList<QStringList>& runs, const QStringList& arguments,
     return count;
 }
 
+// A run that reads the merged file in the job's private folder, not a source.
+bool readsMergedFile(const QStringList& run)
+{
+    return run.filter(QStringLiteral("/.quirevane-merge-")).size() > 0 &&
+           !run.contains(QStringLiteral("--empty"));
+}
+
 // The plain merge run: "--empty --pages ... -- out.pdf", not the one into JSON.
 int plainMergeRuns(const QList<QStringList>& runs)
 {
@@ -367,6 +374,8 @@ private slots:
     void mergedDocumentIsReadInItsUsualShapeOnly_data();
     void mergedDocumentIsReadInItsUsualShapeOnly();
     void largeMergedDocumentIsReadInPieces();
+    void mergedFileTextIsReadInItsUsualShapeOnly_data();
+    void mergedFileTextIsReadInItsUsualShapeOnly();
 
     // With the real tool.
     void fixtureOutlineReadsBack();
@@ -381,8 +390,8 @@ private slots:
     void sourcesAreAskedOnlyWhatTheOutlineNeeds();
     void mergedFormsShowWhatThePlainMergeShows_data();
     void mergedFormsShowWhatThePlainMergeShows();
-    void documentTheJsonCannotCarryFallsBackAtOnce_data();
-    void documentTheJsonCannotCarryFallsBackAtOnce();
+    void realsJsonLacksKeepTheBookmarks_data();
+    void realsJsonLacksKeepTheBookmarks();
     void stringsAfterAByteOrderMarkKeepTheirBytes_data();
     void stringsAfterAByteOrderMarkKeepTheirBytes();
     void failedRunsLeaveAPlainMergedFile_data();
@@ -685,6 +694,69 @@ void MergeOutlineTest::mergedDocumentIsReadInItsUsualShapeOnly()
 
 // A document of several megabytes is read in pieces; values cut at a piece's end are
 // whole when handed over.
+void MergeOutlineTest::mergedFileTextIsReadInItsUsualShapeOnly_data()
+{
+    QTest::addColumn<QByteArray>("countAndTrailer");
+    QTest::addColumn<QByteArray>("catalog");
+    QTest::addColumn<QByteArray>("tree");
+    // The reason when the text is refused; empty when it is read.
+    QTest::addColumn<QString>("refusal");
+    const QByteArray trailer = "3\n<< /ID [ <ab> <ab> ] /Root 1 0 R /Size 9 >>\n";
+    const QByteArray catalog = "<< /Pages 2 0 R /Type /Catalog >>\n";
+    const QByteArray tree = "<< /Count 3 /Kids [ 3 0 R 4 0 R 5 0 R ] /Type /Pages >>\n";
+    QTest::newRow("as the tool writes a merged file") << trailer << catalog << tree << QString();
+    QTest::newRow("no page count") << QByteArray("<< /Root 1 0 R /Size 9 >>\n") << catalog << tree
+                                   << "the merged file's trailer or page count could not be read";
+    QTest::newRow("a trailer without a catalog")
+        << QByteArray("3\n<< /Size 9 >>\n") << catalog << tree
+        << "the merged file's trailer or page count could not be read";
+    QTest::newRow("a catalog without pages") << trailer << QByteArray("<< /Type /Catalog >>")
+                                             << tree << "the merged file's catalog names no pages";
+    QTest::newRow("a catalog the JSON form cannot hold")
+        << trailer << QByteArray("<< /Pages 2 0 R /x#ff 1 >>") << tree
+        << "the object's text could not be read: a name is not UTF-8 text";
+    QTest::newRow("a tree of more levels")
+        << trailer << catalog << QByteArray("<< /Count 3 /Kids [ 3 0 R 4 0 R ] >>")
+        << "the merged document's pages are not a single list";
+    QTest::newRow("a page listed twice")
+        << trailer << catalog << QByteArray("<< /Count 3 /Kids [ 3 0 R 4 0 R 3 0 R ] >>")
+        << "the merged document's pages are not a single list";
+    QTest::newRow("a count that does not hold")
+        << trailer << catalog << QByteArray("<< /Count 4 /Kids [ 3 0 R 4 0 R 5 0 R ] >>")
+        << "the merged document's pages are not a single list";
+}
+
+// What the outline needs of the merged PDF file, from the tool's text of its trailer,
+// catalog and page tree; anything else is refused with the reason.
+void MergeOutlineTest::mergedFileTextIsReadInItsUsualShapeOnly()
+{
+    QFETCH(QByteArray, countAndTrailer);
+    QFETCH(QByteArray, catalog);
+    QFETCH(QByteArray, tree);
+    QFETCH(QString, refusal);
+    outline::MergedFile merged;
+    QString error;
+    int pageCount = 0;
+    QString pageTree;
+    const bool read = outline::readMergedTrailer(countAndTrailer, &merged, &pageCount, &error) &&
+                      outline::readMergedCatalog(catalog, &merged, &pageTree, &error) &&
+                      outline::readMergedPageTree(tree, pageCount, &merged, &error);
+    QCOMPARE(error, refusal);
+    QCOMPARE(read, refusal.isEmpty());
+    if (!read)
+        return;
+    QCOMPARE(merged.rootObject, QStringLiteral("1 0 R"));
+    QCOMPARE(merged.maxObjectId, 8);
+    QCOMPARE(pageTree, QStringLiteral("2 0 R"));
+    QCOMPARE(merged.pageObjects, (QStringList{"3 0 R", "4 0 R", "5 0 R"}));
+    // The update gives the catalog back whole, with the outline.
+    const QByteArray update =
+        outline::outlineUpdate({{QStringLiteral("a"), 2, {}, false, {}}}, merged, &error);
+    QVERIFY2(update.contains(R"("obj:1 0 R":{"value":{"/Pages":"2 0 R","/Type":"/Catalog",)"
+                             R"("/Outlines":"9 0 R"}})"),
+             update.constData());
+}
+
 void MergeOutlineTest::largeMergedDocumentIsReadInPieces()
 {
     const int pageCount = 20000;
@@ -1064,6 +1136,8 @@ void MergeOutlineTest::sourcesAreAskedOnlyWhatTheOutlineNeeds()
         QCOMPARE(outlineOf(outfile).mid(1), outlined ? expected : QStringList());
     QVector<int> counted(4, 0);
     for (const QStringList& run : fake.loggedRuns()) {
+        if (readsMergedFile(run))
+            continue;
         if (run.contains("--json-key=outlines"))
             ++counted[run.contains("--json-key=pages") ? 0 : 1];
         counted[2] += run.contains("--show-pages") ? 1 : 0;
@@ -1075,18 +1149,16 @@ void MergeOutlineTest::sourcesAreAskedOnlyWhatTheOutlineNeeds()
 void MergeOutlineTest::mergedFormsShowWhatThePlainMergeShows_data()
 {
     QTest::addColumn<QString>("second");
-    QTest::addColumn<int>("decodingRuns");
-    QTest::newRow("two forms whose resources clash") << "clashing form" << 1;
-    QTest::newRow("a form and a file without one") << "plain" << 0;
+    QTest::newRow("two forms whose resources clash") << "clashing form";
+    QTest::newRow("a form and a file without one") << "plain";
 }
 
 // Filled-in fields keep their visible values: every page of the merged file shows what
-// the plain merge run's file shows. The merge run decodes stream data (which costs time
-// and room) only where two merged entries carry forms.
+// the plain merge run's file shows. The merge run is the plain merge's, and the run that
+// adds the outline writes stream data as it stands.
 void MergeOutlineTest::mergedFormsShowWhatThePlainMergeShows()
 {
     QFETCH(QString, second);
-    QFETCH(int, decodingRuns);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const auto write = [&work](const QString& name, const QByteArray& bytes) {
@@ -1114,15 +1186,17 @@ void MergeOutlineTest::mergedFormsShowWhatThePlainMergeShows()
     for (int page = 0; page < expected.size(); ++page)
         QVERIFY2(pictures[page] == expected[page],
                  qPrintable(QStringLiteral("page %1").arg(page + 1)));
-    // Neither file has bookmarks: no run asks for pages (whose answer lists every image of
-    // every page) or for the page list.
+    // Neither file has bookmarks: no run asks a source for pages (whose answer lists every
+    // image of every page) or for the page list.
     for (const QStringList& run : merge.runs)
-        QVERIFY2(!run.contains("--json-key=pages") && !run.contains("--show-pages"),
+        QVERIFY2(readsMergedFile(run) ||
+                     (!run.contains("--json-key=pages") && !run.contains("--show-pages")),
                  qPrintable(run.join(' ')));
-    QCOMPARE(countRuns(merge.runs, {QStringLiteral("--decode-level=generalized")}), decodingRuns);
+    QCOMPARE(countRuns(merge.runs, {QStringLiteral("--empty")}), 1);
+    QCOMPARE(plainMergeRuns(merge.runs), 1);
 }
 
-void MergeOutlineTest::documentTheJsonCannotCarryFallsBackAtOnce_data()
+void MergeOutlineTest::realsJsonLacksKeepTheBookmarks_data()
 {
     QTest::addColumn<QByteArray>("mediaBox");
     QTest::newRow("a real ending in its point") << QByteArray("[0 0 612. 792.]");
@@ -1130,10 +1204,10 @@ void MergeOutlineTest::documentTheJsonCannotCarryFallsBackAtOnce_data()
     QTest::newRow("a point before the closing bracket") << QByteArray("[0 0 300 300.]");
 }
 
-// Reals some writers use pass into the merged document's JSON text as they are, which the
-// tool cannot read back: the merge run's answer shows it, and the plain merge follows at
-// once, without runs that would fail on the same text.
-void MergeOutlineTest::documentTheJsonCannotCarryFallsBackAtOnce()
+// Reals some writers use ("612." or "+1.0") are not JSON. The merged document never
+// passes through the tool's JSON form: such a file keeps its bookmarks, and its pages hold
+// what the plain merge's hold.
+void MergeOutlineTest::realsJsonLacksKeepTheBookmarks()
 {
     QFETCH(QByteArray, mediaBox);
     QTemporaryDir work;
@@ -1144,11 +1218,25 @@ void MergeOutlineTest::documentTheJsonCannotCarryFallsBackAtOnce()
     odd.close();
     const MergeList sources{{odd.fileName(), QStringLiteral("1-z")},
                             {m_outlined, QStringLiteral("2")}};
+    const QString bare = bareMerge(sources, work.filePath(QStringLiteral("bare.pdf")));
     const LoggedMerge merge = mergeLoggingRuns(work.path(), sources);
     QVERIFY2(merge.reports.succeeded, qPrintable(merge.reports.firstError));
-    QCOMPARE(merge.reports.bookmarkNote, QStringLiteral("The bookmarks could not be kept."));
+    QCOMPARE(merge.reports.bookmarkNote, QString());
     QCOMPARE(FixturePdf::readPageMarkers(merge.outfile).mid(1),
              QStringList{FixturePdf::marker("A", 2)});
+    QCOMPARE(outlineOf(merge.outfile).first(), QStringLiteral("reals @1"));
+    const auto mediaBoxes = [](const QString& path) {
+        QByteArray qdf;
+        QString error;
+        if (!runRealTool({"--qdf", "--object-streams=disable", path, "-"}, &qdf, &error))
+            return QStringList{QStringLiteral("unreadable: ") + error};
+        QStringList boxes;
+        const QRegularExpression box(QStringLiteral("/MediaBox \\[[^\\]]*\\]"));
+        for (auto match = box.globalMatch(QString::fromLatin1(qdf)); match.hasNext();)
+            boxes << match.next().captured(0);
+        return boxes;
+    };
+    QCOMPARE(mediaBoxes(merge.outfile), mediaBoxes(bare));
     QCOMPARE(countRuns(merge.runs, {QStringLiteral("--json-input")}), 0);
     QCOMPARE(plainMergeRuns(merge.runs), 1);
 }
@@ -1157,35 +1245,31 @@ void MergeOutlineTest::stringsAfterAByteOrderMarkKeepTheirBytes_data()
 {
     QTest::addColumn<QByteArray>("string");
     // The tool's JSON form (qpdf 11.3) writes a string that starts with a byte-order mark
-    // as the text it decodes, and reads that text back in its own encoding.
-    QTest::addColumn<bool>("changedByTheJsonRoute");
-    QTest::newRow("UTF-16 outside the 8-bit text encoding")
-        << QByteArray("<FEFF4E2D6587>") << false;
-    QTest::newRow("binary bytes that read as UTF-16")
-        << QByteArray("<FEFF9A3BC1D2E3F40011>") << false;
-    QTest::newRow("UTF-16 that fits the 8-bit text encoding")
-        << QByteArray("<FEFF00410042>") << true;
-    QTest::newRow("a lone surrogate") << QByteArray("<FEFFD8000041>") << true;
-    QTest::newRow("an odd byte after the mark") << QByteArray("<FEFF1234AB>") << true;
-    QTest::newRow("the little-endian mark") << QByteArray("<FFFE4100>") << true;
-    QTest::newRow("the UTF-8 mark") << QByteArray("<EFBBBF41>") << true;
+    // as the text it decodes, and reads some of them back in other bytes.
+    QTest::newRow("UTF-16 outside the 8-bit text encoding") << QByteArray("<FEFF4E2D6587>");
+    QTest::newRow("binary bytes that read as UTF-16") << QByteArray("<FEFF9A3BC1D2E3F40011>");
+    QTest::newRow("UTF-16 that fits the 8-bit text encoding") << QByteArray("<FEFF00410042>");
+    QTest::newRow("a lone surrogate") << QByteArray("<FEFFD8000041>");
+    QTest::newRow("an odd byte after the mark") << QByteArray("<FEFF1234AB>");
+    QTest::newRow("the little-endian mark") << QByteArray("<FFFE4100>");
+    QTest::newRow("the UTF-8 mark") << QByteArray("<EFBBBF41>");
 }
 
-// A string of a page keeps its bytes in the merge that keeps bookmarks, as it does in the
-// plain merge. Where the route through the tool's JSON form changes them, the merge has no
-// way yet to see it in any answer (a lone surrogate and the text "A" come out alike), so
-// those cases stand as known faults until the merged document takes another route.
+// A string keeps its bytes in the merge that keeps bookmarks, as it does in the plain
+// merge: one of a page, and one of the merged file's catalog (a page label's prefix, which
+// the merge puts there), which the run that adds the outline writes anew.
 void MergeOutlineTest::stringsAfterAByteOrderMarkKeepTheirBytes()
 {
     QFETCH(QByteArray, string);
-    QFETCH(bool, changedByTheJsonRoute);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     QFile page(work.filePath(QStringLiteral("strings.pdf")));
     QVERIFY(page.open(QIODevice::WriteOnly));
     const QByteArray content = "BT /F1 12 Tf 20 200 Td (Strings) Tj ET";
     page.write(FixturePdf::pdfOfObjects(
-        "1.4", {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "1.4", {"<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D /P " + string +
+                    " >>] >> >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << "
                 "/F1 5 0 R >> >> /Contents 4 0 R /PieceInfo << /Quirevane << /Private " +
                     string + " >> >> >>",
@@ -1199,47 +1283,51 @@ void MergeOutlineTest::stringsAfterAByteOrderMarkKeepTheirBytes()
         runMerge(PdfTool(FixturePdf::realToolPath()), sources, work.filePath(mergedName));
     QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
     QCOMPARE(reports.bookmarkNote, QString());
+    QCOMPARE(outlineOf(work.filePath(mergedName)).first(), QStringLiteral("strings @1"));
 
-    // The string as the tool writes it in each file's uncompressed form.
-    const auto privateString = [](const QString& path) {
+    // The strings of a key as the tool writes them in each file's uncompressed form.
+    const auto stringsOf = [](const QString& path, const QString& key) {
         QByteArray qdf;
         QString error;
         if (!runRealTool({"--qdf", "--object-streams=disable", path, "-"}, &qdf, &error))
-            return QStringLiteral("unreadable: ") + error;
+            return QStringList{QStringLiteral("unreadable: ") + error};
         // Hexadecimal or literal, as the tool chooses.
-        const QRegularExpression entry(
-            QStringLiteral("/Private (<[^>]*>|\\((?:[^()\\\\]|\\\\.)*\\))"));
-        return entry.match(QString::fromLatin1(qdf)).captured(1);
+        const QRegularExpression entry(key +
+                                       QStringLiteral(" (<[^>]*>|\\((?:[^()\\\\]|\\\\.)*\\))"));
+        QStringList strings;
+        for (auto match = entry.globalMatch(QString::fromLatin1(qdf)); match.hasNext();)
+            strings << match.next().captured(1);
+        return strings;
     };
-    const QString expected = privateString(bare);
-    QCOMPARE(expected, QString::fromLatin1(string).toLower());
-    if (changedByTheJsonRoute)
-        QEXPECT_FAIL("", "the tool's JSON form rewrites this string as text", Abort);
-    QCOMPARE(privateString(work.filePath(mergedName)), expected);
+    for (const QString& key : {QStringLiteral("/Private"), QStringLiteral("/P")}) {
+        const QStringList expected = stringsOf(bare, key);
+        QCOMPARE(expected.value(0), QString::fromLatin1(string).toLower());
+        QCOMPARE(stringsOf(work.filePath(mergedName), key), expected);
+    }
 }
 
 void MergeOutlineTest::failedRunsLeaveAPlainMergedFile_data()
 {
     QTest::addColumn<QStringList>("failingRun");
     QTest::addColumn<bool>("crash");
-    QTest::addColumn<int>("plainMerges");
-    QTest::newRow("outline run fails") << QStringList{"--update-from-json=*"} << false << 0;
+    QTest::newRow("outline run fails") << QStringList{"--update-from-json=*"} << false;
     QTest::newRow("outline run killed after writing")
-        << QStringList{"--update-from-json=*"} << true << 0;
-    QTest::newRow("both runs from the merged document fail")
-        << QStringList{"--json-input"} << false << 1;
-    QTest::newRow("merge run fails for want of room") << QStringList{"--json-output"} << false << 1;
+        << QStringList{"--update-from-json=*"} << true;
+    QTest::newRow("the merged file's trailer cannot be read")
+        << QStringList{"--show-npages", "--show-object=trailer"} << false;
+    QTest::newRow("the merged file's catalog cannot be read")
+        << QStringList{"--show-object=1,0"} << false;
+    QTest::newRow("the merged file's page tree cannot be read")
+        << QStringList{"--show-object=2,0"} << false;
 }
 
 // When a run of the bookmarks fails, the merge still succeeds with the plain merged file
-// (every page, no outline), no hidden file or folder is left, and the note says so. The
-// disk has room for the plain merge only once the failed attempt's files are gone from the
-// private folder.
+// (every page, no outline), no hidden file or folder is left, and the note says so. That
+// file is the merge run's own: no run is made again.
 void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
 {
     QFETCH(QStringList, failingRun);
     QFETCH(bool, crash);
-    QFETCH(int, plainMerges);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString out = work.filePath(QStringLiteral("out"));
@@ -1249,11 +1337,12 @@ void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
 
     FakeToolControl fake(work.path());
     fake.passOnExcept(FixturePdf::realToolPath(), failingRun);
-    fake.setOutput("%PDF-1.4 half written");
+    // A run that writes a file leaves half of it; a query writes none.
+    if (failingRun.first().startsWith(QLatin1String("--update-from-json")))
+        fake.setOutput("%PDF-1.4 half written");
     fake.setStderr("qpdf: No space left on device\n");
     fake.setExitStatus(2);
     fake.setCrash(crash);
-    fake.setNoRoomWhile(out, QStringLiteral(".quirevane-merge-"), QStringLiteral("run-"));
     const MergeReports reports = runMerge(PdfTool(FakeToolControl::path()), sources, outfile);
 
     QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
@@ -1266,13 +1355,16 @@ void MergeOutlineTest::failedRunsLeaveAPlainMergedFile()
     QVERIFY2(runRealTool({"--check", outfile}, &output, &error), qPrintable(error));
     QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{mergedName});
-    // The failing run was made once, and a plain merge run only where it is the last way.
-    const QString failingMark = QString(failingRun.first()).remove(QLatin1Char('*'));
+    // The failing run was made once, and the plain merge run once: the merge run.
     int failingRuns = 0;
-    for (const QStringList& run : fake.loggedRuns())
-        failingRuns += run.filter(failingMark).isEmpty() ? 0 : 1;
-    QCOMPARE(failingRuns, failingRun.first() == QLatin1String("--json-input") ? 2 : 1);
-    QCOMPARE(plainMergeRuns(fake.loggedRuns()), plainMerges);
+    for (const QStringList& run : fake.loggedRuns()) {
+        bool failing = true;
+        for (const QString& mark : failingRun)
+            failing = failing && !run.filter(QString(mark).remove(QLatin1Char('*'))).isEmpty();
+        failingRuns += failing ? 1 : 0;
+    }
+    QCOMPARE(failingRuns, 1);
+    QCOMPARE(plainMergeRuns(fake.loggedRuns()), 1);
 }
 
 // A merge run that fails ends the bookmark queries still running at once: their answers
@@ -1313,7 +1405,7 @@ void MergeOutlineTest::sourceAtFaultFailsTheMergeOnce()
     const QString outfile = work.filePath(mergedName);
     const MergeList sources{{m_outlined, QStringLiteral("1-z")}, {m_plain, QStringLiteral("2")}};
     FakeToolControl fake(work.path());
-    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-output")});
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--empty")});
     const QByteArray faultLine = "qpdf: " + m_plain.toUtf8() + ": unable to find trailer";
     fake.setStderr("WARNING: something else\n" + faultLine + "\n");
     fake.setExitStatus(2);
@@ -1344,12 +1436,12 @@ void MergeOutlineTest::unfinishedRunShowsNothingInTheOutputFolder()
     const MergeList sources{{m_outlined, QStringLiteral("1-z")}, {m_plain, QStringLiteral("2")}};
     FakeToolControl fake(work.path());
     // The run that writes the PDF is held after it has written.
-    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-input")});
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--update-from-json=*")});
     fake.setOutput("%PDF-1.4 stand-in");
     fake.setSleepAfterOutputMs(1500);
     const auto writingRun = [&fake]() -> QString {
         for (const QStringList& run : fake.loggedRuns())
-            if (run.contains(QStringLiteral("--json-input")))
+            if (!run.filter(QStringLiteral("--update-from-json=")).isEmpty())
                 return run.last();
         return QString();
     };

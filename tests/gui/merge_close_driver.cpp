@@ -13,6 +13,7 @@
 #include "pdf/background_jobs.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
+#include "support/fixture_pdf.h"
 #include "support/window_driver.h"
 #include "support/window_waits.h"
 
@@ -58,15 +59,14 @@ int main(int argc, char** argv)
     const QByteArray outputContent = readDriverFile(QFile::decodeName(argv[2]));
     const QString outputFolder = work.filePath(QStringLiteral("out"));
     const QString input = work.filePath(QStringLiteral("input.pdf"));
-    QFile(input).open(QIODevice::WriteOnly);
+    check(FixturePdf::writeMarkedPdf(input, 3, QStringLiteral("A")), "cannot write the input");
     check(QDir().mkpath(outputFolder), "cannot make the output folder");
 
     FakeDialogs dialogs;
     FakeToolControl tool(work.path());
-    tool.setStdout("3\n");
-    // Every run writes the output to its last argument (for a query, the input, which no
-    // later run reads). The stand-in's JSON holds no document, so the merged file is
-    // written by the plain merge run, the one asked for its progress: slowly.
+    // The real tool makes every run but the one asked for its progress, which writes the
+    // merged file with its outline: the stand-in writes it, slowly.
+    tool.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--progress")});
     tool.setOutput(outputContent);
     tool.setWriteStepMs(writeStepMs);
     info::CMD_QPDF = FakeToolControl::path();

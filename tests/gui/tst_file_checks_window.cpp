@@ -393,10 +393,10 @@ void FileChecksWindowTest::mergeChecksRowsInParallelAndKeepsListOrder()
     const QString pairs = QStringList{files[0] + " 1-z", files[1] + " 2-3", files[2] + " 1-z",
                                       files[3] + " 1-z", files[5] + " 1-z"}
                               .join(QLatin1Char(' '));
-    QVERIFY2(merges[0].startsWith(QStringLiteral("--empty --pages ") + pairs + " -- --json-output"),
+    QVERIFY2(merges[0].startsWith(QStringLiteral("--empty --pages ") + pairs + " -- "),
              qPrintable(merges[0]));
     QVERIFY2(
-        merges[0].endsWith(QStringLiteral("/merged.json")) &&
+        merges[0].endsWith(QStringLiteral("/plain-merge.pdf")) &&
             merges[0].contains(QStringLiteral(" ") + out + QStringLiteral("/.quirevane-merge-")),
         qPrintable(merges[0]));
     QVERIFY(m_fake->mostRunsAtOnce() >= 2);

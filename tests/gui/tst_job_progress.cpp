@@ -237,7 +237,7 @@ void JobProgressTest::cancelAtEachStageOfAMergeLeavesNothing_data()
     QTest::addColumn<QString>("heldRun");
     QTest::addColumn<QString>("label");
     // The run the stand-in holds; every other run is the real tool's.
-    QTest::newRow("reading") << QStringLiteral("--json-output")
+    QTest::newRow("reading") << QStringLiteral("--empty")
                              << QStringLiteral("Reading 2 files\u2026");
     QTest::newRow("bookmarks") << QStringLiteral("--json-key=outlines")
                                << QStringLiteral("Preparing bookmarks\u2026");

@@ -423,13 +423,17 @@ void MergeFlowTest::smallFilesAreAskedOnceAtTheClickAndKeepTheirBookmarks()
     QStringList queries;
     for (const QStringList& run : fake.loggedRuns()) {
         const QString file = QFileInfo(run.last()).fileName();
+        // The merge run, and the runs on the merged file in the job's private folder.
+        if (run.contains(QStringLiteral("--empty")) ||
+            !run.filter(QStringLiteral("/.quirevane-merge-")).isEmpty())
+            continue;
         if (run.contains(QStringLiteral("--show-npages")))
             queries << QStringLiteral("count ") + file;
         else if (run.contains(QStringLiteral("--json-key=outlines")))
             queries << (run.contains(QStringLiteral("--json-key=pages")) ? "outline with pages "
                                                                          : "outline ") +
                            file;
-        else if (!run.contains(QStringLiteral("--empty")) && !run.contains("--json-input"))
+        else
             queries << QStringLiteral("other ") + run.join(QLatin1Char(' '));
     }
     queries.sort();

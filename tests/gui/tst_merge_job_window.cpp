@@ -477,10 +477,9 @@ void MergeJobWindowTest::failedMergeIsReportedAsFailure()
     add({fixture(QStringLiteral("A"), 2)});
     // The real tool does everything, except that each run that writes the merged file fails
     // as on a full disk: the stand-in answers them with the tool's words, naming the file.
-    // Those are the runs that read the merged pages back in (with the bookmarks, and
-    // without them), and the plain merge tried last.
+    // The plain merge run fails so, and the run that would add the outline to its file.
     FakeToolControl tool(work->path());
-    tool.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-input")});
+    tool.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--update-from-json=*")});
     tool.setStderr("qpdf: " + QFile::encodeName(outputFolder()) +
                    "/.merge.pdf.part: write failed: No space left on device\n");
     tool.setExitStatus(2);
