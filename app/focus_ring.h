@@ -8,8 +8,8 @@
 // stands out on every ground of the skin (white and grey panels, light and dark blue).
 //
 // Every window and dialog of the program has one (the main window, the page-selection,
-// password, bookmark-split and page windows, and the message boxes of the dialog seam),
-// made with it as the ring's parent.
+// password, bookmark-split and page windows, the progress dialogs of a merge and of file
+// checks, and the message boxes of the dialog seam), made with it as the ring's parent.
 //
 // The ring shows while the keyboard is in use (a key was pressed, or focus moved by Tab)
 // and hides at a mouse press, so a pointer user does not see it on every click. A dialog
