@@ -1,5 +1,7 @@
 #include "app/dialogs.h"
 
+#include "app/focus_ring.h"
+
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -21,6 +23,7 @@ int execWithActions(QMessageBox::Icon icon, QWidget* parent, const QString& titl
                     QMessageBox::StandardButton closeButton)
 {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    new FocusRing(&box);
     QList<QAbstractButton*> actionButtons;
     for (const QString& action : actions)
         actionButtons << box.addButton(action, QMessageBox::AcceptRole);
@@ -33,11 +36,19 @@ int execWithActions(QMessageBox::Icon icon, QWidget* parent, const QString& titl
     return actionButtons.indexOf(box.clickedButton());
 }
 
+// A box with one OK button, the default and what Escape does.
+void execWithOk(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    new FocusRing(&box);
+    box.exec();
+}
+
 } // namespace
 
 void Dialogs::information(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::information(parent, title, text);
+    execWithOk(QMessageBox::Information, parent, title, text);
 }
 
 void Dialogs::informationWithDetails(QWidget* parent, const QString& title, const QString& text,
@@ -48,6 +59,7 @@ void Dialogs::informationWithDetails(QWidget* parent, const QString& title, cons
         return;
     }
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    new FocusRing(&box);
     box.setDetailedText(details);
     box.exec();
 }
@@ -61,7 +73,7 @@ int Dialogs::informationWithActions(QWidget* parent, const QString& title, const
 
 void Dialogs::warning(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::warning(parent, title, text);
+    execWithOk(QMessageBox::Warning, parent, title, text);
 }
 
 int Dialogs::warningWithDetails(QWidget* parent, const QString& title, const QString& text,
@@ -76,6 +88,7 @@ QMessageBox* Dialogs::makeQuestionBox(QWidget* parent, const QString& title, con
                                       const QStringList& buttons)
 {
     auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    new FocusRing(box);
     QList<QAbstractButton*> added;
     for (int i = 0; i < buttons.size(); ++i)
         added << box->addButton(buttons.at(i), i == buttons.size() - 1 ? QMessageBox::RejectRole
@@ -110,7 +123,12 @@ bool Dialogs::stopJobAndClose(QWidget* parent, const QString& text)
 
 void Dialogs::about(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox::about(parent, title, text);
+    // As the toolkit's own about box: the program's icon beside the text, one OK button.
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    const QIcon icon = box.windowIcon();
+    box.setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
+    new FocusRing(&box);
+    box.exec();
 }
 
 QStringList Dialogs::getOpenFileNames(QWidget* parent, const QString& caption,

@@ -28,6 +28,11 @@ FocusRing::FocusRing(QWidget* window) : QFrame(window)
                       .arg(ringLine)
                       .arg(QLatin1String(outerColour), QLatin1String(innerColour)));
     hide();
+    if (QWidget* opener = window->parentWidget()) {
+        const auto* openerRing =
+            opener->window()->findChild<FocusRing*>(QString(), Qt::FindDirectChildrenOnly);
+        m_keyboardInUse = openerRing && openerRing->keyboardInUse();
+    }
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { follow(now); });
@@ -37,6 +42,12 @@ bool FocusRing::inWindow(const QObject* object) const
 {
     const auto* widget = qobject_cast<const QWidget*>(object);
     return widget && widget->window() == parentWidget();
+}
+
+bool FocusRing::isAncestorOfTarget(const QObject* object) const
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    return widget && widget->isAncestorOf(m_target);
 }
 
 bool FocusRing::eventFilter(QObject* watched, QEvent* event)
@@ -50,7 +61,11 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::FocusIn: {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && inWindow(watched))
+        // A dialog being shown tells its first control of the focus with a Tab reason,
+        // though the control does not have the focus yet and no key was pressed.
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+            inWindow(watched) && widget->hasFocus())
             m_keyboardInUse = true;
         break;
     }
@@ -62,6 +77,11 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::Move:
     case QEvent::Resize:
+        // A control moves with its parent: in a dialog the button row moves as a whole when
+        // the dialog grows (details shown), and its buttons hear of no move of their own.
+        if (m_target && (watched == m_target || isAncestorOfTarget(watched)))
+            place();
+        break;
     case QEvent::Show:
     case QEvent::Hide:
         if (watched == m_target)

@@ -7,8 +7,14 @@
 // a dark outer line and an amber inner line (style sheet rules), so that one of the two
 // stands out on every ground of the skin (white and grey panels, light and dark blue).
 //
+// Every window and dialog of the program has one (the main window, the page-selection,
+// password, bookmark-split and page windows, the progress dialogs of a merge and of file
+// checks, and the message boxes of the dialog seam), made with it as the ring's parent.
+//
 // The ring shows while the keyboard is in use (a key was pressed, or focus moved by Tab)
-// and hides at a mouse press, so a pointer user does not see it on every click.
+// and hides at a mouse press, so a pointer user does not see it on every click. A dialog
+// opened from a window whose ring shows starts with its own ring showing: a keyboard user
+// who opened it by a key sees at once where the focus is.
 class FocusRing : public QFrame
 {
     Q_OBJECT
@@ -21,6 +27,9 @@ public:
 
     // The control the ring is drawn around; null while it is hidden.
     QWidget* target() const { return isVisible() ? m_target.data() : nullptr; }
+    // Whether the ring is shown around the focused control (a key was used since the last
+    // mouse press).
+    bool keyboardInUse() const { return m_keyboardInUse; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -28,6 +37,7 @@ private:
     void follow(QWidget* focused);
     void place();
     bool inWindow(const QObject* object) const;
+    bool isAncestorOfTarget(const QObject* object) const;
 
     QFrame* m_inner = nullptr;
     QPointer<QWidget> m_target;

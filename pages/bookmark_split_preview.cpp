@@ -1,5 +1,6 @@
 #include "pages/bookmark_split_preview.h"
 
+#include "app/focus_ring.h"
 #include "pdf/bookmark_split.h"
 
 #include <QDialogButtonBox>
@@ -48,6 +49,9 @@ BookmarkSplitPreview::BookmarkSplitPreview(const BookmarkSplitJob& job, int leve
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The list is one stop of the Tab key, which goes on to the buttons; the arrow keys
+    // move between its rows.
+    m_table->setTabKeyNavigation(false);
     for (int row = 0; row < job.parts.size(); ++row) {
         const BookmarkPart& part = job.parts.at(row);
         m_table->setItem(row, NumberColumn, cell(QString::number(row + 1)));
@@ -75,4 +79,5 @@ BookmarkSplitPreview::BookmarkSplitPreview(const BookmarkSplitJob& job, int leve
     // layout grows it for larger fonts.
     resize(720, 420);
     m_table->setFocus();
+    new FocusRing(this);
 }

@@ -1,5 +1,6 @@
 #include "pages/dlgPassword.h"
 
+#include "app/focus_ring.h"
 #include "pdf/file_passwords.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@ CDlgPassword::CDlgPassword(QWidget* parent) : QDialog(parent)
     // The typed text is not offered to other programs or kept by an input method.
     ui.editPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui.editPassword->setFocus();
+    new FocusRing(this);
 }
 
 void CDlgPassword::setFilePath(const QString& path)

@@ -1,6 +1,7 @@
 // The merge flow's merge job: every row tested again, the plan, the progress dialog, the
 // worker, and what the user is told when it has ended.
 #include "app/dialogs.h"
+#include "app/focus_ring.h"
 #include "app/skins.h"
 #include "pages/merge_flow.h"
 #include "pages/output_locations.h"
@@ -149,6 +150,7 @@ void MergeFlow::showMergeProgress(const QString& outfile)
     // The dialog's range is its bar's: set once the bar is in place.
     m_progress->setRange(0, 0);
     m_progress->setModal(false);
+    new FocusRing(m_progress);
     showMergeStage(int(MergeStage::Reading), -1);
     // The dialog's button, Escape and its close button all cancel.
     connect(m_progress, &QProgressDialog::canceled, this, [this] { cancelMerge(); });

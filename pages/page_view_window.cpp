@@ -1,6 +1,7 @@
 #include "pages/page_view_window.h"
 
 #include "app/dialogs.h"
+#include "app/focus_ring.h"
 #include "pages/page_thumbnails.h"
 #include "pdf/page_selection.h"
 #include "pdf/tool_commands.h"
@@ -249,6 +250,7 @@ PageViewWindow::PageViewWindow(PageViewSource source, QWidget* parent)
     connect(m_drawTimer, &QTimer::timeout, this, &PageViewWindow::drawVisiblePages);
     buildLayout();
     applyPictureSize();
+    new FocusRing(this);
 
     // Scrolling, resizing and zooming all move the scroll bar or change its range.
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,

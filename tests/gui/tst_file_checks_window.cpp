@@ -2,6 +2,7 @@
 // in any order, one query per file, the busy state while the checks run, the progress
 // dialog with its Cancel, and Merge's second check of every row. A stand-in tool
 // (fake_qpdf) answers with chosen or random delays.
+#include "app/focus_ring.h"
 #include "app/info.h"
 #include "app/main_window.h"
 #include "app/skins.h"
@@ -289,6 +290,13 @@ void FileChecksWindowTest::cancelHalfWayKeepsTheRowsDoneAndStartsNoMoreRuns()
     auto* cancel = dialog->findChild<QPushButton*>();
     QVERIFY(cancel);
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    // The keyboard's place in the dialog shows as in the window.
+    auto* ring = dialog->findChild<FocusRing*>();
+    QVERIFY(ring);
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Tab);
+    QCOMPARE(ring->target(), static_cast<QWidget*>(cancel));
     QVERIFY(QTest::qWaitFor([&] { return !m_fake->loggedRuns().isEmpty(); }, 30000));
     QTest::mouseClick(cancel, Qt::LeftButton);
     m_fake->releaseRuns();

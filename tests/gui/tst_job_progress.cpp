@@ -2,6 +2,7 @@
 // tool where a stage needs real answers): the merge's progress dialog with its stages and
 // the tool's percentages, Cancel at each stage of a merge and in the middle of a split,
 // and closing the window while a job runs, answered both ways.
+#include "app/focus_ring.h"
 #include "app/info.h"
 #include "app/main_window.h"
 #include "app/window_keys.h"
@@ -173,6 +174,11 @@ void JobProgressTest::mergeProgressMovesOnlyForwardAndEndsWithTheFile()
     auto* cancel = dialog->findChild<QPushButton*>();
     QVERIFY(cancel);
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    // The keyboard's place in the dialog shows as in the window.
+    auto* ring = dialog->findChild<FocusRing*>();
+    QVERIFY(ring);
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(), Qt::Key_Tab);
+    QCOMPARE(ring->target(), static_cast<QWidget*>(cancel));
     auto* bar = dialog->findChild<QProgressBar*>();
     QVERIFY(bar);
 

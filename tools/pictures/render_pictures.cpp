@@ -4,7 +4,7 @@
 // the question about a missing output folder, the messages at the end of a merge and of a
 // split, the busy state during a merge, the merge's progress dialog, the question when the
 // window is closed during a job, and the keyboard focus ring on a button, the list and a
-// field.
+// field, and on a button of the page-selection dialog.
 //
 // Usage: render_pictures <output folder> [merge]. Runs on any Qt platform (offscreen or
 // Xvfb). With "merge" only the merge page and its focus rings are rendered. On a screen scaled
@@ -30,6 +30,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -232,17 +233,11 @@ bool saveCreateFolderQuestion(MainWindow& window, FakeDialogs& dialogs, const QD
         return false;
     }
     const FakeDialogs::Message asked = dialogs.messages.last();
-    QMessageBox box(QMessageBox::Question, asked.title, asked.text, QMessageBox::NoButton, &window);
-    QAbstractButton* last = nullptr;
-    for (int i = 0; i < asked.actions.size(); ++i)
-        last = box.addButton(asked.actions.at(i), i == asked.actions.size() - 1
-                                                      ? QMessageBox::RejectRole
-                                                      : QMessageBox::AcceptRole);
-    if (last)
-        box.setDefaultButton(static_cast<QPushButton*>(last));
-    box.show();
-    const bool saved = save(&box, folder, "create-folder.png");
-    box.hide();
+    std::unique_ptr<QMessageBox> box(
+        Dialogs::makeQuestionBox(&window, asked.title, asked.text, asked.actions));
+    box->show();
+    const bool saved = save(box.get(), folder, "create-folder.png");
+    box->hide();
     window.edtPath->setText(window.mergeDefaultFolder());
     return saved;
 }
@@ -305,6 +300,10 @@ int main(int argc, char** argv)
             return saved ? 0 : 1;
         }
 
+        // The page-selection dialog as a pointer user opens it: no ring until a key is used.
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&window, &press);
         CDlgMerge dialog(&window);
         dialog.setMaxPage(12);
         dialog.setFileName(QStringLiteral("Annual report 2026.pdf"));
@@ -314,6 +313,12 @@ int main(int argc, char** argv)
         dialog.setPageSource(report);
         dialog.show();
         saved &= saveWithTitle(&dialog, output, "page-selection.png");
+        // Tab moved the focus from the range field to Cancel: the ring, not the default
+        // button's look, says where the focus is.
+        QApplication::setActiveWindow(&dialog);
+        waitFor([&] { return dialog.isActiveWindow(); }, 2000);
+        dialog.ui.btnCancel->setFocus(Qt::TabFocusReason);
+        saved &= saveWithTitle(&dialog, output, "focus-dialog.png");
         dialog.hide();
         saved &= savePageView(files, output);
         saved &= saveCreateFolderQuestion(window, dialogs, home, output);
