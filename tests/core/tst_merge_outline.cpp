@@ -988,16 +988,16 @@ void MergeOutlineTest::rangeOfAFileOfUnknownLengthKeepsTheOutline_data()
     QTest::addColumn<QStringList>("outline");
 
     const QString first = QString::fromUtf8("b ü @1");
-    QTest::newRow("no bookmarks")
-        << false << false << QStringLiteral("11-16") << QStringList{first, QStringLiteral("long @2")};
+    QTest::newRow("no bookmarks") << false << false << QStringLiteral("11-16")
+                                  << QStringList{first, QStringLiteral("long @2")};
     QTest::newRow("page positions only")
         << false << true << QStringLiteral("11-16")
         << QStringList{first, QStringLiteral("long @2 closed"), QStringLiteral("  Twelve @3"),
                        QStringLiteral("  Fifteen @6")};
-    QTest::newRow("locked")
-        << true << true << QStringLiteral("11-16")
-        << QStringList{first, QStringLiteral("long @2 closed"), QStringLiteral("  Twelve @3"),
-                       QStringLiteral("  Fifteen @6")};
+    QTest::newRow("locked") << true << true << QStringLiteral("11-16")
+                            << QStringList{first, QStringLiteral("long @2 closed"),
+                                           QStringLiteral("  Twelve @3"),
+                                           QStringLiteral("  Fifteen @6")};
     QTest::newRow("several items")
         << true << true << QStringLiteral("3,14-15")
         << QStringList{first, QStringLiteral("long @2 closed"), QStringLiteral("  Fifteen @4")};
