@@ -93,7 +93,7 @@ static void linuxSetUp()
 }
 #endif
 
-void platformSetUp()
+void platformSetUp(std::FILE* diagnostics)
 {
     try {
 #if defined(Q_OS_WIN)
@@ -104,8 +104,8 @@ void platformSetUp()
         linuxSetUp();
 #endif
     } catch (const std::exception& error) {
-        std::printf("Failed to init dll or executable %s\n", error.what());
-        std::fflush(stdout);
+        std::fprintf(diagnostics, "Failed to init dll or executable %s\n", error.what());
+        std::fflush(diagnostics);
     }
 }
 

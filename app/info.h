@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 
 // Start-up settings. There is no configuration: everything here is decided once, at the
 // very start of the program, before the application object exists, and never changes.
@@ -25,8 +26,10 @@ QString executableDir();
 using ::resolveToolPath;
 
 // Platform set-up: tool path, search path, high-DPI attribute. Writes the diagnostic
-// line "Failed to init dll or executable <reason>" to standard output on error.
-void platformSetUp();
+// line "Failed to init dll or executable <reason>" to the stream on error: standard
+// output for the window, standard error for the script commands, whose standard output
+// holds the names of the files written.
+void platformSetUp(std::FILE* diagnostics = stdout);
 
 // Problems found at start-up that the user must be told about once a window exists,
 // for example a product folder that could not be created.

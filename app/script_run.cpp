@@ -6,6 +6,7 @@
 #include "pdf/file_check.h"
 #include "pdf/file_replace.h"
 #include "pdf/job_reporter.h"
+#include "pdf/job_stop.h"
 #include "pdf/merge_job.h"
 #include "pdf/merge_plan.h"
 #include "pdf/output_files.h"
@@ -20,8 +21,12 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -86,6 +91,65 @@ bool askOnTerminal(const QString& prompt, QString* answer)
     return true;
 }
 
+// Ctrl+C (SIGINT) and SIGTERM stop the command's job the way Cancel stops a job in the
+// window: the running tool run is killed at once, the job removes its private folder and
+// what it had begun, and the program ends with the shell's status for the signal. The
+// handler only sets the job's stop switch, which is async-signal-safe: a lock-free atomic
+// flag and one write() to the switch's pipe, which wakes the runner's wait. The job runs
+// on this same thread and sees the switch as soon as the handler returns.
+//
+// Only the first signal is caught: a second one ends the program at once, as it would
+// without the handling (the next job in that folder clears what is left).
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "the stop switch must be settable from a signal handler");
+
+JobStop* stopOnSignal = nullptr;
+volatile std::sig_atomic_t caughtSignal = 0;
+
+extern "C" void stopJobOnSignal(int signal)
+{
+    const int savedErrno = errno;
+    if (caughtSignal == 0)
+        caughtSignal = signal;
+    if (stopOnSignal)
+        stopOnSignal->stop();
+    errno = savedErrno;
+}
+
+const int stopSignals[] = {SIGINT, SIGTERM};
+
+// Catches the stop signals for as long as it lives.
+class StopSignals
+{
+public:
+    explicit StopSignals(JobStop& stop)
+    {
+        stopOnSignal = &stop;
+        caughtSignal = 0;
+        struct sigaction action
+        {
+        };
+        action.sa_handler = stopJobOnSignal;
+        sigemptyset(&action.sa_mask);
+        // No SA_RESTART: a read of a password on the terminal ends at the signal instead
+        // of waiting on; the runner's waits go on by themselves after an interruption.
+        action.sa_flags = SA_RESETHAND;
+        for (int signal : stopSignals)
+            ::sigaction(signal, &action, nullptr);
+    }
+    ~StopSignals()
+    {
+        for (int signal : stopSignals)
+            std::signal(signal, SIG_DFL);
+        stopOnSignal = nullptr;
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // The shell's exit status for the signal caught: 128 and its number.
+    static int exitStatus() { return 128 + int(caughtSignal); }
+};
+
 // One merge or split command.
 class ScriptRun
 {
@@ -93,19 +157,45 @@ public:
     ScriptRun(const CommandLine& line, const PdfTool& tool)
         : m_line(withNamesNoOption(line)), m_tool(tool)
     {
+        m_tool.setStop(m_stop);
     }
 
     int run()
     {
-        if (!m_line.passwordFile.isEmpty() && !readPasswordFile())
-            return ExitInputFault;
-        return m_line.mode == ProgramMode::Merge ? merge() : split();
+        const StopSignals catching(*m_stop);
+        int status = ExitInputFault;
+        if (m_line.passwordFile.isEmpty() || readPasswordFile())
+            status = m_line.mode == ProgramMode::Merge ? merge() : split();
+        // A stop that came before the job (during the checks of the inputs, or at a
+        // password question) ended whatever was under way; nothing was written.
+        if (m_stop->isStopped() && status != ExitSuccess && status != stoppedStatus)
+            return stopped(0, 0, QString());
+        return status == stoppedStatus ? StopSignals::exitStatus() : status;
     }
 
 private:
+    // What merge() and split() return when a signal stopped the job.
+    static constexpr int stoppedStatus = -1;
+
+    // Once the command is stopped, the failures that the stop itself caused are not
+    // reported: the one line of the stop says what happened.
     void fail(const QString& text) const
     {
+        if (m_stop->isStopped())
+            return;
         write(stderr, QStringLiteral("quirevane: ") + text + QLatin1Char('\n'));
+    }
+
+    // Says how far a stopped job got: the files a split had finished stay in its folder.
+    int stopped(int done, int total, const QString& folder) const
+    {
+        const QString text = done == 0 ? Words::tr("Stopped: nothing was written.")
+                                       : Words::tr("Stopped after %1 of %2 files; they are in %3.")
+                                             .arg(done)
+                                             .arg(total)
+                                             .arg(shown(folder));
+        write(stderr, QStringLiteral("quirevane: ") + text + QLatin1Char('\n'));
+        return StopSignals::exitStatus();
     }
     bool showsProgress() const { return !m_line.quiet && isatty(STDERR_FILENO); }
     void progress(const QString& text) const
@@ -280,6 +370,15 @@ private:
         QObject::connect(&reporter, &JobReporter::mergeOutcome,
                          [&outcome](const JobOutcome& ended) { outcome = ended; });
         runMergeJob(m_tool, sources, target, reporter);
+        // A merge that was stopped leaves nothing behind, not even a file it had just
+        // finished: the user asked for none.
+        if (outcome.cancelled || m_stop->isStopped()) {
+            if (outcome.succeeded)
+                QFile::remove(target);
+            progress(QStringLiteral("\n"));
+            stopped(0, 0, QString());
+            return stoppedStatus;
+        }
         if (!outcome.succeeded)
             return mergeFailed(outcome, sources);
         QString error;
@@ -413,8 +512,11 @@ private:
     {
         JobReporter reporter;
         JobOutcome outcome;
+        int plannedFiles = 0;
         QObject::connect(&reporter, &JobReporter::splitOutcome,
                          [&outcome](const JobOutcome& ended) { outcome = ended; });
+        QObject::connect(&reporter, &JobReporter::splitFilesDone,
+                         [&plannedFiles](int, int total) { plannedFiles = total; });
         QObject::connect(&reporter, &JobReporter::splitThread, [this, &sourcePath](int percent) {
             progress(Words::tr("\rSplitting %1: %2 %").arg(shown(sourcePath)).arg(percent));
         });
@@ -422,6 +524,12 @@ private:
         progress(QStringLiteral("\n"));
         for (const QString& path : outcome.outputFiles)
             write(stdout, path + QLatin1Char('\n'));
+        // A stop that came once every file was in place changed nothing.
+        if (outcome.cancelled || (m_stop->isStopped() && !outcome.succeeded)) {
+            stopped(outcome.outputFiles.size(), plannedFiles,
+                    QFileInfo(outcome.outputFiles.value(0)).path());
+            return stoppedStatus;
+        }
         if (!outcome.bookmarkNote.isEmpty())
             fail(outcome.bookmarkNote);
         if (outcome.succeeded)
@@ -437,6 +545,8 @@ private:
     }
 
     const CommandLine m_line;
+    // Set by SIGINT or SIGTERM; the adapter obeys it.
+    const std::shared_ptr<JobStop> m_stop = std::make_shared<JobStop>();
     // A copy: it keeps the passwords of the files unlocked in this run.
     PdfTool m_tool;
     QStringList m_passwords;
@@ -479,8 +589,10 @@ int runWithoutWindow(int argc, char** argv)
     const CommandLine line = parseCommandLine(argumentsBeforeApplication(argc, argv));
     if (line.mode != ProgramMode::Merge && line.mode != ProgramMode::Split)
         return answerWithoutWindow(line);
-    // Before the application object, which the set-up's attribute must precede.
-    info::platformSetUp();
+    // Before the application object, which the set-up's attribute must precede. Its
+    // diagnostic goes among the messages, not among the names of the files written.
+    info::platformSetUp(stderr);
+    setToolDiagnosticStream(stderr);
     QCoreApplication application(argc, argv);
     return runScriptCommand(line, PdfTool());
 }

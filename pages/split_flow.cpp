@@ -40,6 +40,9 @@ SplitFlow::SplitFlow(PDFSplitPage* page, const PdfTool& tool, QWidget* dialogPar
 
 SplitFlow::~SplitFlow()
 {
+    // A slow read would hold up closing the window; its answer would reach nobody.
+    if (m_outlineStop)
+        m_outlineStop->stop();
     m_outlinePool.waitForDone();
 }
 

@@ -179,6 +179,10 @@ private:
     QString m_outlinePath;
     bool m_outlineReading = false;
     quint64 m_outlineGeneration = 0;
+    // The stop switch of the read under way: set when its answer is no longer wanted (a
+    // later source, or the flow going), it kills the read's tool runs at once, so that
+    // neither a new source nor closing the window waits for a slow file.
+    std::shared_ptr<JobStop> m_outlineStop;
     // A pool of its own, waited for when the flow goes: the read reports to this flow.
     QThreadPool m_outlinePool;
 };

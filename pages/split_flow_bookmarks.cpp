@@ -8,6 +8,7 @@
 #include "pdf/background_jobs.h"
 #include "pdf/bookmark_split.h"
 #include "pdf/job_reporter.h"
+#include "pdf/job_stop.h"
 #include "pdf/pdf_tool.h"
 
 #include <QFileInfo>
@@ -18,9 +19,13 @@ void SplitFlow::readOutline(const QString& path)
     m_outlinePath = path;
     m_outlineReading = true;
     const quint64 generation = m_outlineGeneration;
+    m_outlineStop = std::make_shared<JobStop>();
+    PdfTool tool = m_tool;
+    tool.setStop(m_outlineStop);
     // The read gets copies only; its answer comes back as a queued call, dropped when a
-    // later source has been chosen meanwhile. The flow waits for the read when it goes.
-    m_outlinePool.start([this, generation, path, tool = m_tool] {
+    // later source has been chosen meanwhile. The flow stops the read and waits for it
+    // when it goes.
+    m_outlinePool.start([this, generation, path, tool] {
         const SplitOutline outline = readSplitOutline(tool, path);
         QMetaObject::invokeMethod(
             this, [this, generation, outline] { takeOutline(generation, outline); },
@@ -41,6 +46,10 @@ void SplitFlow::takeOutline(quint64 generation, const SplitOutline& outline)
 
 void SplitFlow::forgetOutline()
 {
+    // A read under way is of no use any more.
+    if (m_outlineStop)
+        m_outlineStop->stop();
+    m_outlineStop.reset();
     ++m_outlineGeneration;
     m_outline = SplitOutline();
     m_outlinePath.clear();

@@ -1,5 +1,6 @@
 #include "pdf/file_check_batch.h"
 
+#include "pdf/job_stop.h"
 #include "pdf/outline_queries.h"
 #include "pdf/query_budget.h"
 
@@ -9,17 +10,20 @@
 
 FileCheckBatch::FileCheckBatch(const PdfTool& tool, const QStringList& paths, int parallelQueries,
                                QObject* parent)
-    : QObject(parent), m_tool(tool), m_paths(paths),
+    : QObject(parent), m_queryStop(std::make_shared<JobStop>()), m_tool(tool), m_paths(paths),
       m_parallelQueries(std::max(1, parallelQueries)), m_answers(paths.size()),
       m_answered(paths.size(), false)
 {
+    m_tool.setStop(m_queryStop);
 }
 
 FileCheckBatch::~FileCheckBatch()
 {
     // The tasks post their answers to this object; once the pool is idle none is left to
-    // post, and answers already posted die with the object.
+    // post, and answers already posted die with the object. The running queries are
+    // killed rather than waited for: a slow file would hold up closing the window.
     m_stop = true;
+    m_queryStop->stop();
     m_pool.clear();
     m_pool.waitForDone();
 }
@@ -57,6 +61,7 @@ void FileCheckBatch::cancel()
         return;
     m_cancelled = true;
     m_stop = true;
+    m_queryStop->stop();
 }
 
 // On a pool thread. A task takes the next file of the list rather than a file of its own:
@@ -70,14 +75,21 @@ void FileCheckBatch::checkNextFile()
         const QString& path = m_paths.at(index);
         check = m_readsOutline.value(index) ? checkFileReadingOutline(m_tool, path)
                                             : checkFile(m_tool, path);
-        if (!check.toolStarted())
+        // A query the stop switch ended says nothing about the file; one that ended
+        // before the switch was set is still a good answer, but the files after the
+        // first stopped one are not reported, and so neither is it: the reported files
+        // stay the beginning of the list.
+        if (m_tool.isStopped())
+            index = -1;
+        else if (!check.toolStarted())
             m_stop = true;
     }
     QMetaObject::invokeMethod(
         this, [this, index, check] { taskEnded(index, check); }, Qt::QueuedConnection);
 }
 
-// index is -1 for a task that found the batch stopped and started nothing.
+// index is -1 for a task that found the batch stopped and started nothing, or whose query
+// the stop switch may have ended.
 void FileCheckBatch::taskEnded(int index, const FileCheck& check)
 {
     ++m_endedTasks;

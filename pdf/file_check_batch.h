@@ -8,6 +8,9 @@
 #include <QThreadPool>
 #include <QVector>
 #include <atomic>
+#include <memory>
+
+class JobStop;
 
 // Checks a list of files with one page-count query each, on worker threads, at most a
 // given number of queries at a time, and reports the answers in the order of the list
@@ -15,12 +18,15 @@
 // window's) and reports there through its signals; the workers touch nothing else.
 //
 // Queries are started in list order, so the files that were started always form the
-// beginning of the list: after a cancel, every started file is still reported, and the
-// rest is not. A file whose query finds that the tool cannot be started stops the batch
-// the same way, since every further query would fail alike.
+// beginning of the list. A cancel kills the running queries at once (the batch's stop
+// switch, which its copy of the adapter obeys) and starts no more: the files whose queries
+// had ended before the first one it stopped are reported, the rest is not, since it was
+// never checked. A file whose query finds that the tool cannot be started stops the batch
+// from taking more files, since every further query would fail alike; the running ones
+// are then left to end and are reported.
 //
-// Destroying the object stops the batch and waits for the queries still running; none of
-// their answers is reported.
+// Destroying the object stops the batch the same way and waits for the killed queries to
+// be reaped; none of their answers is reported.
 class FileCheckBatch : public QObject
 {
     Q_OBJECT
@@ -41,7 +47,7 @@ public:
     void setOutlineReadFor(const QVector<bool>& readsOutline);
 
     void start();
-    // Starts no further query; the running ones are waited for and reported.
+    // Kills the running queries and starts no further one; see above.
     void cancel();
 
     const QStringList& paths() const { return m_paths; }
@@ -68,7 +74,10 @@ private:
     void taskEnded(int index, const FileCheck& check);
     void reportInOrder();
 
-    const PdfTool m_tool;
+    // The stop switch of the batch's queries, set by cancel() and by the destructor; the
+    // batch's copy of the adapter obeys it.
+    const std::shared_ptr<JobStop> m_queryStop;
+    PdfTool m_tool;
     const QStringList m_paths;
     const int m_parallelQueries;
     QVector<bool> m_readsOutline;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTextCodec>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -101,11 +102,17 @@ bool decodeUtf8(const QByteArray& bytes, QString* text)
     return true;
 }
 
+// Read by the query runs on any thread; set once, before them.
+std::atomic<std::FILE*> diagnosticStream{nullptr};
+
 void writeDiagnostic(const QString& description)
 {
     const QByteArray line = "Subprocess: read output line failed " + description.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fflush(stdout);
+    std::FILE* stream = diagnosticStream.load();
+    if (!stream)
+        stream = stdout;
+    std::fwrite(line.constData(), 1, size_t(line.size()), stream);
+    std::fflush(stream);
 }
 
 // The error stream of an ended run as the runner kept it, as text.
@@ -567,4 +574,9 @@ QString toolStartFailureText(const QString& toolPath)
                "Install it with \"sudo apt install qpdf\" (Debian), or put the qpdf program "
                "into the plugins folder beside Quirevane.")
         .arg(QDir::toNativeSeparators(toolPath));
+}
+
+void setToolDiagnosticStream(std::FILE* stream)
+{
+    diagnosticStream = stream;
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -161,9 +162,9 @@ public:
     // that hold "--pages"; for them the result text is empty.
     QString process(const QStringList& argv) const;
 
-    // Writes "Subprocess: read output line failed <reason>" to standard output when the
-    // first line of standard output is not valid UTF-8, or standard output carried more
-    // than its limit.
+    // Writes "Subprocess: read output line failed <reason>" to standard output (or the
+    // stream set with setToolDiagnosticStream) when the first line of standard output is
+    // not valid UTF-8, or standard output carried more than its limit.
     QueryResult queryRun(const QStringList& argv) const;
     QueryResult queryRun(const ToolCommand& command) const;
     // Leaves no file at outputPath after a failed run unless one stood there before.
@@ -238,3 +239,8 @@ int writeProgressOf(const QByteArray& line);
 // What to tell the user when the tool at toolPath cannot be started: names the path and
 // how to install the tool. Every caller shows this same text.
 QString toolStartFailureText(const QString& toolPath);
+
+// Where the adapter's diagnostic lines ("Subprocess: read output line failed ...") go:
+// standard output unless set otherwise. The script commands send them to standard error,
+// since their standard output holds the names of the files written. Set it before any run.
+void setToolDiagnosticStream(std::FILE* stream);

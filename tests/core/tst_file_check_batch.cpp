@@ -52,9 +52,9 @@ private slots:
     void answersAreReportedInListOrder_data();
     void answersAreReportedInListOrder();
     void oneQueryPerFileAtMostTheLimitAtOnce();
-    void cancelStartsNoMoreQueriesAndReportsTheStartedOnes();
+    void cancelKillsTheRunningQueriesAndReportsTheEndedOnes();
     void toolThatCannotStartStopsTheBatch();
-    void destroyingTheBatchWaitsAndReportsNothing();
+    void destroyingTheBatchKillsItsQueriesAndReportsNothing();
     void emptyListFinishesAtOnce();
 
 private:
@@ -435,27 +435,37 @@ void FileCheckBatchTest::oneQueryPerFileAtMostTheLimitAtOnce()
     QVERIFY(m_fake->mostRunsAtOnce() >= 2);
 }
 
-void FileCheckBatchTest::cancelStartsNoMoreQueriesAndReportsTheStartedOnes()
+void FileCheckBatchTest::cancelKillsTheRunningQueriesAndReportsTheEndedOnes()
 {
+    // The first two files answer at once; every later one would take far longer than the
+    // test waits, so the batch can only finish if its cancel kills them.
     const QStringList files = makeFiles(12);
-    m_fake->setSleepMs(150);
-    FileCheckBatch batch(PdfTool(FakeToolControl::path()), files, 2);
-    // Cancelled as soon as the first answer is in.
-    connect(&batch, &FileCheckBatch::progressed, &batch, &FileCheckBatch::cancel);
+    for (int i = 2; i < files.size(); ++i)
+        m_fake->setFileSleepMs(files[i], 10 * batchTimeoutMs);
+    m_fake->watchRunsAtOnce();
+    FileCheckBatch batch(PdfTool(FakeToolControl::path()), files, 3);
+    // Cancelled once the two quick answers are in and a slow query is running.
+    connect(&batch, &FileCheckBatch::progressed, &batch, [&](int arrived) {
+        if (arrived == 2) {
+            QVERIFY(QTest::qWaitFor([&] { return m_fake->runsMarked() > 2; }, batchTimeoutMs));
+            batch.cancel();
+        }
+    });
     const QList<int> reported = runToEnd(batch);
 
+    QVERIFY(batch.isFinished());
     QVERIFY(batch.wasCancelled());
-    QVERIFY(!reported.isEmpty());
-    QVERIFY2(reported.size() < files.size(), qPrintable(QString::number(reported.size())));
-    // Every query that was started is reported, in list order: the beginning of the list.
+    // The ended queries are reported in list order; the stopped ones and the rest are not.
+    QCOMPARE(reported, (QList<int>{0, 1}));
+    QCOMPARE(batch.reportedCount(), 2);
+    // Every slow query was killed, none is left running or unreaped.
     const int runs = m_fake->loggedRuns().size();
-    QCOMPARE(reported.size(), runs);
-    for (int i = 0; i < reported.size(); ++i)
-        QCOMPARE(reported[i], i);
-    QCOMPARE(batch.reportedCount(), runs);
-    // Nothing is left running that could start another query.
+    QVERIFY2(runs > 2 && runs <= 2 + 3, qPrintable(QString::number(runs)));
+    QCOMPARE(m_fake->runsKilled(), m_fake->runsMarked() - 2);
+    QCOMPARE(m_fake->runsStillGoing(), 0);
     QVERIFY(noChildLeft());
-    QTest::qWait(300);
+    // None starts afterwards.
+    QCoreApplication::processEvents();
     QCOMPARE(m_fake->loggedRuns().size(), runs);
 }
 
@@ -477,19 +487,23 @@ void FileCheckBatchTest::toolThatCannotStartStopsTheBatch()
     QVERIFY(!batch.wasCancelled());
 }
 
-void FileCheckBatchTest::destroyingTheBatchWaitsAndReportsNothing()
+void FileCheckBatchTest::destroyingTheBatchKillsItsQueriesAndReportsNothing()
 {
+    // Held far longer than the test waits: the destruction must kill them.
     const QStringList files = makeFiles(6);
-    m_fake->setSleepMs(300);
+    m_fake->holdRuns();
+    m_fake->watchRunsAtOnce();
     int reports = 0;
     auto batch = std::make_unique<FileCheckBatch>(PdfTool(FakeToolControl::path()), files, 2);
     connect(batch.get(), &FileCheckBatch::checked, this, [&reports] { ++reports; });
     connect(batch.get(), &FileCheckBatch::finished, this, [&reports] { reports += 100; });
     batch->start();
-    QTRY_COMPARE(m_fake->loggedRuns().size(), 2);
+    QTRY_COMPARE(m_fake->runsMarked(), 2);
     batch.reset();
 
-    // The running queries were waited for, and their children reaped.
+    // The running queries were killed, and their children reaped.
+    QCOMPARE(m_fake->runsKilled(), 2);
+    QCOMPARE(m_fake->runsStillGoing(), 0);
     QVERIFY(noChildLeft());
     QCOMPARE(m_fake->loggedRuns().size(), 2);
     QCoreApplication::sendPostedEvents();

@@ -1,10 +1,15 @@
 // The merge and split commands of the program itself, run as a script would run them,
 // without a display, with the real tool: the pages written, the exit statuses, locked
-// files with a password file, damaged and missing files, and outputs that already exist.
+// files with a password file, damaged and missing files, and outputs that already exist;
+// Ctrl+C and SIGTERM while a job runs (with the stand-in tool holding the run); and a
+// missing tool, whose diagnostic stays out of the file names on standard output.
 #include "support/bad_files.h"
+#include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
 
 #include <QtTest>
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -39,10 +44,21 @@ private slots:
     void unreadableInputIsToldInPlainWords();
     void usageErrorShowsTheUsage();
     void helpAndVersion();
+    void signalStopsTheJobAndLeavesNothingBegun_data();
+    void signalStopsTheJobAndLeavesNothingBegun();
+    void diagnosticsGoToStandardError_data();
+    void diagnosticsGoToStandardError();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // The search path and the folder of the tool the program finds there.
     Run run(const QStringList& arguments) const;
+    void startProgram(QProcess& process, const QStringList& arguments,
+                      const QString& toolFolder) const;
+    static Run ended(QProcess& process);
+    // A folder of this test's own that holds the stand-in tool under the name "qpdf", for
+    // a search path.
+    QString standInFolder() const;
 
     QTemporaryDir m_dir;
     QString m_work;
@@ -76,18 +92,31 @@ void ScriptRunTest::init()
 Run ScriptRunTest::run(const QStringList& arguments) const
 {
     QProcess process;
+    startProgram(process, arguments,
+                 QFileInfo(FixturePdf::realToolPath()).absolutePath() + ":" +
+                     qEnvironmentVariable("PATH"));
+    return ended(process);
+}
+
+// The program with this search path, on which it finds its tool, as an installed program
+// does.
+void ScriptRunTest::startProgram(QProcess& process, const QStringList& arguments,
+                                 const QString& searchPath) const
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // No display of any kind: a window's application object would end the program.
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
-    // The tool is found on the search path, as an installed program finds it.
-    environment.insert("PATH", QFileInfo(FixturePdf::realToolPath()).absolutePath() + ":" +
-                                   environment.value("PATH"));
+    environment.insert("PATH", searchPath);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(m_dir.path());
     // Not a terminal: a locked file without a password file cannot be asked for.
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(QUIREVANE_PROGRAM, arguments);
+}
+
+Run ScriptRunTest::ended(QProcess& process)
+{
     Run result;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -428,6 +457,139 @@ void ScriptRunTest::helpAndVersion()
     const Run version = run({"--version"});
     QCOMPARE(version.exitStatus, 0);
     QCOMPARE(version.out, QStringLiteral("quirevane " QUIREVANE_PROJECT_VERSION "\n"));
+}
+
+void ScriptRunTest::signalStopsTheJobAndLeavesNothingBegun_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QString>("message");
+    // The files a stopped split keeps, in its folder.
+    QTest::addColumn<QStringList>("kept");
+
+    const QString nothing = QStringLiteral("quirevane: Stopped: nothing was written.\n");
+    QTest::newRow("merge, Ctrl+C") << "merge" << SIGINT << 130 << nothing << QStringList();
+    QTest::newRow("merge, SIGTERM") << "merge" << SIGTERM << 143 << nothing << QStringList();
+    const QString twoKept =
+        QStringLiteral("quirevane: Stopped after 2 of 5 files; they are in %1.\n");
+    const QStringList two{"b_1.pdf", "b_2.pdf"};
+    QTest::newRow("split, Ctrl+C") << "split" << SIGINT << 130 << twoKept << two;
+    QTest::newRow("split, SIGTERM") << "split" << SIGTERM << 143 << twoKept << two;
+}
+
+// The stand-in holds the job's writing run (every other run is the real tool's): a merge
+// while it writes the merged file into its private folder, a split after two of its five
+// files. The signal must kill it, and the job clear what it had begun.
+void ScriptRunTest::signalStopsTheJobAndLeavesNothingBegun()
+{
+    QFETCH(QString, command);
+    QFETCH(int, signal);
+    QFETCH(int, exitStatus);
+    QFETCH(QString, message);
+    QFETCH(QStringList, kept);
+
+    const QString toolFolder = standInFolder();
+    QVERIFY(!toolFolder.isEmpty());
+    const QString fakeFolder = path(QStringLiteral("fake-") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(fakeFolder));
+    FakeToolControl fake(fakeFolder);
+    fake.watchRunsAtOnce();
+    const bool merging = command == QLatin1String("merge");
+    QStringList arguments;
+    if (merging) {
+        fake.passOnExcept(FixturePdf::realToolPath(), {"--progress"});
+        fake.setOutput(QByteArray(20000, 'm'));
+        // Ten pieces of ten minutes each: the run is still writing when the signal comes.
+        fake.setWriteStepMs(600000);
+        arguments =
+            QStringList{"merge", "-o", QDir(m_work).filePath("merged.pdf"), "a.pdf", "b.pdf"};
+    } else {
+        fake.passOnExcept(FixturePdf::realToolPath(), {"--split-pages*"});
+        fake.setSplitPageCount(5);
+        // Holds for ten minutes after the third file, so the first two are in place.
+        fake.setSplitHoldAfter(3);
+        arguments = QStringList{"split", "-o", m_work, "--every", "1", "b.pdf"};
+    }
+
+    QProcess process;
+    startProgram(process, arguments, toolFolder + ":" + qEnvironmentVariable("PATH"));
+    QVERIFY(process.waitForStarted());
+    const auto keptInPlace = [&] {
+        QStringList names = QDir(m_work).entryList({"*.pdf"}, QDir::Files);
+        return names == kept;
+    };
+    // The held run is going on, and what the split finished before it is in place.
+    QVERIFY(QTest::qWaitFor([&] { return fake.runsMarked() == 1 && keptInPlace(); }, 60000));
+    // The job's private folder is there, with what the held run has begun.
+    QCOMPARE(QDir(m_work).entryList({".quirevane-*"}, QDir::Dirs | QDir::Hidden).size(), 1);
+    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+    const Run result = ended(process);
+
+    QCOMPARE(result.exitStatus, exitStatus);
+    QCOMPARE(result.error, merging ? message : message.arg(QDir::toNativeSeparators(m_work)));
+    QStringList keptPaths;
+    for (const QString& name : kept)
+        keptPaths << QDir(m_work).filePath(name) + "\n";
+    QCOMPARE(result.out, keptPaths.join(QString()));
+    // The held run was killed, not waited for; nothing it or the job began is left: no
+    // private folder, no part file, only the finished files of a split.
+    QCOMPARE(fake.runsKilled(), 1);
+    QCOMPARE(fake.runsStillGoing(), 0);
+    QCOMPARE(QDir(m_work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), kept);
+}
+
+QString ScriptRunTest::standInFolder() const
+{
+    const QString folder = path(QStringLiteral("stand-in-") + QTest::currentDataTag());
+    if (!QDir().mkpath(folder) ||
+        !QFile::link(FakeToolControl::path(), QDir(folder).filePath("qpdf")))
+        return QString();
+    return folder;
+}
+
+void ScriptRunTest::diagnosticsGoToStandardError_data()
+{
+    QTest::addColumn<bool>("toolFound");
+    QTest::addColumn<QString>("diagnostic");
+    QTest::addColumn<int>("exitStatus");
+    // The set-up finds no tool on the search path.
+    QTest::newRow("missing tool") << false << "Failed to init dll or executable " << 3;
+    // The tool answers the page-count query with bytes that are no text.
+    QTest::newRow("undecodable answer")
+        << true << "Subprocess: read output line failed the first output line is not valid UTF-8"
+        << 2;
+}
+
+// The diagnostic lines go to standard error with the command's own message; standard
+// output, which a script reads for the files written, stays empty, and nothing is written.
+void ScriptRunTest::diagnosticsGoToStandardError()
+{
+    QFETCH(bool, toolFound);
+    QFETCH(QString, diagnostic);
+    QFETCH(int, exitStatus);
+
+    QString searchPath = path(QStringLiteral("no-tool"));
+    QVERIFY(QDir().mkpath(searchPath));
+    const QString fakeFolder = path(QStringLiteral("fake-") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(fakeFolder));
+    FakeToolControl fake(fakeFolder);
+    if (toolFound) {
+        searchPath = standInFolder();
+        QVERIFY(!searchPath.isEmpty());
+        fake.setStdout("\xff\xfe\n");
+    }
+    QProcess process;
+    startProgram(process, {"merge", "-o", QDir(m_work).filePath("merged.pdf"), "a.pdf", "b.pdf"},
+                 searchPath);
+    const Run result = ended(process);
+
+    QCOMPARE(result.out, QString());
+    QVERIFY2(result.error.contains(diagnostic), qPrintable(result.error));
+    QVERIFY2(result.error.contains("quirevane: "), qPrintable(result.error));
+    QCOMPARE(result.exitStatus, exitStatus);
+    QCOMPARE(QDir(m_work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(ScriptRunTest)

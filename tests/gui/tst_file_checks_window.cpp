@@ -269,11 +269,14 @@ void FileChecksWindowTest::busyStateWhileFilesAreChecked()
 
 void FileChecksWindowTest::cancelHalfWayKeepsTheRowsDoneAndStartsNoMoreRuns()
 {
-    // More files than the checks run at once, whatever the number of cores; the runs are
-    // held until the cancel, so the first ones are still going when it comes.
+    // More files than the checks run at once, whatever the number of cores. The first two
+    // answer at once; every later one would run for far longer than the test waits, so the
+    // checks can end only if the Cancel kills them.
     const int parallel = FileCheckBatch::machineParallelQueries();
     const QStringList files = makeFiles(std::max(16, parallel + 8));
-    m_fake->holdRuns();
+    for (int i = 2; i < files.size(); ++i)
+        m_fake->setFileSleepMs(files[i], 10 * 60000);
+    m_fake->watchRunsAtOnce();
     clickAdd(files);
 
     QProgressDialog* dialog = waitForProgressDialog();
@@ -297,24 +300,26 @@ void FileChecksWindowTest::cancelHalfWayKeepsTheRowsDoneAndStartsNoMoreRuns()
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Tab);
     QCOMPARE(ring->target(), static_cast<QWidget*>(cancel));
-    QVERIFY(QTest::qWaitFor([&] { return !m_fake->loggedRuns().isEmpty(); }, 30000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return dialog->value() == 2 && m_fake->runsMarked() > 2; }, 30000));
     QTest::mouseClick(cancel, Qt::LeftButton);
-    m_fake->releaseRuns();
-    QVERIFY(waitForFileChecks(*m_window));
+    // The slow queries were killed: the window is idle well before any of them could end.
+    QVERIFY(waitForFileChecks(*m_window, 30000));
+    QCOMPARE(m_fake->runsStillGoing(), 0);
+    QCOMPARE(m_fake->runsKilled(), m_fake->runsMarked() - 2);
 
-    // Every file whose query ran is listed, in the chosen order; no other.
+    // The files whose checks had ended are listed, in the chosen order; the killed ones,
+    // never checked, are not.
     const int runs = m_fake->loggedRuns().size();
-    QVERIFY2(runs > 0 && runs <= parallel && runs < files.size(),
+    QVERIFY2(runs > 2 && runs <= parallel + 2 && runs < files.size(),
              qPrintable(QString::number(runs)));
-    QCOMPARE(listedPaths(), files.mid(0, runs));
+    QCOMPARE(listedPaths(), files.mid(0, 2));
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));
     QCOMPARE(m_dialogs->messages[0].title, QStringLiteral("Information"));
-    const QString added = runs == 1 ? QStringLiteral("1 file was added")
-                                    : QStringLiteral("%1 files were added").arg(runs);
-    QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Adding was cancelled: %1, %2 were not.")
-                                              .arg(added)
-                                              .arg(files.size() - runs));
+    QCOMPARE(m_dialogs->messages[0].text,
+             QStringLiteral("Adding was cancelled: 2 files were added, %1 were not.")
+                 .arg(files.size() - 2));
     QVERIFY(!m_window->fileCheckDialog());
     QVERIFY(m_window->ui_merge_page->btnAdd->isEnabled());
     // No run starts after the cancel.
@@ -329,8 +334,10 @@ void FileChecksWindowTest::cancellingMergesCheckWritesNothing()
     QVERIFY(waitForFileChecks(*m_window));
     QCOMPARE(m_window->listedRowCount(), files.size());
     m_window->edtPath->setText(m_dir->filePath(QStringLiteral("out")));
-    // The checks are held until the cancel, however many run at once.
+    // The checks are held for longer than the test waits, however many run at once: only
+    // the Cancel can end them.
     m_fake->holdRuns();
+    m_fake->watchRunsAtOnce();
     m_fake->setOutput("%PDF-1.4\n% a merge that must not happen\n");
 
     QTest::mouseClick(m_window->btnMerge, Qt::LeftButton);
@@ -339,9 +346,11 @@ void FileChecksWindowTest::cancellingMergesCheckWritesNothing()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Merge"));
     QVERIFY(dialog->labelText().startsWith(QStringLiteral("Checking files: ")));
     QVERIFY(!m_window->btnMerge->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return m_fake->runsMarked() > 0; }, 30000));
     QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    QVERIFY(waitForFileChecks(*m_window, 30000));
+    QCOMPARE(m_fake->runsStillGoing(), 0);
     m_fake->releaseRuns();
-    QVERIFY(waitForFileChecks(*m_window));
 
     QVERIFY(jobRuns().isEmpty());
     QVERIFY(QDir(m_dir->filePath(QStringLiteral("out"))).isEmpty());

@@ -24,6 +24,8 @@ using Target = FixturePdf::Bookmark::Target;
 namespace {
 
 const int jobTimeoutMs = 120000;
+// How long a killed run may take to be seen gone.
+const int killWaitMs = 30000;
 
 // Eight pages: a title page, two chapters (the first with a section), a web link.
 const QVector<FixturePdf::Bookmark> bookOutline{
@@ -50,6 +52,7 @@ private slots:
     void previewListsThePartsBeforeAnythingIsWritten_data();
     void previewListsThePartsBeforeAnythingIsWritten();
     void cancelKeepsThePartsFinishedBefore();
+    void slowBookmarkReadIsKilledByANewSourceAndByClosing();
 
 private:
     void makeWindow(const QString& toolPath);
@@ -309,6 +312,46 @@ void SplitBookmarksWindowTest::cancelKeepsThePartsFinishedBefore()
              QStringList{QStringLiteral("book_1_Front matter.pdf")});
     QCOMPARE(FixturePdf::readPageMarkers(QDir(out).filePath("book_1_Front matter.pdf")),
              FixturePdf::markers(QStringLiteral("B"), 1, 1));
+}
+
+void SplitBookmarksWindowTest::slowBookmarkReadIsKilledByANewSourceAndByClosing()
+{
+    // Each source's bookmark read runs for as long as the test waits for anything, but
+    // less than a query may take: it ends in time only when it is killed, and a read that
+    // ends by itself takes its mark away.
+    FakeToolControl fake(m_dir->path());
+    fake.setStdout("8\n");
+    fake.watchRunsAtOnce();
+    const int firstRead = 2;
+    const int secondRead = 4;
+    fake.setSleepMs(killWaitMs, firstRead);
+    fake.setSleepMs(killWaitMs, secondRead);
+    makeWindow(FakeToolControl::path());
+    const QString first = writeSource(QStringLiteral("first.pdf"), {});
+    m_dialogs->fileAnswers.enqueue({first});
+    m_window->slotBtnPdfPathScan();
+    QVERIFY(m_window->splitFlow()->isReadingOutline());
+    QTRY_COMPARE_WITH_TIMEOUT(fake.runsMarked(), firstRead, killWaitMs);
+
+    // Another source: the first one's read is killed at once, and the second one's starts
+    // (its page-count query comes in between).
+    const QString second = writeSource(QStringLiteral("second.pdf"), {});
+    m_dialogs->fileAnswers.enqueue({second});
+    m_window->slotBtnPdfPathScan();
+    QCOMPARE(page()->leditPdfPath->text(), second);
+    QVERIFY(m_window->splitFlow()->isReadingOutline());
+    // The marks are those of the killed read and of the running one.
+    QTRY_VERIFY_WITH_TIMEOUT(fake.runsMarked() == secondRead && fake.runsStillGoing() == 1 &&
+                                 fake.runsKilled() == 2,
+                             killWaitMs);
+    QCOMPARE(fake.loggedRuns().value(secondRead - 1).value(2),
+             QStringLiteral("--json-key=outlines"));
+
+    // Closing the window kills the second read rather than waiting for it.
+    m_window.reset();
+    QCOMPARE(fake.runsStillGoing(), 0);
+    QCOMPARE(fake.runsKilled(), 2);
+    QVERIFY(m_dialogs->messages.isEmpty());
 }
 
 QTEST_MAIN(SplitBookmarksWindowTest)

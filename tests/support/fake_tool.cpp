@@ -38,9 +38,10 @@
 //                          "<file>.sleep" replaces FAKE_QPDF_SLEEP_MS, for that file only.
 //                          Works for runs that overlap, unlike the per-run overrides.
 //   FAKE_QPDF_RUNNING_DIR  Folder in which each run keeps a file "run-<pid>" while it
-//                          runs; at its start it appends to "<folder>/counts" one line with
-//                          the number of such files (itself included): how many runs were
-//                          going on at once.
+//                          runs, held or not (a run handed to the real tool keeps none);
+//                          a killed run leaves it behind. At its start it appends to
+//                          "<folder>/counts" one line with the number of such files (itself
+//                          included): how many runs were going on at once.
 //   FAKE_QPDF_OUTPUT_FILE  File whose bytes are copied to the output path, the last
 //                          argument, after the sleep. An empty file gives an empty
 //                          output. When unset, no output file is written.
@@ -438,14 +439,19 @@ void failWithoutRoom(const Controls& controls, int argc, char** argv)
     std::exit(2);
 }
 
+bool passesOn(const Controls& controls, int argc, char** argv)
+{
+    if (!controls.get("FAKE_QPDF_PASS_TO"))
+        return false;
+    const char* chosen = controls.get("FAKE_QPDF_ACT_IF_ARGS");
+    return !(chosen && hasAllArguments(chosen, argc, argv));
+}
+
 void passOnUnlessChosen(const Controls& controls, int argc, char** argv)
 {
+    if (!passesOn(controls, argc, argv))
+        return;
     const char* program = controls.get("FAKE_QPDF_PASS_TO");
-    if (!program)
-        return;
-    const char* chosen = controls.get("FAKE_QPDF_ACT_IF_ARGS");
-    if (chosen && hasAllArguments(chosen, argc, argv))
-        return;
     argv[0] = const_cast<char*>(program);
     ::execv(program, argv);
     fail(std::string("cannot run ") + program);
@@ -577,10 +583,13 @@ int main(int argc, char** argv)
         logRun(logPath, input);
     }
     const Controls controls(runNumber);
+    // A held run is going on as much as a sleeping one: it is marked first. A run handed
+    // to the real tool is not the fake's to mark (it could not take its mark away).
+    const RunningMark running(
+        passesOn(controls, argc, argv) ? nullptr : controls.get("FAKE_QPDF_RUNNING_DIR"));
     holdWhilePresent(controls.get("FAKE_QPDF_HOLD_WHILE"));
     failWithoutRoom(controls, argc, argv);
     passOnUnlessChosen(controls, argc, argv);
-    const RunningMark running(controls.get("FAKE_QPDF_RUNNING_DIR"));
 
     const char* stdoutFile = controls.get("FAKE_QPDF_STDOUT_FILE");
     const char* sleepTime = controls.get("FAKE_QPDF_SLEEP_MS");

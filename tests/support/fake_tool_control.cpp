@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <signal.h>
+#include <sys/types.h>
 
 FakeToolControl::FakeToolControl(const QString& folder)
     : m_folder(folder), m_logPath(QDir(folder).filePath(QStringLiteral("fake_qpdf.log")))
@@ -192,6 +195,20 @@ int FakeToolControl::runsMarked() const
 {
     QFile counts(QDir(m_folder).filePath(QStringLiteral("fake_running/counts")));
     return counts.open(QIODevice::ReadOnly) ? counts.readAll().count('\n') : 0;
+}
+
+int FakeToolControl::runsStillGoing() const
+{
+    int going = 0;
+    const QDir folder(QDir(m_folder).filePath(QStringLiteral("fake_running")));
+    for (const QString& mark : folder.entryList({QStringLiteral("run-*")}, QDir::Files)) {
+        bool isNumber = false;
+        const pid_t pid = mark.mid(4).toInt(&isNumber);
+        // A process that is gone and reaped cannot be signalled; a zombie still can.
+        if (isNumber && pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM))
+            ++going;
+    }
+    return going;
 }
 
 void FakeToolControl::setNoRoomWhile(const QString& folder, const QString& namePrefix,

@@ -58,10 +58,15 @@ public:
     // The most runs that were going on at once so far (0 before watchRunsAtOnce).
     int mostRunsAtOnce() const;
     // Runs the fake answered itself that were killed before they ended (after
-    // watchRunsAtOnce): they could not take their marks away.
+    // watchRunsAtOnce): they could not take their marks away. Runs still going have their
+    // marks too and count here as well (see runsStillGoing).
     int runsKilled() const;
     // Runs the fake answered itself that had put their marks down (after watchRunsAtOnce).
     int runsMarked() const;
+    // Runs the fake answered itself that are still going on, held or not (after
+    // watchRunsAtOnce): their marks are there and their processes too, ended or not but
+    // unreaped.
+    int runsStillGoing() const;
     // A run that takes pages into a PDF fails as on a full disk while an entry of folder
     // starts with namePrefix, and when innerPrefix is given, only while such an entry holds
     // one that starts with it (see FAKE_QPDF_NO_ROOM_WHILE in fake_tool.cpp).
