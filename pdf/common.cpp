@@ -200,6 +200,19 @@ QVector<int> expandPageRange(const QString& text, int pageCount)
     return pages;
 }
 
+int highestPageNumber(const QString& text)
+{
+    int highest = 0;
+    for (const QString& number : numberSequence(removeBlanks(text))) {
+        bool fits = false;
+        const int page = number.toInt(&fits);
+        if (!fits)
+            return 0;
+        highest = std::max(highest, page);
+    }
+    return highest;
+}
+
 QString pageRangeProblem(const QString& text, long long pageCount, const QString& fileName)
 {
     const QString blankFree = removeBlanks(text);

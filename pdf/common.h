@@ -30,6 +30,10 @@ bool checkOutofrange(long long maxPage, const QString& pages);
 // pageCount is below 1.
 QVector<int> expandPageRange(const QString& text, int pageCount);
 
+// The highest page number a page-range text of numbers, commas and dashes names; 0 when it
+// names none that fits an int, or holds anything else ("z" included).
+int highestPageNumber(const QString& text);
+
 // What is wrong with a page-range text typed for a file of pageCount pages, in the words the
 // page dialog and the split page show; empty when the text passes checkInput and
 // checkOutofrange. fileName names the file in the text about a page past its end. Problems

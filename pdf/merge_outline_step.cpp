@@ -228,10 +228,12 @@ bool placeSources(const SourceQueries& queries, const MergeList& sources,
     for (const MergeSource& source : sources) {
         const OutlineAnswer& answer = queries.answerOf(source.path).read;
         // Without a known count, a range that does not run to the last page is read
-        // with the merged document's page count as its bound: no source gave more.
+        // with its own highest number as the bound: the merge run took every page it
+        // names. (The merged document's page count is no bound: a range such as 11-16
+        // alone makes a merged file of 6 pages.)
         int pageCount = answer.pageCount;
-        if (pageCount < 0 && !source.range.contains(QLatin1Char('z')))
-            pageCount = merged.pageObjects.size();
+        if (pageCount < 0)
+            pageCount = highestPageNumber(source.range);
         outline::PlacedSource entry;
         entry.title = outline::entryTitle(source.path);
         entry.pages = expandPageRange(source.range, pageCount);

@@ -383,6 +383,8 @@ private slots:
     void unreadableOutlineLeavesOnlyThatFileWithout_data();
     void unreadableOutlineLeavesOnlyThatFileWithout();
     void lockedSourceKeepsItsBookmarks();
+    void rangeOfAFileOfUnknownLengthKeepsTheOutline_data();
+    void rangeOfAFileOfUnknownLengthKeepsTheOutline();
     void mergedFileDeclaresTheLatestSourceVersion_data();
     void mergedFileDeclaresTheLatestSourceVersion();
     void mergedFileHoldsWhatThePlainMergeHolds();
@@ -972,6 +974,66 @@ void MergeOutlineTest::lockedSourceKeepsItsBookmarks()
     // The locked file's pages come through decrypted.
     QCOMPARE(FixturePdf::readPageMarkers(outfile),
              FixturePdf::markers("B", 1, 1) + FixturePdf::markers("A", 5, 6));
+}
+
+// A file whose page count nobody knows (a locked file the window opened with its
+// password, whose check could not count its pages), whose outline query gives no page list
+// because no bookmark needs one: its range is read with its own highest page number as the
+// bound, not the merged file's page count, which is smaller when the range starts past it.
+void MergeOutlineTest::rangeOfAFileOfUnknownLengthKeepsTheOutline_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("withBookmarks");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QStringList>("outline");
+
+    const QString first = QString::fromUtf8("b ü @1");
+    QTest::newRow("no bookmarks") << false << false << QStringLiteral("11-16")
+                                  << QStringList{first, QStringLiteral("long @2")};
+    QTest::newRow("page positions only")
+        << false << true << QStringLiteral("11-16")
+        << QStringList{first, QStringLiteral("long @2 closed"), QStringLiteral("  Twelve @3"),
+                       QStringLiteral("  Fifteen @6")};
+    QTest::newRow("locked") << true << true << QStringLiteral("11-16")
+                            << QStringList{first, QStringLiteral("long @2 closed"),
+                                           QStringLiteral("  Twelve @3"),
+                                           QStringLiteral("  Fifteen @6")};
+    QTest::newRow("several items")
+        << true << true << QStringLiteral("3,14-15")
+        << QStringList{first, QStringLiteral("long @2 closed"), QStringLiteral("  Fifteen @4")};
+}
+
+void MergeOutlineTest::rangeOfAFileOfUnknownLengthKeepsTheOutline()
+{
+    QFETCH(bool, locked);
+    QFETCH(bool, withBookmarks);
+    QFETCH(QString, range);
+    QFETCH(QStringList, outline);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    FixturePdf::Extras extras;
+    if (withBookmarks)
+        extras.outline = {{QStringLiteral("Twelve"), 12, Target::DestArray, true, {}},
+                          {QStringLiteral("Fifteen"), 15, Target::DestArray, true, {}}};
+    const QString open = work.filePath(QStringLiteral("open.pdf"));
+    QVERIFY(FixturePdf::writeMarkedPdf(open, 20, QStringLiteral("L"), extras));
+    const QString source = work.filePath(QStringLiteral("long.pdf"));
+    PdfTool tool(FixturePdf::realToolPath());
+    if (locked) {
+        const QString password = QStringLiteral("pass");
+        QVERIFY(FixturePdf::writeUserPasswordCopy(open, source, password));
+        tool.passwords().set(source, password);
+    } else {
+        QVERIFY(QFile::copy(open, source));
+    }
+
+    const QString outfile = work.filePath(mergedName);
+    const MergeReports reports =
+        runMerge(tool, {{m_plain, QStringLiteral("1")}, {source, range}}, outfile);
+    QVERIFY2(reports.succeeded, qPrintable(reports.firstError));
+    QCOMPARE(reports.bookmarkNote, QString());
+    QCOMPARE(outlineOf(outfile), outline);
 }
 
 void MergeOutlineTest::mergedFileDeclaresTheLatestSourceVersion_data()

@@ -28,6 +28,8 @@ private slots:
     void everyNPagesInWords();
     void expansion_data();
     void expansion();
+    void highestNumber_data();
+    void highestNumber();
 };
 
 void PageRangeTest::checks_data()
@@ -244,6 +246,29 @@ void PageRangeTest::expansion()
     QFETCH(int, pageCount);
     QFETCH(QVector<int>, expected);
     QCOMPARE(expandPageRange(range, pageCount), expected);
+}
+
+// The bound a range is read with when its file's page count is not known.
+void PageRangeTest::highestNumber_data()
+{
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<int>("highest");
+
+    QTest::newRow("one page") << "7" << 7;
+    QTest::newRow("span") << "11-16" << 16;
+    QTest::newRow("items in the order written") << "12,3-5" << 12;
+    QTest::newRow("blanks") << " 2 - 9 , 4" << 9;
+    QTest::newRow("last page") << "3-z" << 0;
+    QTest::newRow("number too long for an int") << "1-4294967297" << 0;
+    QTest::newRow("letter") << "a" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void PageRangeTest::highestNumber()
+{
+    QFETCH(QString, range);
+    QFETCH(int, highest);
+    QCOMPARE(highestPageNumber(range), highest);
 }
 
 QTEST_GUILESS_MAIN(PageRangeTest)

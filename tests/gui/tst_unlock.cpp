@@ -43,6 +43,7 @@ private slots:
 
     void lockedRowsOpenWithTheirPassword_data();
     void lockedRowsOpenWithTheirPassword();
+    void unlockedFileKeepsTheOutlineOfALateRange();
     void cancelAndRefusalsLeaveTheRowLocked();
     void onlyTheLockOfALockedFileAsks();
     void passwordsAreForgottenWithTheirRows();
@@ -253,6 +254,31 @@ void UnlockTest::lockedRowsOpenWithTheirPassword()
              FixturePdf::markers("A", 1, 3) + FixturePdf::markers("L", 1, 4) +
                  FixturePdf::markers("B", 1, 2) + FixturePdf::markers("L", 2, 3));
     QCOMPARE(FixturePdf::protectionOf(merged), FixturePdf::Protection::None);
+}
+
+// A range of an unlocked file that starts past the merged file's length (11-16 makes a file
+// of 6 pages) is read with the range's own bound, so the merged file keeps its outline.
+void UnlockTest::unlockedFileKeepsTheOutlineOfALateRange()
+{
+    const QString lockedFile = locked("L", 20, lockedPassword);
+    add({lockedFile});
+    verifyLocked(0);
+    m_typing = QStringList{lockedPassword};
+    indexCell(0)->btnLock->click();
+    verifyReadable(0, QStringLiteral("20"));
+
+    m_window->mergeFlow()->setRowRange(0, QStringLiteral("11-16"));
+    m_dialogs->messages.clear();
+    m_window->btnMerge->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
+    const QStringList files = outputFiles();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(
+        m_dialogs->messages[0].text,
+        QStringLiteral("Merged 1 file (6 pages) into %1 in %2.").arg(files[0], outputFolder()));
+    const QString merged = QDir(outputFolder()).filePath(files[0]);
+    QCOMPARE(FixturePdf::readPageMarkers(merged), FixturePdf::markers("L", 11, 16));
+    QCOMPARE(FixturePdf::readOutline(merged), QStringList{QStringLiteral("locked L @1")});
 }
 
 void UnlockTest::cancelAndRefusalsLeaveTheRowLocked()
