@@ -78,6 +78,9 @@ private:
     // cancels when none is left.
     int answerPasswordDialog(QDialog* dialog);
     QStringList outputFiles() const;
+    // Clicks Merge and checks that it wrote one file and said so, naming what went in
+    // ("2 files (5 pages)"); *merged is the file's path.
+    void mergeIntoOneFile(const QString& filesAndPages, QString* merged);
 
     std::unique_ptr<FakeDialogs> m_dialogs;
     std::unique_ptr<QTemporaryDir> m_work;
@@ -198,6 +201,19 @@ QStringList UnlockTest::outputFiles() const
     return QDir(outputFolder()).entryList(QDir::Files, QDir::Name);
 }
 
+void UnlockTest::mergeIntoOneFile(const QString& filesAndPages, QString* merged)
+{
+    m_dialogs->messages.clear();
+    m_window->btnMerge->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
+    const QStringList files = outputFiles();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(
+        m_dialogs->messages[0].text,
+        QStringLiteral("Merged %1 into %2 in %3.").arg(filesAndPages, files[0], outputFolder()));
+    *merged = QDir(outputFolder()).filePath(files[0]);
+}
+
 void UnlockTest::lockedRowsOpenWithTheirPassword_data()
 {
     QTest::addColumn<FixturePdf::Cipher>("cipher");
@@ -241,15 +257,10 @@ void UnlockTest::lockedRowsOpenWithTheirPassword()
 
     // What a confirmed page-selection dialog leaves in the row.
     m_window->mergeFlow()->setRowRange(3, QStringLiteral("2-3"));
-    m_dialogs->messages.clear();
-    m_window->btnMerge->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
-    const QStringList files = outputFiles();
-    QCOMPARE(files.size(), 1);
-    QCOMPARE(
-        m_dialogs->messages[0].text,
-        QStringLiteral("Merged 4 files (11 pages) into %1 in %2.").arg(files[0], outputFolder()));
-    const QString merged = QDir(outputFolder()).filePath(files[0]);
+    QString merged;
+    mergeIntoOneFile(QStringLiteral("4 files (11 pages)"), &merged);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(FixturePdf::readPageMarkers(merged),
              FixturePdf::markers("A", 1, 3) + FixturePdf::markers("L", 1, 4) +
                  FixturePdf::markers("B", 1, 2) + FixturePdf::markers("L", 2, 3));
@@ -268,15 +279,10 @@ void UnlockTest::unlockedFileKeepsTheOutlineOfALateRange()
     verifyReadable(0, QStringLiteral("20"));
 
     m_window->mergeFlow()->setRowRange(0, QStringLiteral("11-16"));
-    m_dialogs->messages.clear();
-    m_window->btnMerge->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs->messages.isEmpty(), jobTimeoutMs);
-    const QStringList files = outputFiles();
-    QCOMPARE(files.size(), 1);
-    QCOMPARE(
-        m_dialogs->messages[0].text,
-        QStringLiteral("Merged 1 file (6 pages) into %1 in %2.").arg(files[0], outputFolder()));
-    const QString merged = QDir(outputFolder()).filePath(files[0]);
+    QString merged;
+    mergeIntoOneFile(QStringLiteral("1 file (6 pages)"), &merged);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(FixturePdf::readPageMarkers(merged), FixturePdf::markers("L", 11, 16));
     QCOMPARE(FixturePdf::readOutline(merged), QStringList{QStringLiteral("locked L @1")});
 }
