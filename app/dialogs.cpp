@@ -51,19 +51,6 @@ void Dialogs::information(QWidget* parent, const QString& title, const QString& 
     execWithOk(QMessageBox::Information, parent, title, text);
 }
 
-void Dialogs::informationWithDetails(QWidget* parent, const QString& title, const QString& text,
-                                     const QString& details)
-{
-    if (details.isEmpty()) {
-        information(parent, title, text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
-    new FocusRing(&box);
-    box.setDetailedText(details);
-    box.exec();
-}
-
 int Dialogs::informationWithActions(QWidget* parent, const QString& title, const QString& text,
                                     const QString& details, const QStringList& actions)
 {

@@ -16,10 +16,6 @@ public:
     virtual ~Dialogs() = default;
 
     virtual void information(QWidget* parent, const QString& title, const QString& text);
-    // An information box that keeps details under "Show Details..." (as information when
-    // details is empty).
-    virtual void informationWithDetails(QWidget* parent, const QString& title, const QString& text,
-                                        const QString& details);
     // An information box that offers, besides closing it ("Close", also what Escape does), a
     // button for each of actions, and keeps details under "Show Details..." (none when
     // details is empty). Returns the index in actions of the button clicked, or -1 when it

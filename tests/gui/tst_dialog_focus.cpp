@@ -193,12 +193,9 @@ void DialogFocusTest::ringFollowsTheTabKey_data()
     QTest::newRow("information") << seam([=](Dialogs& d, QWidget* p) {
         d.information(p, title, text);
     }) << nothing;
-    QTest::newRow("information with details")
-        << seam([=](Dialogs& d, QWidget* p) { d.informationWithDetails(p, title, text, details); })
-        << nothing;
-    QTest::newRow("information with details shown")
-        << seam([=](Dialogs& d, QWidget* p) { d.informationWithDetails(p, title, text, details); })
-        << Preparation(showDetails);
+    QTest::newRow("information with details shown") << seam([=](Dialogs& d, QWidget* p) {
+        d.informationWithActions(p, title, text, details, {});
+    }) << Preparation(showDetails);
     QTest::newRow("information with actions") << seam([=](Dialogs& d, QWidget* p) {
         d.informationWithActions(p, title, text, details,
                                  {QStringLiteral("Open"), QStringLiteral("Show in folder")});

@@ -24,12 +24,6 @@ void FakeDialogs::information(QWidget*, const QString& title, const QString& tex
     record({QStringLiteral("information"), title, text, QString(), QStringList()});
 }
 
-void FakeDialogs::informationWithDetails(QWidget*, const QString& title, const QString& text,
-                                         const QString& details)
-{
-    record({QStringLiteral("information"), title, text, details, QStringList()});
-}
-
 int FakeDialogs::informationWithActions(QWidget*, const QString& title, const QString& text,
                                         const QString& details, const QStringList& actions)
 {

@@ -20,7 +20,7 @@ public:
         QString kind;
         QString title;
         QString text;
-        // Only for warningWithDetails, informationWithDetails and informationWithActions:
+        // Only for warningWithDetails and informationWithActions:
         // the details, and the action buttons offered; for a question its buttons.
         QString details;
         QStringList actions;
@@ -30,9 +30,6 @@ public:
     ~FakeDialogs() override;
 
     void information(QWidget* parent, const QString& title, const QString& text) override;
-    // Recorded as an "information".
-    void informationWithDetails(QWidget* parent, const QString& title, const QString& text,
-                                const QString& details) override;
     // Recorded as an "information"; answered from actionAnswers.
     int informationWithActions(QWidget* parent, const QString& title, const QString& text,
                                const QString& details, const QStringList& actions) override;
