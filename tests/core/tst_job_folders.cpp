@@ -7,6 +7,7 @@
 #include "pdf/split_job.h"
 #include "support/bad_files.h"
 #include "support/fake_tool_control.h"
+#include "support/fixture_pdf.h"
 
 #include <QtTest>
 
@@ -14,12 +15,6 @@ namespace {
 
 const QString mergeLeftover = QStringLiteral(".quirevane-merge-Ab3dEf");
 const QString splitLeftover = QStringLiteral(".quirevane-split-xYz123");
-
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 QByteArray contentsOf(const QString& path)
 {
@@ -209,15 +204,15 @@ void JobFoldersTest::leftovers()
         QVERIFY(BadFiles::writeBytes(path, "the user's own file\n"));
     if (planted == QLatin1String("link"))
         QVERIFY(QFile::link(deadElsewhere, path));
-    const QStringList before = entriesOf(path);
+    const QStringList before = FixturePdf::folderEntries(path);
     const BadFiles::FolderRecord outsideBefore = BadFiles::recordFolder(elsewhere());
 
     const QStringList gone = removeLeftoverJobFolders(out());
 
     QCOMPARE(gone, removed ? QStringList{name} : QStringList());
-    QCOMPARE(entriesOf(out()), removed ? QStringList() : QStringList{name});
+    QCOMPARE(FixturePdf::folderEntries(out()), removed ? QStringList() : QStringList{name});
     if (!removed && planted != QLatin1String("file"))
-        QCOMPARE(entriesOf(path), before);
+        QCOMPARE(FixturePdf::folderEntries(path), before);
     if (planted == QLatin1String("file"))
         QCOMPARE(contentsOf(path), QByteArray("the user's own file\n"));
     if (planted == QLatin1String("link"))
@@ -256,7 +251,7 @@ void JobFoldersTest::newFolderIsPrivateAndNamesItsOwner()
                             folder.filePath(QStringLiteral("letters"))));
     }
     QVERIFY(!QFileInfo::exists(path));
-    QCOMPARE(entriesOf(out()), QStringList());
+    QCOMPARE(FixturePdf::folderEntries(out()), QStringList());
     QCOMPARE(contentsOf(QDir(elsewhere()).filePath(QStringLiteral("letters/one.txt"))),
              QByteArray("a letter"));
 }
@@ -296,7 +291,7 @@ void JobFoldersTest::jobClearsItsFolderFirst()
         job == QLatin1String("merge")
             ? QStringList{QStringLiteral("merge20240131235905.pdf")}
             : QStringList{QStringLiteral("report_1.pdf"), QStringLiteral("report_2.pdf")};
-    QCOMPARE(entriesOf(out()), QStringList{splitLeftover} + written);
+    QCOMPARE(FixturePdf::folderEntries(out()), QStringList{splitLeftover} + written);
 }
 
 QTEST_GUILESS_MAIN(JobFoldersTest)

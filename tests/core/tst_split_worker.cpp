@@ -5,6 +5,7 @@
 #include "pdf/pdf_tool.h"
 #include "pdf/split_job.h"
 #include "support/fake_tool_control.h"
+#include "support/fixture_pdf.h"
 
 #include <QtTest>
 #include <thread>
@@ -48,13 +49,6 @@ QByteArray standInPages(const QString& range)
 {
     const QString last = range.contains('-') ? range.section('-', 1) : range;
     return "stand-in pages " + range.section('-', 0, 0).toUtf8() + '-' + last.toUtf8() + '\n';
-}
-
-// Every entry of a folder, hidden ones included.
-QStringList folderEntries(const QString& path)
-{
-    return QDir(path).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -251,7 +245,7 @@ void SplitWorkerTest::runsAndReports()
     for (const QString& range : written)
         names << "report_" + range + ".pdf";
     names.sort();
-    QCOMPARE(folderEntries(outputFolder()), names);
+    QCOMPARE(FixturePdf::folderEntries(outputFolder()), names);
     for (const QString& range : written)
         QCOMPARE(readFile(splitOutputPath(prefix(), range)),
                  everyN ? standInPages(range) : QByteArray("%PDF-1.4 stand-in\n"));
@@ -281,7 +275,7 @@ void SplitWorkerTest::unstartableToolFailsEveryFile()
 
     QCOMPARE(reports, QStringList{"busy"} + before +
                           QStringList{"finished 2 " + toolStartFailureText(missingTool)} + after);
-    QCOMPARE(folderEntries(outputFolder()), QStringList());
+    QCOMPARE(FixturePdf::folderEntries(outputFolder()), QStringList());
 }
 
 // The stand-in waits after each file until the one before it has been moved away: the
@@ -295,7 +289,7 @@ void SplitWorkerTest::completeFilesAreMovedWhileTheToolRuns()
     QCOMPARE(recordedReports(job, PdfTool(FakeToolControl::path())),
              (QStringList{"busy", "progress 25", "progress 50", "progress 75", "finished 0 ",
                           "progress 100", "progress 100"}));
-    QCOMPARE(folderEntries(outputFolder()),
+    QCOMPARE(FixturePdf::folderEntries(outputFolder()),
              (QStringList{"report_1.pdf", "report_2.pdf", "report_3.pdf", "report_4.pdf"}));
 }
 
@@ -336,7 +330,7 @@ void SplitWorkerTest::existingOutputNames()
         QVERIFY(last.isSymLink());
     }
     QCOMPARE(readFile(elsewhere), QByteArray("somebody else's file\n"));
-    QCOMPARE(folderEntries(outputFolder()),
+    QCOMPARE(FixturePdf::folderEntries(outputFolder()),
              (QStringList{"report_1-2.pdf", "report_3-4.pdf", "report_5-5.pdf"}));
 }
 
@@ -375,7 +369,7 @@ void SplitWorkerTest::specifiedRunsWriteNothingUnderTheOutputNames()
             return !runs.isEmpty() && QFileInfo(runs.first().last()).size() > 0;
         },
         10000);
-    const QStringList shown = folderEntries(outputFolder());
+    const QStringList shown = FixturePdf::folderEntries(outputFolder());
     const bool planted = QFile::link(victim, splitOutputPath(prefix(), "1"));
     worker.join();
     QVERIFY(written);
@@ -386,7 +380,7 @@ void SplitWorkerTest::specifiedRunsWriteNothingUnderTheOutputNames()
              (QStringList{"busy", "progress 0", "finished 0 ", "progress 50", "progress 100"}));
     QVERIFY(!QFileInfo::exists(victim));
     QVERIFY(QFileInfo(splitOutputPath(prefix(), "1")).isSymLink());
-    QCOMPARE(folderEntries(outputFolder()),
+    QCOMPARE(FixturePdf::folderEntries(outputFolder()),
              (QStringList{"report_1 (2).pdf", "report_1.pdf", "report_2.pdf"}));
     QCOMPARE(readFile(m_dir->filePath("out/report_1 (2).pdf")), QByteArray("%PDF-1.4 stand-in\n"));
 }

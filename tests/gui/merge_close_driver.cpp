@@ -32,12 +32,6 @@ const int writeStepMs = 60000;
 
 DriverChecks check("merge_close_driver");
 
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 bool waitFor(const std::function<bool()>& condition)
 {
     const QDeadlineTimer deadline(60000);
@@ -107,7 +101,7 @@ int main(int argc, char** argv)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 
-    check(entries(outputFolder).isEmpty(), "the merge left files behind");
+    check(FixturePdf::folderEntries(outputFolder).isEmpty(), "the merge left files behind");
     check(dialogs.messages.size() == 2, "a message was shown besides the close questions");
     return check.exitStatus();
 }

@@ -14,6 +14,7 @@
 #include "pdf/background_jobs.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
+#include "support/fixture_pdf.h"
 #include "support/window_driver.h"
 
 #include <QApplication>
@@ -29,12 +30,6 @@ const int pageCount = 6;
 const int heldAfterFiles = 3;
 
 DriverChecks check("split_close_driver");
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // The source is chosen as the user chooses it; its page count may arrive later.
 bool chooseSource(MainWindow* window, FakeDialogs& dialogs, const QString& path)
@@ -108,7 +103,7 @@ int main(int argc, char** argv)
 
     // The files finished before the stop, in place and complete; nothing else.
     const QStringList expected{QStringLiteral("report_1.pdf"), QStringLiteral("report_2.pdf")};
-    check(entries(outputFolder) == expected,
+    check(FixturePdf::folderEntries(outputFolder) == expected,
           "the output folder holds other entries than the files");
     for (int page = 1; page <= expected.size(); ++page)
         check(readDriverFile(

@@ -33,12 +33,6 @@ const int waitMs = 60000;
 // A run told to take this long is only ever ended by the job's stop.
 const int endlessMs = 600000;
 
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 } // namespace
 
 class JobProgressTest : public QObject
@@ -276,7 +270,7 @@ void JobProgressTest::cancelAtEachStageOfAMergeLeavesNothing()
     // the part file and the private folder.
     waitForJobsToEnd();
     const int runs = m_fake->loggedRuns().size();
-    QCOMPARE(entries(outputFolder()), QStringList());
+    QCOMPARE(FixturePdf::folderEntries(outputFolder()), QStringList());
     // Nothing more is told, and the window takes no report of the job any more.
     QTest::qWait(100);
     QCOMPARE(m_dialogs->messages.size(), 0);
@@ -325,7 +319,7 @@ void JobProgressTest::cancelledSplitKeepsExactlyTheFinishedFiles()
 
     QVERIFY(QTest::qWaitFor([this] { return !m_dialogs->messages.isEmpty(); }, waitMs));
     waitForJobsToEnd();
-    QCOMPARE(entries(outputFolder()),
+    QCOMPARE(FixturePdf::folderEntries(outputFolder()),
              (QStringList{QStringLiteral("report_1.pdf"), QStringLiteral("report_2.pdf")}));
     QCOMPARE(m_dialogs->messages.size(), 1);
     const FakeDialogs::Message& message = m_dialogs->messages.first();
@@ -392,7 +386,7 @@ void JobProgressTest::closingDuringAMergeAsksFirst()
     QVERIFY(!m_window->isVisible());
     QVERIFY(!m_window->mergeFlow()->jobRunning());
     waitForJobsToEnd();
-    QCOMPARE(entries(outputFolder()), QStringList());
+    QCOMPARE(FixturePdf::folderEntries(outputFolder()), QStringList());
     QCOMPARE(m_dialogs->messages.size(), 2);
 }
 
@@ -412,7 +406,7 @@ void JobProgressTest::closingDuringASplitAsksFirst()
     waitForJobsToEnd();
     QTest::qWait(100);
     // Only the finished files, and no message about them behind a closed window.
-    QCOMPARE(entries(outputFolder()),
+    QCOMPARE(FixturePdf::folderEntries(outputFolder()),
              (QStringList{QStringLiteral("report_1.pdf"), QStringLiteral("report_2.pdf")}));
     QCOMPARE(m_dialogs->messages.size(), 2);
 }

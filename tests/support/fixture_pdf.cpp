@@ -1,6 +1,7 @@
 #include "fixture_pdf.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -485,6 +486,12 @@ QStringList readPageMarkers(const QString& path, QString* error)
     for (int object : qAsConst(contentsOfPage))
         result << markerOfObject.value(object);
     return result;
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace FixturePdf

@@ -107,4 +107,7 @@ QByteArray pdfOfObjects(const QByteArray& version, const QVector<QByteArray>& ob
 // A stream object: the dictionary's entries, its /Length, and the data.
 QByteArray streamObjectOf(const QByteArray& dictionary, const QByteArray& data);
 
+// Every entry of a folder, hidden ones included, by name: what a job left there.
+QStringList folderEntries(const QString& folder);
+
 } // namespace FixturePdf
