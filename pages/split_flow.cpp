@@ -358,7 +358,6 @@ std::shared_ptr<JobReporter> SplitFlow::prepareJob(int files, const QString& out
     m_jobRunning = true;
     const quint64 job = ++m_job;
     m_jobFolder = outputFolder;
-    m_jobFiles = files;
     m_jobStop = std::make_shared<JobStop>();
     // A bar still at 100 from the job before would say this one is done.
     m_page->progressBar->setValue(0);

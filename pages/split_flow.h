@@ -161,12 +161,11 @@ private:
     // taken when the job ends at its first 100, so it is told once.
     std::optional<JobOutcome> m_outcome;
     // The running job: its number (each job has its own), its source and output folder,
-    // how many files it is to write, its stop switch and its reporter.
+    // its stop switch and its reporter.
     bool m_jobRunning = false;
     quint64 m_job = 0;
     QString m_jobSource;
     QString m_jobFolder;
-    int m_jobFiles = 0;
     std::shared_ptr<JobStop> m_jobStop;
     std::shared_ptr<JobReporter> m_jobReporter;
     // The job cancelled last, whose outcome says which files were kept.

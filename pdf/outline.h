@@ -38,8 +38,7 @@ struct Bookmark
 struct SourceOutline
 {
     QVector<Bookmark> bookmarks;
-    // The source holds form fields: merged with another such file, its fields'
-    // appearances may need the tool's rewriting (see StreamDecoding).
+    // The source holds form fields.
     bool hasFormFields = false;
     // The page objects in page order, when the answer held the pages.
     bool hasPages = false;

@@ -239,15 +239,13 @@ ToolCommand mergeCommand(const QString& program, const FilePasswords& passwords,
 
 ToolCommand mergeToJsonCommand(const QString& program, const FilePasswords& passwords,
                                const MergeList& sources, const QString& jsonFile,
-                               const QString& streamPrefix, StreamDecoding decoding)
+                               const QString& streamPrefix)
 {
     // Stream data in files of their own: the merged document is written as PDF once, by
     // the run that adds the outline, with the merge run's usual settings.
     ToolArguments arguments = mergePagesArguments(program, passwords, sources);
     arguments += plainArguments({QStringLiteral("--"), QStringLiteral("--json-output"),
-                                 decoding == StreamDecoding::Generalized
-                                     ? QStringLiteral("--decode-level=generalized")
-                                     : QStringLiteral("--decode-level=none"),
+                                 QStringLiteral("--decode-level=none"),
                                  QStringLiteral("--json-stream-data=file"),
                                  QStringLiteral("--json-stream-prefix=") + streamPrefix, jsonFile});
     return toolCommand(arguments);

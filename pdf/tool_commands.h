@@ -144,26 +144,15 @@ ToolCommand withWriteProgress(ToolCommand command);
 ToolCommand mergeCommand(const QString& program, const FilePasswords& passwords,
                          const MergeList& sources, const QString& outfile);
 
-// How the merge run writes the data of the merged document's streams.
-enum class StreamDecoding {
-    // As read: the fastest way, and the smallest private folder.
-    None,
-    // Decoded where the common filters allow. The tool carries out the changes it makes
-    // to form fields' appearance streams (their resources renamed when two files' forms
-    // clash) only on stream data it decodes.
-    Generalized,
-};
-
 // The merge run of a merge that keeps bookmarks: the merged document in the tool's JSON
 // form in JSONFILE, the data of its streams in files named PREFIX followed by "-" and a
-// number (LEVEL "none" or "generalized", see StreamDecoding). Written as PDF by
+// number, as read (the fastest way, and the smallest private folder). Written as PDF by
 // jsonToPdfCommand.
 //   qpdf --empty --pages FILE1 [--password=PASSWORD1] RANGE1 ... -- --json-output
-//        --decode-level=LEVEL --json-stream-data=file --json-stream-prefix=PREFIX JSONFILE
+//        --decode-level=none --json-stream-data=file --json-stream-prefix=PREFIX JSONFILE
 ToolCommand mergeToJsonCommand(const QString& program, const FilePasswords& passwords,
                                const MergeList& sources, const QString& jsonFile,
-                               const QString& streamPrefix,
-                               StreamDecoding decoding = StreamDecoding::None);
+                               const QString& streamPrefix);
 
 // The document in JSONFILE written as PDF: changed by the JSON update in UPDATEFILE unless
 // updateFile is empty, and declaring at least VERSION ("1.5") unless minVersion is empty:
