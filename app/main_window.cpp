@@ -14,7 +14,6 @@
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "pages/split_flow.h"
-#include "pdf/background_jobs.h"
 #include "pdf/file_names.h"
 #include "pdf/job_folders.h"
 #include "pdf/job_reporter.h"
@@ -142,14 +141,8 @@ QStringList MainWindow::outputFolders() const
 
 void MainWindow::removeLeftoversOfKilledRuns() const
 {
-    // A killed merge can leave thousands of files: removed off the window's thread, so the
-    // window shows at once. A job in the same folder removes only what is surely left over
-    // too, so the two may meet without harm.
-    const QStringList folders = outputFolders();
-    BackgroundJobs::instance().start([folders] {
-        for (const QString& folder : folders)
-            removeLeftoverJobFolders(folder);
-    });
+    for (const QString& folder : outputFolders())
+        removeLeftoverJobFolders(folder);
 }
 
 void MainWindow::extendUI()

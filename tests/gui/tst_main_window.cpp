@@ -4,7 +4,6 @@
 #include "app/window_drag.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
-#include "pdf/background_jobs.h"
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
 
@@ -211,8 +210,6 @@ void MainWindowTest::leftoversOfKilledRunsGoAtStartUp()
     QVERIFY(BadFiles::writeBytes(splitFolder + "/.quirevane-split-Notes1", "the user's notes"));
 
     makeWindow();
-    // The removal runs beside the window.
-    BackgroundJobs::instance().waitForAll();
 
     const auto entries = [](const QString& folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
