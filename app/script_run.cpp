@@ -534,13 +534,13 @@ private:
             fail(outcome.bookmarkNote);
         if (outcome.succeeded)
             return ExitSuccess;
-        const MergeFault fault = mergeFaultOf(outcome.errorLine, {{sourcePath, QString()}});
+        const MergeFault fault = mergeFaultOf(outcome.firstError(), {{sourcePath, QString()}});
         if (fault.source >= 0) {
             fail(Words::tr("%1 cannot be split: %2").arg(shown(sourcePath), fault.reason));
             return ExitInputFault;
         }
-        fail(Words::tr("%n file(s) could not be written: %1", nullptr, outcome.failedRuns)
-                 .arg(outcome.errorLine));
+        fail(Words::tr("%n file(s) could not be written: %1", nullptr, outcome.failedFiles())
+                 .arg(outcome.firstError()));
         return ExitOutputFault;
     }
 

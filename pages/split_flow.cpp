@@ -507,7 +507,7 @@ void SplitFlow::tellSplitDone(const JobOutcome& outcome)
     // Nothing to show in a folder the split wrote nothing into.
     const QStringList actions =
         outcome.outputFiles.isEmpty() ? QStringList() : QStringList{tr("Open folder")};
-    const int choice = outcome.notWritten.isEmpty() && outcome.failedRuns == 0
+    const int choice = outcome.notWritten.isEmpty()
                            ? Dialogs::current().informationWithActions(
                                  m_dialogParent, tr("Information"), text, details, actions)
                            : Dialogs::current().warningWithDetails(m_dialogParent, tr("Warning"),

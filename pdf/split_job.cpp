@@ -184,7 +184,7 @@ public:
         for (; m_next < m_plan.size(); ++m_next)
             countNotWritten(run.succeeded ? missingFileReason(m_next) : run.firstError);
         // All files came from this one run: its report is the details of any failure.
-        if (m_outcome.failedRuns > 0)
+        if (!m_outcome.notWritten.isEmpty())
             m_outcome.errorDetails = run.errorOutput;
         reportEnd();
     }
@@ -282,8 +282,6 @@ private:
     // The file of chunk m_next is not written.
     void countNotWritten(const QString& reason)
     {
-        if (m_outcome.failedRuns++ == 0)
-            m_outcome.errorLine = reason;
         m_outcome.notWritten.append(
             {splitOutputPath(m_job.outputPrefix, m_plan.at(m_next).range), reason});
     }
@@ -298,7 +296,7 @@ private:
     // the job ends at 100. The last file's own value is sent only when it was written.
     void reportEnd()
     {
-        m_outcome.succeeded = m_outcome.failedRuns == 0 && !m_outcome.cancelled;
+        m_outcome.succeeded = m_outcome.notWritten.isEmpty() && !m_outcome.cancelled;
         emit m_reporter.splitOutcome(m_outcome);
         if (m_lastPlaced)
             reportProgress(m_plan.at(lastChunk()).progressAfter);
@@ -395,18 +393,16 @@ void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTo
         } else if (result.stopped) {
             return endCancelled();
         } else {
+            // The outcome quotes the first failure; its details are that run's report.
+            if (outcome.notWritten.isEmpty())
+                outcome.errorDetails = result.errorOutput;
             outcome.notWritten.append(
                 {splitOutputPath(job.outputPrefix, chunk.range), result.firstError});
-            // The outcome quotes the first failure; its details are that run's report.
-            if (outcome.failedRuns++ == 0) {
-                outcome.errorLine = result.firstError;
-                outcome.errorDetails = result.errorOutput;
-            }
         }
         // The outcome goes out before the final progress, so the window has it at hand
         // when the job ends at 100.
         if (i == plan.size() - 1) {
-            outcome.succeeded = outcome.failedRuns == 0;
+            outcome.succeeded = outcome.notWritten.isEmpty();
             emit reporter.splitOutcome(outcome);
         }
         for (int value : chunk.progressAfter)

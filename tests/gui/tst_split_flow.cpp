@@ -289,7 +289,7 @@ void SplitFlowTest::splitEndsWithItsOutcome()
     for (const QString& name : written)
         writtenPaths << outputFolder() + QLatin1Char('/') + name;
     QCOMPARE(outcome.outputFiles, writtenPaths);
-    QCOMPARE(outcome.failedRuns, failedRuns);
+    QCOMPARE(outcome.failedFiles(), failedRuns);
     QCOMPARE(outcome.succeeded, failedRuns == 0);
     QCOMPARE(QDir(outputFolder()).entryList(QDir::Files, QDir::Name), written);
     QCOMPARE(FixturePdf::readPageMarkers(writtenPaths.first()),
@@ -303,13 +303,12 @@ void SplitFlowTest::splitEndsWithItsOutcome()
     QCOMPARE(m_dialogs->messages.first().text.section('\n', 0, 0),
              message.replace(QStringLiteral("<out>"), outputFolder()));
     QCOMPARE(m_dialogs->messages.first().actions, QStringList{"Open folder"});
-    QCOMPARE(outcome.notWritten.size(), failedRuns);
     if (failedRuns > 0) {
-        QVERIFY(!outcome.errorLine.isEmpty());
+        QVERIFY(!outcome.firstError().isEmpty());
         // The tool's reason, without its name in front.
-        QVERIFY(outcome.errorLine.startsWith(QStringLiteral("qpdf: ")));
+        QVERIFY(outcome.firstError().startsWith(QStringLiteral("qpdf: ")));
         QVERIFY2(m_dialogs->messages.first().text.contains(QStringLiteral("report_1-2-3.pdf: ") +
-                                                           outcome.errorLine.mid(6)),
+                                                           outcome.firstError().mid(6)),
                  qPrintable(m_dialogs->messages.first().text));
     }
 }
