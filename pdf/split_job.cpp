@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
@@ -109,6 +108,20 @@ QString splitOutputFolder(const QString& outputPrefix)
 }
 
 namespace {
+
+QString chunkNotMoved(const QString& range, const QString& reason)
+{
+    return QCoreApplication::translate("SplitJob",
+                                       "the file for pages %1 cannot be moved into place: %2")
+        .arg(range, reason);
+}
+
+// Where the file for a chunk's pages goes once the tool has written it at partPath.
+PartFilePlace chunkPlace(const SplitJob& job, const QString& range, const QString& partPath)
+{
+    return {partPath, splitOutputPath(job.outputPrefix, range), job.existing,
+            [range](const QString& reason) { return chunkNotMoved(range, reason); }};
+}
 
 // The first and last page of a file the tool named after the output pattern: the
 // zero-padded page range in place of "%d", one number for a single page ("07") or both
@@ -258,10 +271,7 @@ private:
             QString placed;
             QString error;
             if (!placeOutputFile(from, to, m_job.existing, &placed, &error)) {
-                countNotWritten(
-                    QCoreApplication::translate(
-                        "SplitJob", "the file for pages %1 cannot be moved into place: %2")
-                        .arg(range, error));
+                countNotWritten(chunkNotMoved(range, error));
                 continue;
             }
             m_outcome.outputFiles << placed;
@@ -349,22 +359,12 @@ JobResult splitChunkIntoPlace(const SplitJob& job, const PdfTool& tool, const Jo
         return result;
     }
     const QString partPath = work.filePath(QStringLiteral("part-%1.pdf").arg(index + 1));
-    result = tool.splitPDF(job.sourcePath, partPath, range);
-    if (!result.succeeded)
-        return result;
-    // Written, but the job was stopped meanwhile: it goes with the private folder.
-    if (tool.isStopped())
-        return PdfTool::stoppedJob();
-    QString error;
-    if (!placeOutputFile(partPath, splitOutputPath(job.outputPrefix, range), job.existing, placed,
-                         &error)) {
-        QFile::remove(partPath);
-        result.succeeded = false;
-        result.firstError = QCoreApplication::translate(
-                                "SplitJob", "the file for pages %1 cannot be moved into place: %2")
-                                .arg(range, error);
-    }
-    return result;
+    return runIntoPlace(
+        tool,
+        [&](const QString& path) {
+            return splitCommand(tool.toolPath(), tool.passwords(), job.sourcePath, path, range);
+        },
+        chunkPlace(job, range, partPath), placed);
 }
 
 void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTool& tool,
