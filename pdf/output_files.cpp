@@ -200,3 +200,10 @@ JobResult privateFolderFailure(const QString& outfile, const JobFolder& folder)
             .arg(QDir::toNativeSeparators(QFileInfo(outfile).absolutePath()), folder.errorString());
     return result;
 }
+
+QString splitFolderFailure(const QString& outputFolder, const JobFolder& folder)
+{
+    return QCoreApplication::translate("SplitJob",
+                                       "the split's temporary folder cannot be made in %1: %2")
+        .arg(QDir::toNativeSeparators(outputFolder), folder.errorString());
+}

@@ -97,6 +97,9 @@ JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QS
 // The failed merge when its private folder cannot be made beside outfile, with the
 // system's reason.
 JobResult privateFolderFailure(const QString& outfile, const JobFolder& folder);
+// Why a split writes none of its files when its private folder cannot be made in
+// outputFolder, with the system's reason.
+QString splitFolderFailure(const QString& outputFolder, const JobFolder& folder);
 // The same in a private folder of its own, made beside outfile for the run.
 JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile,
                          const WriteProgress& progress = {});

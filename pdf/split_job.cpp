@@ -333,9 +333,7 @@ void splitEveryNInOnePass(const SplitJob& job, const SplitPlan& plan, const PdfT
     const JobFolder toolFolder(outputFolder, JobFolderKind::Split);
     OnePassPlacement placement(job, plan, toolFolder.path(), tool, reporter);
     if (!toolFolder.isValid()) {
-        placement.fail(QCoreApplication::translate(
-                           "SplitJob", "the split's temporary folder cannot be made in %1: %2")
-                           .arg(QDir::toNativeSeparators(outputFolder), toolFolder.errorString()));
+        placement.fail(splitFolderFailure(outputFolder, toolFolder));
         return;
     }
     const JobResult run = tool.splitPagesRun(
@@ -352,10 +350,7 @@ JobResult splitChunkIntoPlace(const SplitJob& job, const PdfTool& tool, const Jo
 {
     JobResult result;
     if (!work.isValid()) {
-        result.firstError = QCoreApplication::translate(
-                                "SplitJob", "the split's temporary folder cannot be made in %1: %2")
-                                .arg(QDir::toNativeSeparators(splitOutputFolder(job.outputPrefix)),
-                                     work.errorString());
+        result.firstError = splitFolderFailure(splitOutputFolder(job.outputPrefix), work);
         return result;
     }
     const QString partPath = work.filePath(QStringLiteral("part-%1.pdf").arg(index + 1));
