@@ -49,22 +49,6 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// The tool reads an argument that starts with "-" as one of its options, even a file's name
-// given after "--"; "./" before such a name leaves the same file.
-QString notAnOption(const QString& path)
-{
-    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
-}
-
-CommandLine withNamesNoOption(CommandLine line)
-{
-    line.output = notAnOption(line.output);
-    line.input = notAnOption(line.input);
-    for (MergeSource& source : line.sources)
-        source.path = notAnOption(source.path);
-    return line;
-}
-
 // Reads one line from the terminal on standard input with its echo switched off, so the
 // password is not shown. False when standard input is not a terminal.
 bool askOnTerminal(const QString& prompt, QString* answer)
@@ -154,8 +138,7 @@ public:
 class ScriptRun
 {
 public:
-    ScriptRun(const CommandLine& line, const PdfTool& tool)
-        : m_line(withNamesNoOption(line)), m_tool(tool)
+    ScriptRun(const CommandLine& line, const PdfTool& tool) : m_line(line), m_tool(tool)
     {
         m_tool.setStop(m_stop);
     }

@@ -36,7 +36,7 @@ QString argumentFileProblem(const ToolArgument& argument)
 // No password is given for a file that needs none: its command line stays as it is.
 ToolArguments fileArguments(const QString& path, const QString& password, bool passwordFirst)
 {
-    ToolArguments arguments{{path, false}};
+    ToolArguments arguments{{fileArgument(path), false}};
     if (password.isEmpty())
         return arguments;
     const ToolArgument passwordArgument{passwordOption + password, true};
@@ -60,6 +60,13 @@ ToolArguments mergePagesArguments(const QString& program, const FilePasswords& p
 }
 
 } // namespace
+
+QString fileArgument(const QString& path)
+{
+    const bool readAsOption = path.startsWith(QLatin1Char('-')) && path != QLatin1String("-");
+    const bool readAsArgumentFile = path.startsWith(QLatin1Char('@'));
+    return readAsOption || readAsArgumentFile ? QStringLiteral("./") + path : path;
+}
 
 ToolCommand::~ToolCommand()
 {
@@ -173,14 +180,14 @@ ToolCommand showObjectCommand(const QString& program, const FilePasswords& passw
 QStringList countAndTrailerArguments(const QString& program, const QString& file)
 {
     return {program, QStringLiteral("--show-npages"), QStringLiteral("--show-object=trailer"),
-            file};
+            fileArgument(file)};
 }
 
 QStringList updatePdfArguments(const QString& program, const QString& file,
                                const QString& updateFile, const QString& outfile)
 {
-    return {program, file, QStringLiteral("--decode-level=none"),
-            QStringLiteral("--update-from-json=") + updateFile, outfile};
+    return {program, fileArgument(file), QStringLiteral("--decode-level=none"),
+            QStringLiteral("--update-from-json=") + updateFile, fileArgument(outfile)};
 }
 
 ToolCommand pageLabelsQueryCommand(const QString& program, const FilePasswords& passwords,
@@ -212,7 +219,7 @@ ToolCommand splitCommand(const QString& program, const FilePasswords& passwords,
 {
     ToolArguments arguments = plainArguments({program, QStringLiteral("--empty"), pagesOption});
     arguments += pagesFileArguments(passwords, infile);
-    arguments += plainArguments({range, QStringLiteral("--"), outfile});
+    arguments += plainArguments({range, QStringLiteral("--"), fileArgument(outfile)});
     return toolCommand(arguments);
 }
 
@@ -233,7 +240,7 @@ ToolCommand mergeCommand(const QString& program, const FilePasswords& passwords,
                          const MergeList& sources, const QString& outfile)
 {
     ToolArguments arguments = mergePagesArguments(program, passwords, sources);
-    arguments += plainArguments({QStringLiteral("--"), outfile});
+    arguments += plainArguments({QStringLiteral("--"), fileArgument(outfile)});
     return toolCommand(arguments);
 }
 
@@ -244,10 +251,10 @@ ToolCommand mergeToJsonCommand(const QString& program, const FilePasswords& pass
     // Stream data in files of their own: the merged document is written as PDF once, by
     // the run that adds the outline, with the merge run's usual settings.
     ToolArguments arguments = mergePagesArguments(program, passwords, sources);
-    arguments += plainArguments({QStringLiteral("--"), QStringLiteral("--json-output"),
-                                 QStringLiteral("--decode-level=none"),
-                                 QStringLiteral("--json-stream-data=file"),
-                                 QStringLiteral("--json-stream-prefix=") + streamPrefix, jsonFile});
+    arguments += plainArguments(
+        {QStringLiteral("--"), QStringLiteral("--json-output"),
+         QStringLiteral("--decode-level=none"), QStringLiteral("--json-stream-data=file"),
+         QStringLiteral("--json-stream-prefix=") + streamPrefix, fileArgument(jsonFile)});
     return toolCommand(arguments);
 }
 
@@ -256,7 +263,7 @@ namespace {
 QStringList jsonInputArguments(const QString& program, const QString& jsonFile,
                                const QString& updateFile, const QString& minVersion)
 {
-    QStringList arguments{program, QStringLiteral("--json-input"), jsonFile};
+    QStringList arguments{program, QStringLiteral("--json-input"), fileArgument(jsonFile)};
     if (!updateFile.isEmpty())
         arguments << QStringLiteral("--update-from-json=") + updateFile;
     if (!minVersion.isEmpty())
@@ -270,8 +277,8 @@ ToolCommand jsonToPdfCommand(const QString& program, const QString& jsonFile,
                              const QString& updateFile, const QString& minVersion,
                              const QString& outfile)
 {
-    return toolCommand(
-        plainArguments(jsonInputArguments(program, jsonFile, updateFile, minVersion) << outfile));
+    return toolCommand(plainArguments(jsonInputArguments(program, jsonFile, updateFile, minVersion)
+                                      << fileArgument(outfile)));
 }
 
 ToolCommand jsonPagesToPdfCommand(const QString& program, const QString& jsonFile,
@@ -282,7 +289,7 @@ ToolCommand jsonPagesToPdfCommand(const QString& program, const QString& jsonFil
     // bookmarks still lead to them.
     return toolCommand(plainArguments(jsonInputArguments(program, jsonFile, updateFile, minVersion)
                                       << QStringLiteral("--pages") << QStringLiteral(".") << range
-                                      << QStringLiteral("--") << outfile));
+                                      << QStringLiteral("--") << fileArgument(outfile)));
 }
 
 ToolCommand splitPagesCommand(const QString& program, const FilePasswords& passwords,
