@@ -353,11 +353,9 @@ private:
         QObject::connect(&reporter, &JobReporter::mergeOutcome,
                          [&outcome](const JobOutcome& ended) { outcome = ended; });
         runMergeJob(m_tool, sources, target, reporter);
-        // A merge that was stopped leaves nothing behind, not even a file it had just
-        // finished: the user asked for none.
-        if (outcome.cancelled || m_stop->isStopped()) {
-            if (outcome.succeeded)
-                QFile::remove(target);
+        // A stopped merge has left nothing behind, not even a file it had just finished;
+        // a stop once the job had ended changed nothing, as for a split.
+        if (outcome.cancelled) {
             progress(QStringLiteral("\n"));
             stopped(0, 0, QString());
             return stoppedStatus;
