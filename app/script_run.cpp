@@ -493,11 +493,8 @@ private:
     {
         JobReporter reporter;
         JobOutcome outcome;
-        int plannedFiles = 0;
         QObject::connect(&reporter, &JobReporter::splitOutcome,
                          [&outcome](const JobOutcome& ended) { outcome = ended; });
-        QObject::connect(&reporter, &JobReporter::splitFilesDone,
-                         [&plannedFiles](int, int total) { plannedFiles = total; });
         QObject::connect(&reporter, &JobReporter::splitThread, [this, &sourcePath](int percent) {
             progress(Words::tr("\rSplitting %1: %2 %").arg(shown(sourcePath)).arg(percent));
         });
@@ -507,7 +504,8 @@ private:
             write(stdout, path + QLatin1Char('\n'));
         // A stop that came once every file was in place changed nothing.
         if (outcome.cancelled || (m_stop->isStopped() && !outcome.succeeded)) {
-            stopped(outcome.outputFiles.size(), plannedFiles,
+            // A stopped split names every file it did not write.
+            stopped(outcome.outputFiles.size(), outcome.outputFiles.size() + outcome.failedFiles(),
                     QFileInfo(outcome.outputFiles.value(0)).path());
             return stoppedStatus;
         }

@@ -33,7 +33,8 @@ struct JobOutcome
     // for the message's details.
     QString errorLine;
     QString errorDetails;
-    // Files of a split that were not written, each one in the order planned.
+    // Files of a split that were not written, each one in the order planned; a stopped
+    // split names those it had not finished too, so the two lists hold every planned file.
     QVector<UnwrittenFile> notWritten;
     // The job was stopped (Cancel, or the window closing) before it had ended: outputFiles
     // are the files finished before that, which stay; nothing else it began is kept.

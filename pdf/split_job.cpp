@@ -181,9 +181,11 @@ public:
     void finish(const JobResult& run)
     {
         // Stopped: what is in place stays, nothing more is moved; the rest goes with the
-        // private folder.
+        // private folder, each file named as not written.
         if (run.stopped || m_tool.isStopped()) {
             m_outcome.cancelled = true;
+            for (; m_next < m_plan.size(); ++m_next)
+                countNotWritten(PdfTool::stoppedJob().firstError);
             reportEnd();
             return;
         }
@@ -369,16 +371,20 @@ void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTo
     const JobFolder work(splitOutputFolder(job.outputPrefix), JobFolderKind::Split);
     JobOutcome outcome;
     // Stopped: the files written so far stay, no further run starts; the run that was
-    // killed removed what it had begun.
-    const auto endCancelled = [&] {
+    // killed removed what it had begun. The chunks from the stopped one on are named as
+    // not written.
+    const auto endCancelled = [&](int stoppedChunk) {
         outcome.cancelled = true;
+        for (int i = stoppedChunk; i < plan.size(); ++i)
+            outcome.notWritten.append({splitOutputPath(job.outputPrefix, plan.at(i).range),
+                                       PdfTool::stoppedJob().firstError});
         emit reporter.splitOutcome(outcome);
         emit reporter.splitThread(complete);
     };
     emit reporter.splitFilesDone(0, plan.size());
     for (int i = 0; i < plan.size(); ++i) {
         if (tool.isStopped())
-            return endCancelled();
+            return endCancelled(i);
         const SplitChunk& chunk = plan.at(i);
         QString placed;
         const JobResult result = splitChunkIntoPlace(job, tool, work, i, chunk.range, &placed);
@@ -386,7 +392,7 @@ void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTo
             outcome.outputFiles << placed;
             emit reporter.splitFilesDone(outcome.outputFiles.size(), plan.size());
         } else if (result.stopped) {
-            return endCancelled();
+            return endCancelled(i);
         } else {
             // The outcome quotes the first failure; its details are that run's report.
             if (outcome.notWritten.isEmpty())

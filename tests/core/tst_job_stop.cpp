@@ -74,6 +74,7 @@ private slots:
     void mergeStoppedOnceItsFileIsPlacedLeavesNoFile_data();
     void mergeStoppedOnceItsFileIsPlacedLeavesNoFile();
     void stoppedSplitKeepsOnlyTheFinishedFiles();
+    void stoppedSplitOfRangesNamesTheFilesNotWritten();
     void writeProgressLines_data();
     void writeProgressLines();
     void mergeProgressComesInOrderAsTheToolWrites();
@@ -343,12 +344,58 @@ void JobStopTest::stoppedSplitKeepsOnlyTheFinishedFiles()
     QVERIFY(outcome.outputFiles.size() < 6);
     for (const QString& name : entries(out))
         QVERIFY2(name.startsWith(QLatin1String("report_")), qPrintable(name));
+    // The files not written follow, each named: together every file planned, in order.
+    QStringList named = outcome.outputFiles;
+    for (const JobOutcome::UnwrittenFile& file : outcome.notWritten) {
+        named << file.path;
+        QCOMPARE(file.reason, PdfTool::stoppedJob().firstError);
+    }
+    QCOMPARE(named, splitOutputPaths(job));
     // Told as they came: 0 of 6 first, then one more each time.
     QVERIFY(done.size() >= 1);
     for (int i = 0; i < done.size(); ++i) {
         QCOMPARE(done.at(i).at(0).toInt(), i);
         QCOMPARE(done.at(i).at(1).toInt(), 6);
     }
+}
+
+// A split by ranges, stopped while the tool writes its second file: the first stays, the
+// second and third are named as not written, as the split at bookmarks names its files.
+void JobStopTest::stoppedSplitOfRangesNamesTheFilesNotWritten()
+{
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkdir(out));
+    m_fake->setOutput(QByteArray(100, 'p'));
+    m_fake->setSleepMs(endlessMs, 2);
+    auto stop = std::make_shared<JobStop>();
+    PdfTool tool(FakeToolControl::path());
+    tool.setStop(stop);
+    SplitJob job;
+    job.everyN = false;
+    job.pages = QStringLiteral("1,2-3,4");
+    job.pageCount = 4;
+    job.sourcePath = m_dir->filePath(QStringLiteral("report.pdf"));
+    job.outputPrefix = out + QStringLiteral("/report");
+    JobReporter reporter;
+    QSignalSpy outcomes(&reporter, &JobReporter::splitOutcome);
+    {
+        const StopWhenRunning stopper(*stop, *m_fake, 2);
+        threadSplit(job, tool, reporter);
+    }
+    QCOMPARE(outcomes.size(), 1);
+    const JobOutcome outcome = outcomes.first().first().value<JobOutcome>();
+    QVERIFY(outcome.cancelled);
+    QVERIFY(!outcome.succeeded);
+    QCOMPARE(outcome.outputFiles, QStringList{out + QStringLiteral("/report_1.pdf")});
+    QCOMPARE(entries(out), QStringList{QStringLiteral("report_1.pdf")});
+    QStringList notWritten;
+    for (const JobOutcome::UnwrittenFile& file : outcome.notWritten) {
+        notWritten << file.path;
+        QCOMPARE(file.reason, PdfTool::stoppedJob().firstError);
+    }
+    QCOMPARE(notWritten, (QStringList{out + QStringLiteral("/report_2-3.pdf"),
+                                      out + QStringLiteral("/report_4.pdf")}));
+    QCOMPARE(m_fake->loggedRuns().size(), 2);
 }
 
 void JobStopTest::writeProgressLines_data()
