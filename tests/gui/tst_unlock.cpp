@@ -506,8 +506,7 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     addExpected.sort();
     QCOMPARE(add, addExpected);
     QCOMPARE(runOf(2), unlockedQuery);
-    const QStringList outlineQuery{"--json=2", "--json-key=pages", "--json-key=outlines",
-                                   "--json-key=acroform"};
+    const QStringList outlineQuery{"--json=2", "--json-key=pages", "--json-key=outlines"};
     const QString lockedOutline =
         (QStringList{tool} + outlineQuery + QStringList{"@-", file}).join(' ') + " <" +
         QString::fromUtf8(passwordLine);
