@@ -46,9 +46,10 @@ struct SourceOutline
 // Reads the answer of the outline query (the key "outlines", JSON version 2, and "pages"
 // when asked) piece by piece as the tool writes it. Only one top-level bookmark with its
 // descendants, or one page, is held as text at a time, and of a page only its object: the
-// program's memory stays flat however large the answer. Targets count in every form the tool shows them: a page
-// position it worked out, a destination array, or a dictionary whose "/D" holds one (a named
-// destination reached through a GoTo action); an array's first element names the page object.
+// program's memory stays flat however large the answer. Targets count in every form the
+// tool shows them: a page position it worked out, a destination array, or a dictionary
+// whose "/D" holds one (a named destination reached through a GoTo action); an array's
+// first element names the page object.
 class SourceOutlineReader
 {
 public:
