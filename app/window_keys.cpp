@@ -49,7 +49,14 @@ WindowKeys::WindowKeys(MainWindow* window) : QObject(window), m_window(window)
     addShortcuts();
     nameForReaders();
     new MergeListKeys(m_window->ui_merge_page, m_window->mergeFlow(), this);
-    m_ring = new FocusRing(m_window);
+    // The window gets its ring when it is first shown, as every window does; given here
+    // too, so that every program and test that builds the window has them.
+    FocusRing::giveEveryWindowOne();
+}
+
+FocusRing* WindowKeys::focusRing() const
+{
+    return FocusRing::of(m_window);
 }
 
 QList<QWidget*> WindowKeys::tabOrder(const MainWindow& window)
