@@ -49,8 +49,9 @@ WindowKeys::WindowKeys(MainWindow* window) : QObject(window), m_window(window)
     addShortcuts();
     nameForReaders();
     new MergeListKeys(m_window->ui_merge_page, m_window->mergeFlow(), this);
-    // The window gets its ring when it is first shown, as every window does; given here
-    // too, so that every program and test that builds the window has them.
+    // The window gets its ring when it is first shown, as every window does. Asked for here
+    // as well as at the program's start, so that whatever builds the window (a test, the
+    // picture renderer) has the rings too; asking again changes nothing.
     FocusRing::giveEveryWindowOne();
 }
 
