@@ -150,7 +150,6 @@ void MergeFlow::showMergeProgress(const QString& outfile)
     // The dialog's range is its bar's: set once the bar is in place.
     m_progress->setRange(0, 0);
     m_progress->setModal(false);
-    new FocusRing(m_progress);
     showMergeStage(int(MergeStage::Reading), -1);
     // The dialog's button, Escape and its close button all cancel.
     connect(m_progress, &QProgressDialog::canceled, this, [this] { cancelMerge(); });
