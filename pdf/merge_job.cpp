@@ -28,12 +28,15 @@ JobOutcome mergeOutcome(const BookmarkedMerge& merge, const QString& outfile, bo
 }
 
 void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,
-                 JobReporter& reporter, const QStringList& leftOutFiles)
+                 JobReporter& reporter, const QStringList& leftOutFiles,
+                 const std::shared_ptr<MergeRunAhead>& ahead)
 {
     const BookmarkedMerge merge = mergeKeepingBookmarks(
-        tool, sources, outfile, BookmarkLimits(), [&reporter](MergeStage stage, int percent) {
+        tool, sources, outfile, BookmarkLimits(),
+        [&reporter](MergeStage stage, int percent) {
             emit reporter.mergeProgress(int(stage), percent);
-        });
+        },
+        ahead.get());
     emit reporter.mergeOutcome(mergeOutcome(merge, outfile, tool.isStopped(), leftOutFiles));
     emit reporter.mergeThread();
     emit reporter.signalBtnIsEnable(true);
