@@ -70,7 +70,7 @@ void ToolCommandsTest::fileNamesThatLookLikeOptions_data()
     row("page count", pageCountCommand(q, none, "-a.pdf"), {q, "--show-npages", "./-a.pdf"});
     row("page count of a locked file", pageCountCommand(q, locked, "-locked.pdf"),
         {q, "--show-npages", "@-", "./-locked.pdf"}, "--password=pw\n");
-    row("outline query", outlineQueryCommand(q, none, "@a.pdf", false, false),
+    row("outline query", outlineQueryCommand(q, none, "@a.pdf"),
         {q, "--json=2", "--json-key=outlines", "./@a.pdf"});
     row("page list", pageListCommand(q, none, "-a.pdf"), {q, "--show-pages", "./-a.pdf"});
     row("one object", showObjectCommand(q, none, "-a.pdf", "trailer"),
