@@ -2,9 +2,9 @@
 // a slow query runs, the page says which file it is reading, Split and "Show pages…" wait
 // for the count, and a new source or closing the window kills the query. The stand-in
 // tool holds its runs until the test lets them go, so nothing here depends on timing.
+#include "app/command_line.h"
 #include "app/info.h"
 #include "app/main_window.h"
-#include "app/command_line.h"
 #include "pages/pdf_split_page.h"
 #include "pages/split_flow.h"
 #include "pdf/background_jobs.h"
@@ -195,9 +195,8 @@ void SplitSourceTest::windowKeepsWorkingWhileTheCountIsRead()
     const QString outputFolder = m_window->edtPath->text();
     m_window->btnSplit->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messages.size(), 3, waitMs);
-    QCOMPARE(m_dialogs->messages[2].text,
-             QStringLiteral("Split report.pdf into 3 files in %1.")
-                 .arg(QDir::toNativeSeparators(outputFolder)));
+    QCOMPARE(m_dialogs->messages[2].text, QStringLiteral("Split report.pdf into 3 files in %1.")
+                                              .arg(QDir::toNativeSeparators(outputFolder)));
 }
 
 // A second source while the first one's count is held: the first query is killed at once,
@@ -223,9 +222,8 @@ void SplitSourceTest::newSourceKillsTheCountAndItsAnswerNeverShows()
     QCOMPARE(page()->labPageCount->text(), readingLabel);
     QCOMPARE(page()->labPageCount->accessibleName(), QStringLiteral("Reading second.pdf\u2026"));
     // The marks are those of the killed query and of the held one.
-    QTRY_VERIFY_WITH_TIMEOUT(fake.runsMarked() == 2 && fake.runsStillGoing() == 1 &&
-                                 fake.runsKilled() == 2,
-                             waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fake.runsMarked() == 2 && fake.runsStillGoing() == 1 && fake.runsKilled() == 2, waitMs);
     QCOMPARE(fake.loggedRuns().value(0).last(), first);
     QCOMPARE(fake.loggedRuns().value(1).last(), second);
 

@@ -18,6 +18,5 @@ inline bool waitForFileChecks(const MainWindow& window, int timeoutMs = 120000)
 // asked, message shown).
 inline bool waitForSplitSource(const MainWindow& window, int timeoutMs = 120000)
 {
-    return QTest::qWaitFor([&window] { return !window.splitFlow()->isReadingSource(); },
-                           timeoutMs);
+    return QTest::qWaitFor([&window] { return !window.splitFlow()->isReadingSource(); }, timeoutMs);
 }
