@@ -498,28 +498,11 @@ std::shared_ptr<JobReporter> MainWindow::newJobReporter()
     // this window is destroyed first, Qt drops these connections with it.
     // A merge's outcome (mergeOutcome) goes to the merge flow, which connects it itself.
     // A job the flow has cancelled is withdrawn: what it still sends is dropped here.
-    const auto heard = reporter->heard();
-    connect(
-        reporter.get(), &JobReporter::mergeThread, this,
-        [this, heard] {
-            if (*heard)
-                emit mergeThread();
-        },
-        Qt::QueuedConnection);
-    connect(
-        reporter.get(), &JobReporter::splitThread, this,
-        [this, heard](int percent) {
-            if (*heard)
-                emit splitThread(percent);
-        },
-        Qt::QueuedConnection);
-    connect(
-        reporter.get(), &JobReporter::signalBtnIsEnable, this,
-        [this, heard](bool enable) {
-            if (*heard)
-                emit signalBtnIsEnable(enable);
-        },
-        Qt::QueuedConnection);
+    reporter->hear(&JobReporter::mergeThread, this, [this] { emit mergeThread(); });
+    reporter->hear(&JobReporter::splitThread, this,
+                   [this](int percent) { emit splitThread(percent); });
+    reporter->hear(&JobReporter::signalBtnIsEnable, this,
+                   [this](bool enable) { emit signalBtnIsEnable(enable); });
     // The reporter is used and finally destroyed on the worker's thread. Without a thread
     // of its own it never receives events, so it may be destroyed there safely.
     reporter->moveToThread(nullptr);

@@ -218,24 +218,12 @@ void MergeFlow::showMergeStage(int stage, int percent)
 void MergeFlow::startMergeWorker(const MergePlan& plan, const QString& outfile)
 {
     std::shared_ptr<JobReporter> reporter = newReporter();
-    // Queued: the worker reports from its own thread. The outcome arrives before the
-    // job's end (mergeThread). When the flow is destroyed first, Qt drops the connection;
-    // after a Cancel the reports still on their way are dropped here.
-    const auto heard = reporter->heard();
-    connect(
-        reporter.get(), &JobReporter::mergeOutcome, this,
-        [this, heard](const JobOutcome& outcome) {
-            if (*heard)
-                takeOutcome(outcome);
-        },
-        Qt::QueuedConnection);
-    connect(
-        reporter.get(), &JobReporter::mergeProgress, this,
-        [this, heard](int stage, int percent) {
-            if (*heard)
-                showMergeStage(stage, percent);
-        },
-        Qt::QueuedConnection);
+    // The outcome arrives before the job's end (mergeThread); after a Cancel the reports
+    // still on their way are dropped.
+    reporter->hear(&JobReporter::mergeOutcome, this,
+                   [this](const JobOutcome& outcome) { takeOutcome(outcome); });
+    reporter->hear(&JobReporter::mergeProgress, this,
+                   [this](int stage, int percent) { showMergeStage(stage, percent); });
     m_jobRunning = true;
     m_jobReporter = reporter;
     // The switch made at the click, which the run started there obeys too.
@@ -244,10 +232,10 @@ void MergeFlow::startMergeWorker(const MergePlan& plan, const QString& outfile)
     // The job's own adapter: every run it makes obeys the job's stop switch.
     PdfTool tool = m_tool;
     tool.setStop(m_jobStop);
-    // Copies only, never the flow: the window may be closed and destroyed while the tool
-    // runs; its reports then reach nobody.
     // The job holds the run started at the click from now on; it takes it or drops it.
     std::shared_ptr<MergeRunAhead> ahead = std::move(m_mergeAhead);
+    // Copies only, never the flow: the window may be closed and destroyed while the tool
+    // runs; its reports then reach nobody.
     BackgroundJobs::instance().start(
         [sources = plan.sources, leftOut = plan.leftOut, outfile, tool, reporter, ahead] {
             runMergeJob(tool, sources, outfile, *reporter, leftOut, ahead);
@@ -278,24 +266,12 @@ std::shared_ptr<JobReporter> MergeFlow::newReporter()
     // Without a window the flow hears the end of the job and the hand-back of the working
     // controls itself, in the order the worker sends them.
     auto reporter = std::make_shared<JobReporter>();
-    const auto heard = reporter->heard();
-    connect(
-        reporter.get(), &JobReporter::mergeThread, this,
-        [this, heard] {
-            if (*heard)
-                mergeEnded();
-        },
-        Qt::QueuedConnection);
-    connect(
-        reporter.get(), &JobReporter::signalBtnIsEnable, this,
-        [this, heard](bool enable) {
-            if (!*heard)
-                return;
-            emit busyChanged(!enable);
-            if (enable)
-                controlsHandedBack();
-        },
-        Qt::QueuedConnection);
+    reporter->hear(&JobReporter::mergeThread, this, [this] { mergeEnded(); });
+    reporter->hear(&JobReporter::signalBtnIsEnable, this, [this](bool enable) {
+        emit busyChanged(!enable);
+        if (enable)
+            controlsHandedBack();
+    });
     // Used and destroyed on the worker's thread; without a thread of its own it never
     // receives events, so it may be destroyed there safely.
     reporter->moveToThread(nullptr);

@@ -284,13 +284,8 @@ std::shared_ptr<JobReporter> SplitFlow::prepareJob(int files, const QString& out
                 m_outcome = outcome;
         },
         Qt::QueuedConnection);
-    connect(
-        reporter.get(), &JobReporter::splitFilesDone, this,
-        [this, heard](int done, int total) {
-            if (*heard)
-                showFilesDone(done, total);
-        },
-        Qt::QueuedConnection);
+    reporter->hear(&JobReporter::splitFilesDone, this,
+                   [this](int done, int total) { showFilesDone(done, total); });
     return reporter;
 }
 
@@ -304,21 +299,9 @@ PdfTool SplitFlow::jobTool() const
 std::shared_ptr<JobReporter> SplitFlow::newReporter()
 {
     auto reporter = std::make_shared<JobReporter>();
-    const auto heard = reporter->heard();
-    connect(
-        reporter.get(), &JobReporter::splitThread, this,
-        [this, heard](int percent) {
-            if (*heard)
-                showProgress(percent);
-        },
-        Qt::QueuedConnection);
-    connect(
-        reporter.get(), &JobReporter::signalBtnIsEnable, this,
-        [this, heard](bool enable) {
-            if (*heard)
-                emit busyChanged(!enable);
-        },
-        Qt::QueuedConnection);
+    reporter->hear(&JobReporter::splitThread, this, [this](int percent) { showProgress(percent); });
+    reporter->hear(&JobReporter::signalBtnIsEnable, this,
+                   [this](bool enable) { emit busyChanged(!enable); });
     // Used and destroyed on the worker's thread; without a thread of its own it never
     // receives events, so that is safe.
     reporter->moveToThread(nullptr);

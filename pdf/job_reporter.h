@@ -33,6 +33,21 @@ public:
     // lives.
     std::shared_ptr<const std::atomic<bool>> heard() const { return m_heard; }
 
+    // Connects one of these signals to receiver's function: queued (the worker sends from
+    // its own thread), and through heard(), so that the reports of a withdrawn job are
+    // dropped. When receiver is destroyed first, Qt drops the connection.
+    template <typename Signal, typename Function>
+    QMetaObject::Connection hear(Signal signal, QObject* receiver, Function function) const
+    {
+        return connect(
+            this, signal, receiver,
+            [heard = heard(), function](auto... values) {
+                if (*heard)
+                    function(values...);
+            },
+            Qt::QueuedConnection);
+    }
+
 signals:
     // How a merge ended, once, when its tool runs are over: sent before mergeThread.
     void mergeOutcome(const JobOutcome& outcome);
