@@ -1,7 +1,5 @@
 #include "app/dialogs.h"
 
-#include "app/focus_ring.h"
-
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -23,7 +21,6 @@ int execWithActions(QMessageBox::Icon icon, QWidget* parent, const QString& titl
                     QMessageBox::StandardButton closeButton)
 {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
-    new FocusRing(&box);
     QList<QAbstractButton*> actionButtons;
     for (const QString& action : actions)
         actionButtons << box.addButton(action, QMessageBox::AcceptRole);
@@ -40,7 +37,6 @@ int execWithActions(QMessageBox::Icon icon, QWidget* parent, const QString& titl
 void execWithOk(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    new FocusRing(&box);
     box.exec();
 }
 
@@ -75,7 +71,6 @@ QMessageBox* Dialogs::makeQuestionBox(QWidget* parent, const QString& title, con
                                       const QStringList& buttons)
 {
     auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    new FocusRing(box);
     QList<QAbstractButton*> added;
     for (int i = 0; i < buttons.size(); ++i)
         added << box->addButton(buttons.at(i), i == buttons.size() - 1 ? QMessageBox::RejectRole
@@ -114,7 +109,6 @@ void Dialogs::about(QWidget* parent, const QString& title, const QString& text)
     QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
     const QIcon icon = box.windowIcon();
     box.setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
-    new FocusRing(&box);
     box.exec();
 }
 

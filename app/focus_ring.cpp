@@ -10,7 +10,55 @@ namespace {
 // Widths in pixels: each line of the ring, and the gap the ring keeps around the control
 // (none: the inner line lies just outside the control's edge).
 constexpr int ringLine = 2;
+
+// Gives each window of the application its ring as it is first shown: before the shown
+// dialog moves the focus to its first control, so the ring sees that move.
+class WindowRings : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (FocusRing::isForWindow(window) && !FocusRing::of(window))
+                new FocusRing(window);
+        }
+        return false;
+    }
+};
+
+QPointer<WindowRings> windowRings;
 } // namespace
+
+void FocusRing::giveEveryWindowOne()
+{
+    // Cleared with the application it belongs to: a later application object gets its own.
+    if (windowRings || !qApp)
+        return;
+    windowRings = new WindowRings(qApp);
+    qApp->installEventFilter(windowRings);
+}
+
+bool FocusRing::isForWindow(const QWidget* window)
+{
+    if (!window->isWindow())
+        return false;
+    switch (window->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+        return true;
+    default:
+        return false;
+    }
+}
+
+FocusRing* FocusRing::of(const QWidget* window)
+{
+    return window->findChild<FocusRing*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 FocusRing::FocusRing(QWidget* window) : QFrame(window)
 {
@@ -29,8 +77,7 @@ FocusRing::FocusRing(QWidget* window) : QFrame(window)
                       .arg(QLatin1String(outerColour), QLatin1String(innerColour)));
     hide();
     if (QWidget* opener = window->parentWidget()) {
-        const auto* openerRing =
-            opener->window()->findChild<FocusRing*>(QString(), Qt::FindDirectChildrenOnly);
+        const FocusRing* openerRing = of(opener->window());
         m_keyboardInUse = openerRing && openerRing->keyboardInUse();
     }
     qApp->installEventFilter(this);

@@ -15,8 +15,8 @@
 #include "pages/pdf_split_page.h"
 #include "pages/split_flow.h"
 #include "pdf/file_names.h"
-#include "pdf/job_folders.h"
 #include "pdf/job_reporter.h"
+#include "pdf/leftover_removal.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -141,8 +141,8 @@ QStringList MainWindow::outputFolders() const
 
 void MainWindow::removeLeftoversOfKilledRuns() const
 {
-    for (const QString& folder : outputFolders())
-        removeLeftoverJobFolders(folder);
+    // Beside the window, not before it shows: a killed merge can leave thousands of files.
+    LeftoverRemoval::instance().start(outputFolders());
 }
 
 void MainWindow::extendUI()

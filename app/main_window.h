@@ -167,8 +167,9 @@ private:
     QString fileDialogFolder() const;
     void fileDialogOpened(const QString& folder);
     void makeDefaultFolder(const QString& folder);
-    // Removes from the pages' output folders what runs of a killed program left there
-    // (private folders that may hold unlocked pages); running programs' folders stay.
+    // Starts removing from the pages' output folders what runs of a killed program left
+    // there (private folders that may hold unlocked pages), off the window's thread
+    // (LeftoverRemoval); running programs' folders stay.
     void removeLeftoversOfKilledRuns() const;
     // A reporter for a new job's worker, connected to this window's signals.
     std::shared_ptr<JobReporter> newJobReporter();

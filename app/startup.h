@@ -14,15 +14,16 @@ void prepareProcess();
 // anyway). Part of prepareProcess; programs that build the window without it call it.
 void useHighDensityImages();
 
-// Right after the application object exists: the font fallback and the desktop entry.
+// Right after the application object exists: the font fallback, the focus ring every
+// window gets, and the desktop entry.
 void prepareApplication();
 
 // After the event loop: the window goes first, stopping a job still running (the window
 // asked the user before it closed), so that it reports to nobody; then the process waits a
-// short while for the stopped job's thread, which removes what the job had begun. Sets
-// window to null. False when a job's thread was still at it then: the caller ends the
-// process without waiting any longer (endWithoutWaiting); what is left then is cleared at
-// a later start.
+// short while for the stopped job's thread, which removes what the job had begun, and for
+// the start-up's removal of killed runs' leftovers. Sets window to null. False when either
+// was still at it then: the caller ends the process without waiting any longer
+// (endWithoutWaiting); what is left then is cleared at a later start.
 bool closeDownAfterEventLoop(MainWindow*& window);
 // Ends the process at once with status, its output streams flushed: no thread still
 // running is waited for.

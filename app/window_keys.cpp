@@ -49,7 +49,15 @@ WindowKeys::WindowKeys(MainWindow* window) : QObject(window), m_window(window)
     addShortcuts();
     nameForReaders();
     new MergeListKeys(m_window->ui_merge_page, m_window->mergeFlow(), this);
-    m_ring = new FocusRing(m_window);
+    // The window gets its ring when it is first shown, as every window does. Asked for here
+    // as well as at the program's start, so that whatever builds the window (a test, the
+    // picture renderer) has the rings too; asking again changes nothing.
+    FocusRing::giveEveryWindowOne();
+}
+
+FocusRing* WindowKeys::focusRing() const
+{
+    return FocusRing::of(m_window);
 }
 
 QList<QWidget*> WindowKeys::tabOrder(const MainWindow& window)

@@ -25,7 +25,8 @@ public:
     // passes over the other page's.
     static QList<QWidget*> tabOrder(const MainWindow& window);
 
-    FocusRing* focusRing() const { return m_ring; }
+    // The window's focus ring; null until the window was first shown.
+    FocusRing* focusRing() const;
 
 private:
     void applyTabOrder();
@@ -35,5 +36,4 @@ private:
     void nameForReaders();
 
     MainWindow* m_window;
-    FocusRing* m_ring = nullptr;
 };

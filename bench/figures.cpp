@@ -9,6 +9,8 @@
 #include "pdf/file_check.h"
 #include "pdf/file_check_batch.h"
 #include "pdf/job_reporter.h"
+#include "pdf/job_stop.h"
+#include "pdf/merge_ahead.h"
 #include "pdf/merge_job.h"
 #include "pdf/merge_list_row.h"
 #include "pdf/merge_outline_step.h"
@@ -286,10 +288,16 @@ Figure bookmarkFigure(const Setup& setup, const QString& folderName, const QStri
         bool succeeded = false;
         QString note = QStringLiteral("no report");
         const Sample sample = timed([&] {
+            // As the click: the merge run of the rows as listed starts beside their checks.
+            auto stop = std::make_shared<JobStop>();
+            PdfTool jobTool = tool;
+            jobTool.setStop(stop);
+            std::shared_ptr<MergeRunAhead> ahead =
+                MergeRunAhead::start(tool, shownMergeList(listed), programOut, stop);
             const QVector<MergeRow> rows = checkRowsAsTheClickDoes(tool, listed);
             const MergeList list = mergeJobList(rows);
             const QString output = mergeOutputPath(programOut, QDateTime::currentDateTime(), list);
-            BackgroundJobs::instance().start([tool, list, output, &succeeded, &note] {
+            BackgroundJobs::instance().start([jobTool, list, output, ahead, &succeeded, &note] {
                 JobReporter reporter;
                 note.clear();
                 QObject::connect(&reporter, &JobReporter::mergeOutcome,
@@ -297,8 +305,9 @@ Figure bookmarkFigure(const Setup& setup, const QString& folderName, const QStri
                                      succeeded = outcome.succeeded;
                                      note = outcome.bookmarkNote;
                                  });
-                runMergeJob(tool, list, output, reporter);
+                runMergeJob(jobTool, list, output, reporter, {}, ahead);
             });
+            ahead.reset();
             BackgroundJobs::instance().waitForAll();
         });
         if (!succeeded || !note.isEmpty())

@@ -1,6 +1,5 @@
 #include "pages/bookmark_split_preview.h"
 
-#include "app/focus_ring.h"
 #include "pdf/bookmark_split.h"
 
 #include <QDialogButtonBox>
@@ -79,5 +78,4 @@ BookmarkSplitPreview::BookmarkSplitPreview(const BookmarkSplitJob& job, int leve
     // layout grows it for larger fonts.
     resize(720, 420);
     m_table->setFocus();
-    new FocusRing(this);
 }

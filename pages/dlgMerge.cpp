@@ -1,7 +1,6 @@
 #include "pages/dlgMerge.h"
 
 #include "app/dialogs.h"
-#include "app/focus_ring.h"
 #include "pdf/common.h"
 #include "pdf/merge_plan.h"
 
@@ -22,7 +21,6 @@ CDlgMerge::CDlgMerge(QWidget* parent) : QDialog(parent)
     ui.btnOK->setDefault(true);
     ui.radioBtnAll->setFocus();
     ui.editPages->installEventFilter(this);
-    new FocusRing(this);
 }
 
 void CDlgMerge::setMaxPage(int maxPage)

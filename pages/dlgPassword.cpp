@@ -1,6 +1,5 @@
 #include "pages/dlgPassword.h"
 
-#include "app/focus_ring.h"
 #include "pdf/file_passwords.h"
 
 #include <QDir>
@@ -14,7 +13,6 @@ CDlgPassword::CDlgPassword(QWidget* parent) : QDialog(parent)
     // The typed text is not offered to other programs or kept by an input method.
     ui.editPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui.editPassword->setFocus();
-    new FocusRing(this);
 }
 
 void CDlgPassword::setFilePath(const QString& path)

@@ -1,6 +1,5 @@
 #include "pages/file_check_progress.h"
 
-#include "app/focus_ring.h"
 #include "app/skins.h"
 #include "pdf/file_check_batch.h"
 
@@ -48,7 +47,6 @@ void FileCheckProgress::showDialog()
     // The range is the bar's: a new bar has its own.
     m_dialog->setRange(0, m_batch->total());
     m_dialog->setModal(false);
-    new FocusRing(m_dialog);
     m_cancelConnection =
         connect(m_dialog, &QProgressDialog::canceled, m_batch, &FileCheckBatch::cancel);
     m_dialog->show();

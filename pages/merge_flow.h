@@ -19,6 +19,7 @@ class CellRowindex;
 class FileCheckBatch;
 class JobReporter;
 class JobStop;
+class MergeRunAhead;
 class PDFMergePage;
 class PdfTool;
 class QProgressDialog;
@@ -167,6 +168,8 @@ private:
     // dialog when they take long.
     FileCheckBatch* startFileChecks(const QStringList& paths, const QString& title);
     void endFileChecks();
+    void startMergeRunAhead();
+    void dropMergeRunAhead();
     void leaveBusyStateAfterChecks();
 
     // Add.
@@ -258,6 +261,8 @@ private:
     // reporter (withdrawn when it is cancelled).
     QString m_outputName;
     std::shared_ptr<JobStop> m_jobStop;
+    // The merge run started at the merge click, until the job takes it (or none follows).
+    std::shared_ptr<MergeRunAhead> m_mergeAhead;
     std::shared_ptr<JobReporter> m_jobReporter;
     // The farthest stage shown and the highest percentage: the bar never moves back.
     int m_stageShown = -1;

@@ -1,7 +1,6 @@
 // The merge flow's merge job: every row tested again, the plan, the progress dialog, the
 // worker, and what the user is told when it has ended.
 #include "app/dialogs.h"
-#include "app/focus_ring.h"
 #include "app/skins.h"
 #include "pages/merge_flow.h"
 #include "pages/output_locations.h"
@@ -12,6 +11,7 @@
 #include "pdf/job_reporter.h"
 #include "pdf/job_stop.h"
 #include "pdf/job_summary.h"
+#include "pdf/merge_ahead.h"
 #include "pdf/merge_job.h"
 #include "pdf/merge_outline_step.h"
 #include "pdf/output_files.h"
@@ -61,6 +61,7 @@ void MergeFlow::merge()
         // A small file's check reads its bookmarks too, for the merge's bookmark step.
         readsOutline << checkReadsOutline(m_mergeStart.rows.constLast());
     }
+    startMergeRunAhead();
     // The files may have been deleted, replaced or protected since they were added.
     FileCheckBatch* checks = startFileChecks(paths, tr("Merge"));
     checks->setOutlineReadFor(readsOutline);
@@ -68,6 +69,26 @@ void MergeFlow::merge()
     connect(checks, &FileCheckBatch::checked, this, &MergeFlow::mergeChecked);
     connect(checks, &FileCheckBatch::finished, this, &MergeFlow::mergeChecksFinished);
     checks->start();
+}
+
+// The merge run of the rows as listed starts beside their checks, under the job's stop
+// switch; the job takes it over when the checks leave the plan as it was.
+void MergeFlow::startMergeRunAhead()
+{
+    m_jobStop = std::make_shared<JobStop>();
+    const MergeList listed = shownMergeList(m_rows);
+    if (!listed.isEmpty())
+        m_mergeAhead = MergeRunAhead::start(m_tool, listed, m_mergeStart.outputFolder, m_jobStop);
+}
+
+// No job follows the checks: the run started beside them ends, and its folder goes.
+void MergeFlow::dropMergeRunAhead()
+{
+    if (m_jobStop && !m_jobRunning) {
+        m_jobStop->stop();
+        m_jobStop.reset();
+    }
+    m_mergeAhead.reset();
 }
 
 void MergeFlow::mergeChecked(int index, const FileCheck& check)
@@ -90,6 +111,7 @@ void MergeFlow::mergeChecksFinished()
         startMerge(merge);
     } else {
         // Cancelled, or no file could be tested: nothing is written.
+        dropMergeRunAhead();
         leaveBusyStateAfterChecks();
         if (merge.toolFailed)
             showToolStartFailure();
@@ -118,6 +140,7 @@ void MergeFlow::startMerge(const MergeInProgress& merge)
     // Rows found locked again: their lock opens the password dialog again.
     relockRows(merge.rows);
     if (plan.sources.isEmpty()) {
+        dropMergeRunAhead();
         leaveBusyStateAfterChecks();
         Dialogs::current().warning(m_context.window, tr("Warning"), nothingMergedText(plan));
         return;
@@ -150,7 +173,6 @@ void MergeFlow::showMergeProgress(const QString& outfile)
     // The dialog's range is its bar's: set once the bar is in place.
     m_progress->setRange(0, 0);
     m_progress->setModal(false);
-    new FocusRing(m_progress);
     showMergeStage(int(MergeStage::Reading), -1);
     // The dialog's button, Escape and its close button all cancel.
     connect(m_progress, &QProgressDialog::canceled, this, [this] { cancelMerge(); });
@@ -216,15 +238,19 @@ void MergeFlow::startMergeWorker(const MergePlan& plan, const QString& outfile)
         Qt::QueuedConnection);
     m_jobRunning = true;
     m_jobReporter = reporter;
-    m_jobStop = std::make_shared<JobStop>();
+    // The switch made at the click, which the run started there obeys too.
+    if (!m_jobStop)
+        m_jobStop = std::make_shared<JobStop>();
     // The job's own adapter: every run it makes obeys the job's stop switch.
     PdfTool tool = m_tool;
     tool.setStop(m_jobStop);
     // Copies only, never the flow: the window may be closed and destroyed while the tool
     // runs; its reports then reach nobody.
+    // The job holds the run started at the click from now on; it takes it or drops it.
+    std::shared_ptr<MergeRunAhead> ahead = std::move(m_mergeAhead);
     BackgroundJobs::instance().start(
-        [sources = plan.sources, leftOut = plan.leftOut, outfile, tool, reporter] {
-            runMergeJob(tool, sources, outfile, *reporter, leftOut);
+        [sources = plan.sources, leftOut = plan.leftOut, outfile, tool, reporter, ahead] {
+            runMergeJob(tool, sources, outfile, *reporter, leftOut, ahead);
         });
 }
 

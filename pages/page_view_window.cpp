@@ -1,7 +1,6 @@
 #include "pages/page_view_window.h"
 
 #include "app/dialogs.h"
-#include "app/focus_ring.h"
 #include "pages/page_thumbnails.h"
 #include "pdf/page_selection.h"
 #include "pdf/tool_commands.h"
@@ -250,7 +249,6 @@ PageViewWindow::PageViewWindow(PageViewSource source, QWidget* parent)
     connect(m_drawTimer, &QTimer::timeout, this, &PageViewWindow::drawVisiblePages);
     buildLayout();
     applyPictureSize();
-    new FocusRing(this);
 
     // Scrolling, resizing and zooming all move the scroll bar or change its range.
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,

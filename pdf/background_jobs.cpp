@@ -25,6 +25,11 @@ void BackgroundJobs::start(std::function<void()> body)
     });
 }
 
+void BackgroundJobs::startBeside(std::function<void()> body)
+{
+    m_pool.start(std::move(body));
+}
+
 void BackgroundJobs::waitForAll()
 {
     m_pool.waitForDone();

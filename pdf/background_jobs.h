@@ -13,11 +13,15 @@ public:
     static BackgroundJobs& instance();
 
     void start(std::function<void()> body);
+    // Work that serves a job without being one (a run started ahead of its job, the removal
+    // of what a stopped run left): on the same threads, so that the process waits for it as
+    // for the jobs, but not counted among them.
+    void startBeside(std::function<void()> body);
     // Blocks until every job started so far has ended.
     void waitForAll();
     // The same for at most timeoutMs; false when a job was still running then.
     bool waitForAll(int timeoutMs);
-    // Jobs started and not yet ended.
+    // Jobs started and not yet ended (work started beside them not counted).
     int runningCount() const;
 
 private:

@@ -126,38 +126,53 @@ int openFolderAt(int parent, const char* name)
     return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// Everything in an open folder, subfolders included; a symbolic link is removed itself,
-// never followed. False when something stayed.
-bool removeContents(int folder, int level)
+// Whether a call that removes a name failed only because the name was gone already: another
+// removal of the same leftover (the start-up's and a job's in the same output folder) took
+// it first, which is what this one was to do.
+bool succeededOrGone(int result)
+{
+    return result == 0 || errno == ENOENT;
+}
+
+// Everything in an open folder, subfolders included, except the entry named kept; a symbolic
+// link is removed itself, never followed. False when something stayed.
+bool removeContents(int folder, int level, const QByteArray& kept = QByteArray())
 {
     bool removedAll = true;
     for (const QByteArray& name : entryNames(folder)) {
+        if (name == kept)
+            continue;
         struct stat entry = {};
         if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-            removedAll = false;
+            removedAll = errno == ENOENT && removedAll;
             continue;
         }
         if (!S_ISDIR(entry.st_mode)) {
-            removedAll = ::unlinkat(folder, name.constData(), 0) == 0 && removedAll;
+            removedAll = succeededOrGone(::unlinkat(folder, name.constData(), 0)) && removedAll;
             continue;
         }
         const int inner = level < deepestLevel ? openFolderAt(folder, name.constData()) : -1;
         if (inner < 0) {
-            removedAll = false;
+            removedAll = level < deepestLevel && errno == ENOENT && removedAll;
             continue;
         }
         removedAll = removeContents(inner, level + 1) && removedAll;
         ::close(inner);
-        removedAll = ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 && removedAll;
+        removedAll =
+            succeededOrGone(::unlinkat(folder, name.constData(), AT_REMOVEDIR)) && removedAll;
     }
     return removedAll;
 }
 
 // The folder open as `folder` under `name` in parent, emptied, then its name removed, but
-// only while that name still leads to the same folder.
+// only while that name still leads to the same folder. The owner record goes last: a
+// removal cut short (the program ended while at it, or something stayed) leaves a folder
+// that a later start still knows for a leftover and removes.
 bool removeOpenFolder(int parent, const char* name, int folder)
 {
-    if (!removeContents(folder, 1))
+    const QByteArray record = QFile::encodeName(folderOwnerRecordName());
+    if (!removeContents(folder, 1, record) ||
+        !succeededOrGone(::unlinkat(folder, record.constData(), 0)))
         return false;
     struct stat opened = {};
     struct stat named = {};

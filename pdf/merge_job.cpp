@@ -4,12 +4,15 @@
 #include "pdf/merge_outline_step.h"
 
 void runMergeJob(const PdfTool& tool, const MergeList& sources, const QString& outfile,
-                 JobReporter& reporter, const QStringList& leftOutFiles)
+                 JobReporter& reporter, const QStringList& leftOutFiles,
+                 const std::shared_ptr<MergeRunAhead>& ahead)
 {
     const BookmarkedMerge merge = mergeKeepingBookmarks(
-        tool, sources, outfile, BookmarkLimits(), [&reporter](MergeStage stage, int percent) {
+        tool, sources, outfile, BookmarkLimits(),
+        [&reporter](MergeStage stage, int percent) {
             emit reporter.mergeProgress(int(stage), percent);
-        });
+        },
+        ahead.get());
     const JobResult& result = merge.result;
     JobOutcome outcome;
     outcome.succeeded = result.succeeded;

@@ -74,6 +74,16 @@ MergeRow mergeRowOf(const MergeListRow& row)
     return merged;
 }
 
+MergeList shownMergeList(const QVector<MergeListRow>& rows)
+{
+    QVector<MergeRow> shown;
+    for (const MergeListRow& row : rows) {
+        shown << mergeRowOf(row);
+        shown.last().isProtected = row.access != MergeListRow::Access::Readable;
+    }
+    return mergeJobList(shown);
+}
+
 QString fileSizeText(const QString& path)
 {
     // Whole kilobytes, rounded up; 64-bit so that very large files do not overflow.

@@ -64,6 +64,9 @@ int pageBound(const MergeListRow& row);
 
 // What a merge starting now takes of the row, before the file is tested again.
 MergeRow mergeRowOf(const MergeListRow& row);
+// What a merge of the rows as the list shows them would take, before they are checked
+// again: the rows shown readable, with their ranges (the merge run started at the click).
+MergeList shownMergeList(const QVector<MergeListRow>& rows);
 
 // The size text of a file: whole kilobytes, rounded up ("0 KB" for a file that cannot be
 // read).

@@ -3,6 +3,7 @@
 #include "pdf/common.h"
 #include "pdf/job_folders.h"
 #include "pdf/job_stop.h"
+#include "pdf/merge_ahead.h"
 #include "pdf/merge_plan.h"
 #include "pdf/outline.h"
 #include "pdf/outline_queries.h"
@@ -300,7 +301,7 @@ BookmarkedMerge stoppedMerge(JobResult result)
 
 BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sources,
                                       const QString& outfile, const BookmarkLimits& limits,
-                                      const MergeProgress& progress)
+                                      const MergeProgress& progress, MergeRunAhead* ahead)
 {
     const auto tell = [&progress](MergeStage stage) {
         if (progress)
@@ -312,16 +313,29 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     // Private to this user, on the output's file system, removed with everything in it
     // when the job ends (also when it was stopped: on the job's thread, never the
     // window's); a killed run's is removed by a later one.
-    const JobFolder work(QFileInfo(outfile).absolutePath(), JobFolderKind::Merge);
-    if (!work.isValid()) {
-        queries.stop();
-        return {privateFolderFailure(outfile, work), {}};
-    }
     // The plain merge run, as the user would make it, into the private folder: the
-    // merged file holds what it holds, and the outline only adds to it.
-    const QString mergedPath = QDir(work.path()).filePath(QStringLiteral("plain-merge.pdf"));
-    const JobResult mergeRun = tool.jobRun(
-        mergeCommand(tool.toolPath(), tool.passwords(), sources, mergedPath), mergedPath);
+    // merged file holds what it holds, and the outline only adds to it. Started at the
+    // click when the run there is this one.
+    MergeRunAhead::Run plain;
+    if (!ahead || !ahead->takeOver(tool, sources, outfile, &plain)) {
+        if (tool.isStopped()) {
+            queries.stop();
+            return stoppedMerge(JobResult());
+        }
+        plain.folder =
+            std::make_unique<JobFolder>(QFileInfo(outfile).absolutePath(), JobFolderKind::Merge);
+        if (!plain.folder->isValid()) {
+            queries.stop();
+            return {privateFolderFailure(outfile, *plain.folder), {}};
+        }
+        plain.mergedPath = plain.folder->filePath(QStringLiteral("plain-merge.pdf"));
+        plain.result =
+            tool.jobRun(mergeCommand(tool.toolPath(), tool.passwords(), sources, plain.mergedPath),
+                        plain.mergedPath);
+    }
+    const JobFolder& work = *plain.folder;
+    const QString& mergedPath = plain.mergedPath;
+    const JobResult& mergeRun = plain.result;
     if (tool.isStopped()) {
         queries.stop();
         return stoppedMerge(mergeRun);

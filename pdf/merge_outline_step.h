@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+class MergeRunAhead;
+
 // The merge job that keeps bookmarks: the merged file gets an outline, one closed
 // top-level entry per source file holding that file's own bookmarks (planned by
 // pdf/outline.h). Tool runs only: per distinct source a bounded outline query, read as it
@@ -71,9 +73,12 @@ using MergeProgress = std::function<void(MergeStage stage, int percent)>;
 // When the adapter's stop switch is set (PdfTool::setStop), the running runs end at once,
 // no run starts after them, and the merge ends as stopped (JobResult::stopped) with no
 // file written, its part file and private folder removed on this thread.
+// With ahead (pdf/merge_ahead.h), its run is the merge run when it is the same run; the job
+// abandons it otherwise.
 BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sources,
                                       const QString& outfile, const BookmarkLimits& limits = {},
-                                      const MergeProgress& progress = {});
+                                      const MergeProgress& progress = {},
+                                      MergeRunAhead* ahead = nullptr);
 
 // The line the completion message adds, or an empty text when every bookmark was kept.
 QString bookmarkNote(const BookmarkOutcome& outcome);

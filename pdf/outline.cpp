@@ -179,8 +179,8 @@ private:
 
 // Follows the nesting of the outline query's answer byte by byte: strings (with their
 // escapes), the open objects and arrays with the key each one's value belongs to. Each
-// element of the top-level "outlines" array is copied out and read on its own; of
-// "acroform" only the start of a first element of its "fields" is noted.
+// element of the top-level "outlines" and "pages" arrays is copied out and read on its
+// own.
 struct SourceOutlineReader::Scanner
 {
     struct Level
@@ -282,9 +282,6 @@ struct SourceOutlineReader::Scanner
             capturing = true;
             capturingPage = inTopLevel("pages");
             captured = QByteArray(1, c);
-        } else if (levels.size() == 3 && inTopLevel("acroform") && levels[1].key == "fields" &&
-                   levels[2].type == '[') {
-            hasFormFields = true;
         }
         levels.push_back({c, c == '{', QByteArray()});
         return true;
@@ -303,7 +300,6 @@ struct SourceOutlineReader::Scanner
         return true;
     }
 
-    // A field that is a plain value ("fields": [ "..." ]) would not open a container.
     bool deliver(QString* error)
     {
         capturing = false;
@@ -336,7 +332,6 @@ struct SourceOutlineReader::Scanner
     QStringList pageObjects;
     QByteArray captured;
     QVector<Bookmark> bookmarks;
-    bool hasFormFields = false;
 };
 
 SourceOutlineReader::SourceOutlineReader(int entryLimitBytes)
@@ -367,7 +362,6 @@ bool SourceOutlineReader::finish(SourceOutline* outline)
         return false;
     }
     outline->bookmarks = m_scanner->bookmarks;
-    outline->hasFormFields = m_scanner->hasFormFields;
     outline->hasPages = m_scanner->sawPages;
     outline->pageObjects = m_scanner->pageObjects;
     return true;

@@ -38,20 +38,18 @@ struct Bookmark
 struct SourceOutline
 {
     QVector<Bookmark> bookmarks;
-    // The source holds form fields.
-    bool hasFormFields = false;
     // The page objects in page order, when the answer held the pages.
     bool hasPages = false;
     QStringList pageObjects;
 };
 
-// Reads the answer of the outline query (the keys "outlines" and "acroform", JSON
-// version 2, and "pages" when asked) piece by piece as the tool writes it. Only one
-// top-level bookmark with its descendants, or one page, is held as text at a time, of a
-// page only its object, and of the form fields only whether there is one: the program's memory
-// stays flat however large the answer. Targets count in every form the tool shows them: a page
-// position it worked out, a destination array, or a dictionary whose "/D" holds one (a named
-// destination reached through a GoTo action); an array's first element names the page object.
+// Reads the answer of the outline query (the key "outlines", JSON version 2, and "pages"
+// when asked) piece by piece as the tool writes it. Only one top-level bookmark with its
+// descendants, or one page, is held as text at a time, and of a page only its object: the
+// program's memory stays flat however large the answer. Targets count in every form the
+// tool shows them: a page position it worked out, a destination array, or a dictionary
+// whose "/D" holds one (a named destination reached through a GoTo action); an array's
+// first element names the page object.
 class SourceOutlineReader
 {
 public:

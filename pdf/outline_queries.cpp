@@ -26,19 +26,17 @@ bool readPageList(const PdfTool& tool, const QString& path, const QueryLimits& l
     return true;
 }
 
-// One outline query into answer's outline; false with why when it fails. readerRefused
-// tells a piece the reader refused from a run the tool failed.
-bool readOutlineRun(const PdfTool& tool, const QString& path, const QueryLimits& limits,
-                    bool withPages, bool withFormFields, OutlineAnswer* answer, bool* readerRefused)
+// The outline query into answer's outline; false with why when it fails.
+bool readOutline(const PdfTool& tool, const QString& path, const QueryLimits& limits,
+                 bool withPages, OutlineAnswer* answer)
 {
     outline::SourceOutlineReader reader;
     const CapturedOutput run = tool.streamedQuery(
-        outlineQueryCommand(tool.toolPath(), tool.passwords(), path, withPages, withFormFields),
-        limits, [&reader](const QByteArray& piece) { return reader.feed(piece); }, QString());
+        outlineQueryCommand(tool.toolPath(), tool.passwords(), path, withPages), limits,
+        [&reader](const QByteArray& piece) { return reader.feed(piece); }, QString());
     if (run.succeeded && reader.finish(&answer->outline))
         return true;
-    *readerRefused = !reader.error().isEmpty();
-    answer->failure = *readerRefused ? reader.error() : run.error;
+    answer->failure = reader.error().isEmpty() ? run.error : reader.error();
     answer->limitHit = run.limitHit;
     return false;
 }
@@ -50,20 +48,8 @@ OutlineAnswer readSourceOutline(const PdfTool& tool, const QString& path, const 
 {
     OutlineAnswer answer;
     const bool withPages = knownPageCount >= 0 && knownPageCount <= smallFilePages;
-    bool readerRefused = false;
-    if (!readOutlineRun(tool, path, limits, withPages, true, &answer, &readerRefused)) {
-        // The tool fails on the form part of files whose pages hold a form button while the
-        // catalog has no form, as typeset manuals can; their bookmarks read all the same.
-        // Asked once more without the form part, the fields count as there: the merge then
-        // takes the care that keeps form appearances.
-        if (readerRefused || answer.limitHit != QueryLimitHit::None)
-            return answer;
-        OutlineAnswer withoutForms;
-        if (!readOutlineRun(tool, path, limits, withPages, false, &withoutForms, &readerRefused))
-            return answer;
-        answer = withoutForms;
-        answer.outline.hasFormFields = true;
-    }
+    if (!readOutline(tool, path, limits, withPages, &answer))
+        return answer;
     if (answer.outline.hasPages) {
         answer.pageCount = answer.outline.pageObjects.size();
         QHash<QString, int> positions;

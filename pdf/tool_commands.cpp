@@ -141,14 +141,12 @@ QStringList pageCountArguments(const QString& program, const QString& file)
 }
 
 ToolCommand outlineQueryCommand(const QString& program, const FilePasswords& passwords,
-                                const QString& file, bool withPages, bool withFormFields)
+                                const QString& file, bool withPages)
 {
     QStringList options{program, QStringLiteral("--json=2")};
     if (withPages)
         options << QStringLiteral("--json-key=pages");
     options << QStringLiteral("--json-key=outlines");
-    if (withFormFields)
-        options << QStringLiteral("--json-key=acroform");
     ToolArguments arguments = plainArguments(options);
     arguments += inputFileArguments(passwords, file);
     return toolCommand(arguments);

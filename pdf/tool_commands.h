@@ -83,16 +83,13 @@ ToolCommand pageCountCommand(const QString& program, const FilePasswords& passwo
 // The same for a file without a password, as a plain argument vector.
 QStringList pageCountArguments(const QString& program, const QString& file);
 
-// A source's bookmarks and its form fields as JSON. A bookmark whose target the tool
-// works out has its page position; a named destination shows only its page object,
-// found with pageListCommand, or in the answer itself when withPages asks for the pages
-// (which lists every image of every page: only for files of a few pages); without
-// withFormFields, the form fields are not asked for:
-//   qpdf --json=2 [--json-key=pages] --json-key=outlines [--json-key=acroform]
-//        [--password=PASSWORD] FILE
+// A source's bookmarks as JSON. A bookmark whose target the tool works out has its page
+// position; a named destination shows only its page object, found with pageListCommand,
+// or in the answer itself when withPages asks for the pages (which lists every image of
+// every page: only for files of a few pages):
+//   qpdf --json=2 [--json-key=pages] --json-key=outlines [--password=PASSWORD] FILE
 ToolCommand outlineQueryCommand(const QString& program, const FilePasswords& passwords,
-                                const QString& file, bool withPages = false,
-                                bool withFormFields = true);
+                                const QString& file, bool withPages = false);
 
 // A file's page objects in page order as text, one "page N: OBJ GEN R" line each, with
 // the content streams of each page below it (but not its images):

@@ -9,7 +9,11 @@
 #include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
 
+#include <QSemaphore>
 #include <QtTest>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,8 @@ private slots:
     void newFolderIsPrivateAndNamesItsOwner();
     void jobClearsItsFolderFirst_data();
     void jobClearsItsFolderFirst();
+    void removalsAtOnceShareTheWork();
+    void cutShortRemovalKeepsTheRecord();
 
 private:
     QString out() const { return m_dir->filePath(QStringLiteral("out")); }
@@ -292,6 +298,83 @@ void JobFoldersTest::jobClearsItsFolderFirst()
             ? QStringList{QStringLiteral("merge20240131235905.pdf")}
             : QStringList{QStringLiteral("report_1.pdf"), QStringLiteral("report_2.pdf")};
     QCOMPARE(FixturePdf::folderEntries(out()), QStringList{splitLeftover} + written);
+}
+
+// The start-up's removal and a job's (JobFolder) may work on the same output folder at once:
+// between them the leftover goes wholly, whichever takes a name first, and none of them
+// takes a running program's folder, nor the one a job makes meanwhile.
+void JobFoldersTest::removalsAtOnceShareTheWork()
+{
+    const FolderOwner ended = BadFiles::endedProcess();
+    const QString leftover = QDir(out()).filePath(mergeLeftover);
+    const QString running = QDir(out()).filePath(splitLeftover);
+    const int removers = 3;
+    for (int round = 0; round < 5; ++round) {
+        QVERIFY(BadFiles::makeLeftoverJobFolder(leftover, ended));
+        // Many files, as a killed merge leaves: the removals meet on them.
+        for (int page = 0; page < 600; ++page) {
+            QVERIFY(BadFiles::writeBytes(leftover + QStringLiteral("/run-1/page-%1").arg(page),
+                                         "decrypted page"));
+            QVERIFY(BadFiles::writeBytes(leftover + QStringLiteral("/part-%1").arg(page), "x"));
+        }
+        QVERIFY(BadFiles::makeLeftoverJobFolder(running, FolderOwner::thisProcess()));
+        const QStringList runningBefore = FixturePdf::folderEntries(running);
+
+        QSemaphore go;
+        std::vector<QStringList> removed(removers);
+        std::unique_ptr<JobFolder> made;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < removers; ++i)
+            threads.emplace_back([&, i] {
+                go.acquire();
+                removed[size_t(i)] = removeLeftoverJobFolders(out());
+            });
+        threads.emplace_back([&] {
+            go.acquire();
+            made = std::make_unique<JobFolder>(out(), JobFolderKind::Merge);
+        });
+        go.release(int(threads.size()));
+        for (std::thread& thread : threads)
+            thread.join();
+
+        QStringList reported;
+        for (const QStringList& names : removed)
+            reported += names;
+        // Told by the one that removed the folder's name, unless the job's removal did.
+        QVERIFY2(reported.isEmpty() || reported == QStringList{mergeLeftover},
+                 qPrintable(reported.join(QLatin1Char(' '))));
+        QVERIFY2(made->isValid(), qPrintable(made->errorString()));
+        QStringList expected{splitLeftover, QFileInfo(made->path()).fileName()};
+        expected.sort();
+        QCOMPARE(FixturePdf::folderEntries(out()), expected);
+        QCOMPARE(FixturePdf::folderEntries(running), runningBefore);
+        QVERIFY(QFileInfo::exists(made->filePath(folderOwnerRecordName())));
+
+        made.reset();
+        QVERIFY(QDir(running).removeRecursively());
+    }
+}
+
+// A removal that cannot take everything (here a tree deeper than the jobs ever make) leaves
+// the owner record in place: the folder is still known for a leftover, and once what held
+// it is gone, a later removal takes the rest. The same holds for a removal the program's
+// end cut short.
+void JobFoldersTest::cutShortRemovalKeepsTheRecord()
+{
+    const QString leftover = QDir(out()).filePath(mergeLeftover);
+    QVERIFY(BadFiles::makeLeftoverJobFolder(leftover, BadFiles::endedProcess()));
+    QString deep = leftover + QStringLiteral("/run-1");
+    for (int level = 0; level < 10; ++level)
+        deep += QStringLiteral("/level-%1").arg(level);
+    QVERIFY(QDir().mkpath(deep));
+
+    QCOMPARE(removeLeftoverJobFolders(out()), QStringList());
+    QCOMPARE(FixturePdf::folderEntries(out()), QStringList{mergeLeftover});
+    QVERIFY(QFileInfo(QDir(leftover).filePath(folderOwnerRecordName())).isFile());
+
+    QVERIFY(QDir(leftover + QStringLiteral("/run-1/level-0")).removeRecursively());
+    QCOMPARE(removeLeftoverJobFolders(out()), QStringList{mergeLeftover});
+    QCOMPARE(FixturePdf::folderEntries(out()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(JobFoldersTest)

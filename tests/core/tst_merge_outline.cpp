@@ -434,7 +434,8 @@ void MergeOutlineTest::targetsInEveryFormTheToolShows()
         {"title": "Odd view", "open": true, "destpageposfrom1": null, "object": "44 0 R",
          "dest": ["163 0 R", "/XYZ", "9 0 R", 3, null], "kids": []}
       ],
-      "acroform": {"fields": [{"object": "5 0 R", "value": "u:x"}], "hasacroform": true}
+      "acroform": {"fields": [{"title": "Field", "object": "5 0 R", "kids": []}]},
+      "other": [{"title": "Not a bookmark", "open": true, "destpageposfrom1": 1, "kids": []}]
     })";
     const QByteArray pageList = "page 1: 163 0 R\n  content:\n    3 0 R\npage 2: 7 0 R\n"
                                 "  content:\n    8 0 R\npage 3: 12 0 R\n  content:\n    13 0 R\n";
@@ -443,7 +444,8 @@ void MergeOutlineTest::targetsInEveryFormTheToolShows()
         QVERIFY2(reader.feed(answer.mid(from, pieceSize)), qPrintable(reader.error()));
     outline::SourceOutline source;
     QVERIFY2(reader.finish(&source), qPrintable(reader.error()));
-    QVERIFY(source.hasFormFields);
+    // What other keys of the answer hold is no bookmark, however it looks.
+    QCOMPARE(source.bookmarks.size(), 4);
     QCOMPARE(outline::unresolvedPageObjects(source.bookmarks),
              (QSet<QString>{"12 0 R", "99 0 R", "163 0 R"}));
     outline::PageListReader pages({"12 0 R", "99 0 R", "163 0 R"});
@@ -467,34 +469,39 @@ void MergeOutlineTest::unreadableAnswersAreRefused_data()
 {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("readable");
-    QTest::addColumn<bool>("hasFormFields");
+    // The titles of the top-level bookmarks read.
+    QTest::addColumn<QStringList>("titles");
+    const QStringList none;
     QTest::newRow("no outline key")
-        << QByteArray("{\"acroform\": {\"fields\": []}}") << false << false;
-    QTest::newRow("not JSON") << QByteArray("qpdf: out of memory") << false << false;
-    QTest::newRow("cut short") << QByteArray("{\"outlines\": [{\"title\": \"a\"") << false << false;
-    QTest::newRow("brackets crossed") << QByteArray("{\"outlines\": [}]}") << false << false;
+        << QByteArray("{\"pages\": [{\"object\": \"3 0 R\"}]}") << false << none;
+    QTest::newRow("not JSON") << QByteArray("qpdf: out of memory") << false << none;
+    QTest::newRow("cut short") << QByteArray("{\"outlines\": [{\"title\": \"a\"") << false << none;
+    QTest::newRow("brackets crossed") << QByteArray("{\"outlines\": [}]}") << false << none;
     QTest::newRow("an entry not JSON")
-        << QByteArray("{\"outlines\": [{\"title\": \"a\" \"kids\": []}]}") << false << false;
-    QTest::newRow("no bookmarks, no fields")
-        << QByteArray("{\"outlines\": [], \"acroform\": {\"fields\": [], \"hasacroform\": false}}")
-        << true << false;
-    // A key named "fields" elsewhere is not the form's.
-    QTest::newRow("fields outside the form")
+        << QByteArray("{\"outlines\": [{\"title\": \"a\" \"kids\": []}]}") << false << none;
+    QTest::newRow("no bookmarks") << QByteArray("{\"version\": 2, \"outlines\": []}") << true
+                                  << none;
+    // Keys that the reader does not know, inside a bookmark or beside the outline, are
+    // passed over.
+    QTest::newRow("keys the reader does not know")
         << QByteArray("{\"outlines\": [{\"title\": \"fields\", \"kids\": [], \"fields\": [{}]}], "
-                      "\"acroform\": {\"fields\": []}}")
-        << true << false;
+                      "\"acroform\": {\"fields\": [{\"title\": \"b\"}]}}")
+        << true << QStringList{"fields"};
 }
 
 void MergeOutlineTest::unreadableAnswersAreRefused()
 {
     QFETCH(QByteArray, answer);
     QFETCH(bool, readable);
-    QFETCH(bool, hasFormFields);
+    QFETCH(QStringList, titles);
     outline::SourceOutline source;
     QString error;
     QCOMPARE(outline::parseSourceOutline(answer, &source, &error), readable);
     QCOMPARE(error.isEmpty(), readable);
-    QCOMPARE(source.hasFormFields, hasFormFields);
+    QStringList read;
+    for (const outline::Bookmark& bookmark : source.bookmarks)
+        read << bookmark.title;
+    QCOMPARE(read, titles);
 }
 
 // A top-level bookmark larger than the bound stops the reading (a looping outline would
@@ -672,7 +679,9 @@ void MergeOutlineTest::fixtureOutlineReadsBack()
     outline::SourceOutline source;
     QString error;
     QVERIFY2(outline::parseSourceOutline(answer.output, &source, &error), qPrintable(error));
-    QVERIFY(!source.hasFormFields);
+    // The tool was asked for the outline only.
+    QCOMPARE(QJsonDocument::fromJson(answer.output).object().keys(),
+             (QStringList{"outlines", "parameters", "version"}));
     const QSet<QString> wanted = outline::unresolvedPageObjects(source.bookmarks);
     QVERIFY(!wanted.isEmpty());
     const CapturedOutput list = tool.boundedQuery(
@@ -1084,6 +1093,8 @@ void MergeOutlineTest::sourcesAreAskedOnlyWhatTheOutlineNeeds()
             ++counted[run.contains("--json-key=pages") ? 0 : 1];
         counted[2] += run.contains("--show-pages") ? 1 : 0;
         counted[3] += run.contains("--show-npages") ? 1 : 0;
+        // Nothing reads a source's form fields.
+        QVERIFY2(!run.contains("--json-key=acroform"), qPrintable(run.join(' ')));
     }
     QCOMPARE(counted, runs);
 }

@@ -408,7 +408,9 @@ void ScriptRunTest::unreadableInputIsToldInPlainWords()
 }
 
 // Typeset documents can carry a button on a page without a form in the catalog; the tool
-// then fails on the form part of the outline query, though the bookmarks read well.
+// fails on the form part of a query that asks for the form fields, though the bookmarks
+// read well. Every run goes to the real tool through the stand-in, which logs them: the
+// bookmarks are read with one query, which asks nothing of the form.
 void ScriptRunTest::bookmarksBesideAFormlessWidget()
 {
     const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>";
@@ -424,21 +426,52 @@ void ScriptRunTest::bookmarksBesideAFormlessWidget()
                           "<< /Type /Annot /Subtype /Widget /FT /Btn /T (Logo) "
                           "/Rect [10 10 50 50] >>",
                           "<< /Title (Closing) /Parent 5 0 R /Prev 6 0 R /Dest [4 0 R /Fit] >>"})));
+    const QString toolFolder = standInFolder();
+    QVERIFY(!toolFolder.isEmpty());
+    const QString searchPath = toolFolder + ":" + qEnvironmentVariable("PATH");
+    const QString fakeFolder = path(QStringLiteral("fake-formless"));
+    QVERIFY(QDir().mkpath(fakeFolder));
+    FakeToolControl fake(fakeFolder);
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--no-run-is-chosen")});
+    // The outline queries of the book among the runs logged since the last call, and
+    // whether any of those runs asked for form fields.
+    int seen = 0;
+    const auto outlineQueriesOfTheBook = [&](bool* askedForForms) {
+        const QList<QStringList> runs = fake.loggedRuns();
+        int queries = 0;
+        for (int index = seen; index < runs.size(); ++index) {
+            *askedForForms = *askedForForms || runs[index].contains("--json-key=acroform");
+            if (runs[index].contains("--json-key=outlines") && runs[index].last() == book)
+                ++queries;
+        }
+        seen = runs.size();
+        return queries;
+    };
+    bool askedForForms = false;
 
     const QString output = QDir(m_work).filePath("merged.pdf");
-    const Run merged = run({"merge", "-o", output, book, "a.pdf:1"});
+    QProcess merging;
+    startProgram(merging, {"merge", "-o", output, book, "a.pdf:1"}, searchPath);
+    const Run merged = ended(merging);
     QVERIFY2(merged.exitStatus == 0, qPrintable(merged.error));
     QCOMPARE(merged.error, QString());
     QCOMPARE(FixturePdf::readOutline(output),
              (QStringList{"book @1 closed", "  Opening @1", "  Closing @2", "a @3"}));
+    QCOMPARE(outlineQueriesOfTheBook(&askedForForms), 1);
+    QVERIFY(!askedForForms);
 
-    const Run split =
-        run({"split", "--bookmarks", "1", "-o", QDir(m_work).filePath("parts"), book});
+    QProcess splitting;
+    startProgram(splitting,
+                 {"split", "--bookmarks", "1", "-o", QDir(m_work).filePath("parts"), book},
+                 searchPath);
+    const Run split = ended(splitting);
     QVERIFY2(split.exitStatus == 0, qPrintable(split.error));
     const QStringList written = split.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(written.size(), 2);
     QVERIFY2(written[0].contains("Opening"), qPrintable(written[0]));
     QVERIFY2(written[1].contains("Closing"), qPrintable(written[1]));
+    QCOMPARE(outlineQueriesOfTheBook(&askedForForms), 1);
+    QVERIFY(!askedForForms);
 }
 
 void ScriptRunTest::usageErrorShowsTheUsage()

@@ -2,7 +2,8 @@
 // (modal, the message boxes through the real dialog seam), shows the focus ring around the
 // control the Tab key moved to, the ring follows every further Tab, and it hides at a mouse
 // press as in the main window. Tab reaches every control, and each has a name for screen
-// readers.
+// readers. The rings come from the application, as at the program's start: a dialog that
+// makes none has one all the same.
 #include "app/dialogs.h"
 #include "app/focus_ring.h"
 #include "pages/bookmark_split_preview.h"
@@ -13,9 +14,15 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplashScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -78,6 +85,20 @@ std::unique_ptr<BookmarkSplitPreview> bookmarkPreview(QWidget* parent)
     return std::make_unique<BookmarkSplitPreview>(job, 1, parent);
 }
 
+// A dialog as a new one of the program's would be written, making no ring of its own.
+std::unique_ptr<QDialog> plainDialog(QWidget* parent)
+{
+    auto dialog = std::make_unique<QDialog>(parent);
+    dialog->setWindowTitle(QStringLiteral("Rename"));
+    auto* layout = new QVBoxLayout(dialog.get());
+    auto* name = new QLineEdit(QStringLiteral("report.pdf"));
+    name->setAccessibleName(QStringLiteral("New name"));
+    layout->addWidget(name);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    layout->addWidget(buttons);
+    return dialog;
+}
+
 std::unique_ptr<PageViewWindow> pageWindow(QWidget* parent)
 {
     PageViewSource source;
@@ -126,6 +147,7 @@ QString describe(const QWidget* widget)
 } // namespace
 
 Q_DECLARE_METATYPE(Opener)
+Q_DECLARE_METATYPE(std::function<QWidget*(QWidget*)>)
 Q_DECLARE_METATYPE(Preparation)
 
 class DialogFocusTest : public QObject
@@ -138,6 +160,9 @@ private slots:
     void ringFollowsTheTabKey();
     void dialogOpenedByKeyShowsTheRingAtOnce_data();
     void dialogOpenedByKeyShowsTheRingAtOnce();
+    void qtFileDialogGetsARing();
+    void ringsGoToWindowsAndDialogsOnly_data();
+    void ringsGoToWindowsAndDialogsOnly();
 
 private:
     // What the keys found wrong in the shown dialog; empty when all was well.
@@ -154,6 +179,8 @@ void DialogFocusTest::initTestCase()
 {
     // The real boxes, not a test's stand-ins.
     Dialogs::install(nullptr);
+    // As the program does at its start.
+    FocusRing::giveEveryWindowOne();
     m_parent = std::make_unique<QWidget>();
     m_parent->resize(640, 480);
     m_parent->show();
@@ -190,6 +217,7 @@ void DialogFocusTest::ringFollowsTheTabKey_data()
     QTest::newRow("bookmark split preview")
         << execDialog<BookmarkSplitPreview>(bookmarkPreview) << nothing;
     QTest::newRow("page window") << execDialog<PageViewWindow>(pageWindow) << nothing;
+    QTest::newRow("a dialog that makes no ring") << execDialog<QDialog>(plainDialog) << nothing;
     QTest::newRow("information") << seam([=](Dialogs& d, QWidget* p) {
         d.information(p, title, text);
     }) << nothing;
@@ -369,6 +397,71 @@ void DialogFocusTest::dialogOpenedByKeyShowsTheRingAtOnce()
     QCOMPARE(ringTarget, byKey ? focused : nullptr);
     QVERIFY(innerFocused);
     QCOMPARE(innerRingTarget, byKey ? innerFocused : nullptr);
+}
+
+// Qt's own file dialog (the seam's, where the desktop offers none of its own) gets a ring
+// too: it follows the Tab key and hides at a mouse press. Qt's dialog names its controls
+// itself; the program does not check those names.
+void DialogFocusTest::qtFileDialogGetsARing()
+{
+    QStringList faults;
+    const bool shown = whileShown(
+        [](QWidget* parent) {
+            Dialogs::current().getOpenFileNames(parent, QStringLiteral("Add"), QDir::tempPath(),
+                                                QStringLiteral("PDF files (*.pdf)"));
+        },
+        m_parent.get(),
+        [&](QDialog* dialog) {
+            QVERIFY(qobject_cast<QFileDialog*>(dialog));
+            auto* ring = FocusRing::of(dialog);
+            if (!ring) {
+                faults << QStringLiteral("the dialog has no focus ring");
+                return;
+            }
+            QList<QWidget*> stops;
+            faults += tabWalk(dialog, &stops);
+            QTest::mousePress(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+            QTest::mouseRelease(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+            if (ring->isVisible())
+                faults << QStringLiteral("the ring still shows after a mouse press");
+        });
+    QVERIFY2(shown, "the file dialog was not shown");
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
+
+// Windows and dialogs get a ring once shown; menus, tips and splash screens, which the
+// keyboard does not work in the same way, get none.
+void DialogFocusTest::ringsGoToWindowsAndDialogsOnly_data()
+{
+    using Maker = std::function<QWidget*(QWidget * parent)>;
+    QTest::addColumn<Maker>("make");
+    QTest::addColumn<bool>("ringed");
+    QTest::newRow("a window") << Maker([](QWidget*) { return new QWidget; }) << true;
+    QTest::newRow("a dialog") << Maker([](QWidget* parent) { return new QDialog(parent); }) << true;
+    QTest::newRow("a menu") << Maker([](QWidget* parent) {
+        auto* menu = new QMenu(parent);
+        menu->addAction(QStringLiteral("Open"));
+        return menu;
+    }) << false;
+    QTest::newRow("a tip") << Maker([](QWidget* parent) {
+        return new QWidget(parent, Qt::ToolTip);
+    }) << false;
+    QTest::newRow("a splash screen") << Maker([](QWidget*) { return new QSplashScreen; }) << false;
+}
+
+void DialogFocusTest::ringsGoToWindowsAndDialogsOnly()
+{
+    using Maker = std::function<QWidget*(QWidget * parent)>;
+    QFETCH(Maker, make);
+    QFETCH(bool, ringed);
+    std::unique_ptr<QWidget> window(make(m_parent.get()));
+    QVERIFY(!FocusRing::of(window.get()));
+    window->show();
+    QCOMPARE(FocusRing::of(window.get()) != nullptr, ringed);
+    // Shown again, it keeps its one ring.
+    window->hide();
+    window->show();
+    QCOMPARE(window->findChildren<FocusRing*>().size(), ringed ? 1 : 0);
 }
 
 QTEST_MAIN(DialogFocusTest)

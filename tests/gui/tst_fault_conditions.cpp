@@ -490,12 +490,20 @@ void FaultConditionsTest::toolThatDisappearsDuringTheJob()
     QFETCH(QString, summary);
     // A stand-in that runs the real tool and, once told to, deletes itself on its next
     // run: the job's own check of the source still works, the job's runs cannot start.
+    // The merge run that a merge starts at the click, beside its check, waits for the
+    // check, then deletes the stand-in and fails: the job makes that run again itself.
     const QString tool = m_dir->filePath(QStringLiteral("plugins/qpdf"));
     const QString vanishFlag = tool + QStringLiteral(".vanish");
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("plugins"))));
-    const QByteArray script = "#!/bin/sh\n"
-                              "if [ -e \"$0.vanish\" ]; then rm -f \"$0\" \"$0.vanish\"; fi\n"
-                              "exec '" +
+    const QByteArray vanish =
+        job == QLatin1String("merge")
+            ? "if [ -e \"$0.vanish\" ]; then case \" $* \" in\n"
+              "*' --pages '*) while [ ! -e \"$0.checked\" ]; do sleep 0.01; done\n"
+              "  rm -f \"$0\" \"$0.vanish\" \"$0.checked\"; exit 1;;\n"
+              "*) touch \"$0.checked\";;\n"
+              "esac; fi\n"
+            : "if [ -e \"$0.vanish\" ]; then rm -f \"$0\" \"$0.vanish\"; fi\n";
+    const QByteArray script = "#!/bin/sh\n" + vanish + "exec '" +
                               QFile::encodeName(FixturePdf::realToolPath()) + "' \"$@\"\n";
     QVERIFY(BadFiles::writeBytes(tool, script));
     QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));

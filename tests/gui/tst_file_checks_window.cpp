@@ -349,11 +349,14 @@ void FileChecksWindowTest::cancellingMergesCheckWritesNothing()
     QVERIFY(QTest::qWaitFor([&] { return m_fake->runsMarked() > 0; }, 30000));
     QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
     QVERIFY(waitForFileChecks(*m_window, 30000));
-    QCOMPARE(m_fake->runsStillGoing(), 0);
+    // The checks' runs, and the merge run started beside them, are killed, not waited for.
+    QTRY_COMPARE_WITH_TIMEOUT(m_fake->runsStillGoing(), 0, 30000);
     m_fake->releaseRuns();
 
-    QVERIFY(jobRuns().isEmpty());
-    QVERIFY(QDir(m_dir->filePath(QStringLiteral("out"))).isEmpty());
+    // At most the merge run started at the click, killed before it wrote anything; its
+    // private folder goes once it has ended.
+    QVERIFY(jobRuns().size() <= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(m_dir->filePath(QStringLiteral("out"))).isEmpty(), 30000);
     QVERIFY(!m_window->dlgMergeProgress);
     QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
     QVERIFY(m_dialogs->messages.isEmpty());
@@ -376,18 +379,19 @@ void FileChecksWindowTest::mergeChecksRowsInParallelAndKeepsListOrder()
     // What a confirmed page-selection dialog leaves in the row.
     m_window->mergeFlow()->setRowRange(1, QStringLiteral("2-3"));
 
-    // The second check answers out of order; the merge run comes after all of them.
+    // The second check answers out of order.
     m_fake->setRandomSleepMs(80);
     m_fake->setFileSleepMs(files[0], 400);
     m_fake->watchRunsAtOnce();
-    // The merge run follows the checks; the outline queries (one per merged file) start
-    // beside it, so any of them may come first; later runs (queries about files whose
+    // The merge run starts with the checks, beside them; the outline queries (one per
+    // merged file) may come before or after it; later runs (queries about files whose
     // outline could not be read, and the run that writes the merged file) follow. Every
     // one of them writes the output to its last argument; a query writes over the file it
     // names, which no later run reads.
-    const int firstPossibleMergeRun = m_fake->loggedRuns().size() + files.size() + 1;
+    const int firstPossibleMergeRun = m_fake->loggedRuns().size() + 1;
     const int mergedFiles = 5;
-    for (int run = firstPossibleMergeRun; run <= firstPossibleMergeRun + 3 * mergedFiles + 2; ++run)
+    for (int run = firstPossibleMergeRun;
+         run <= firstPossibleMergeRun + files.size() + 3 * mergedFiles + 2; ++run)
         m_fake->setOutput("%PDF-1.4\n% merged\n", run);
     QTest::mouseClick(m_window->btnMerge, Qt::LeftButton);
     QVERIFY(waitForFileChecks(*m_window));
@@ -397,8 +401,9 @@ void FileChecksWindowTest::mergeChecksRowsInParallelAndKeepsListOrder()
     QVERIFY2(
         m_dialogs->messages[0].text.startsWith(QStringLiteral("Merged 5 files (18 pages) into ")),
         qPrintable(m_dialogs->messages[0].text));
+    // One merge run: the one started beside the checks, taken over by the job.
     const QStringList merges = jobRuns();
-    QVERIFY(!merges.isEmpty());
+    QCOMPARE(merges.size(), 1);
     const QString pairs = QStringList{files[0] + " 1-z", files[1] + " 2-3", files[2] + " 1-z",
                                       files[3] + " 1-z", files[5] + " 1-z"}
                               .join(QLatin1Char(' '));

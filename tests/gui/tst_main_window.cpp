@@ -4,6 +4,8 @@
 #include "app/window_drag.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
+#include "pdf/background_jobs.h"
+#include "pdf/leftover_removal.h"
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
 
@@ -11,7 +13,9 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWindow>
 #include <QtTest>
 #include <memory>
@@ -29,6 +33,7 @@ private slots:
     void defaultFoldersAreCreated();
     void existingDefaultFolderKeepsItsFiles();
     void leftoversOfKilledRunsGoAtStartUp();
+    void windowShowsWhileLeftoversAreRemoved();
     void folderInTheWayIsReportedAndWindowStillBuilds();
     void windowIsFramelessFixedAndShaped();
     void tabSkinsFollowThePage();
@@ -67,6 +72,9 @@ void MainWindowTest::init()
 void MainWindowTest::cleanup()
 {
     window.reset();
+    // The start-up's removal works in the home folder about to go.
+    LeftoverRemoval::instance().setBeforeRemovalForTests({});
+    LeftoverRemoval::instance().waitForDone();
     dialogs.reset();
     home.reset();
 }
@@ -210,6 +218,8 @@ void MainWindowTest::leftoversOfKilledRunsGoAtStartUp()
     QVERIFY(BadFiles::writeBytes(splitFolder + "/.quirevane-split-Notes1", "the user's notes"));
 
     makeWindow();
+    // The removal runs beside the window; no job of the window's is running meanwhile.
+    LeftoverRemoval::instance().waitForDone();
 
     const auto entries = [](const QString& folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -217,6 +227,38 @@ void MainWindowTest::leftoversOfKilledRunsGoAtStartUp()
     QCOMPARE(entries(mergeFolder), QStringList{".quirevane-merge-Running"});
     QCOMPARE(entries(splitFolder), QStringList{".quirevane-split-Notes1"});
     QCOMPARE(window->outputFolders(), (QStringList{mergeFolder, splitFolder}));
+}
+
+// The window is built and shown while the removal of killed runs' leftovers is held: the
+// removal runs on a thread of its own, and the window counts it as no job of its own.
+void MainWindowTest::windowShowsWhileLeftoversAreRemoved()
+{
+    const QString leftover = homeFolder("Quirevane/PDFMerger/.quirevane-merge-aB3dEf");
+    QVERIFY(BadFiles::makeLeftoverJobFolder(leftover, BadFiles::endedProcess()));
+    QSemaphore held;
+    QAtomicInt onWindowThread = 0;
+    QAtomicInt started = 0;
+    LeftoverRemoval::instance().setBeforeRemovalForTests([&] {
+        started = 1;
+        // Held only off the window's thread: were it run on it, the window would never be
+        // built, and the test says so instead.
+        if (QThread::currentThread() == qApp->thread())
+            onWindowThread = 1;
+        else
+            held.acquire();
+    });
+
+    makeWindow();
+    QVERIFY(window->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return started.loadAcquire() == 1; }, 30000));
+    QCOMPARE(onWindowThread.loadAcquire(), 0);
+    QVERIFY(QFileInfo(leftover).isDir());
+    QVERIFY(!window->workingControlsBusy());
+    QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+
+    held.release();
+    LeftoverRemoval::instance().waitForDone();
+    QVERIFY(!QFileInfo::exists(leftover));
 }
 
 void MainWindowTest::folderInTheWayIsReportedAndWindowStillBuilds()

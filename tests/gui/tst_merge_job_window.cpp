@@ -541,8 +541,14 @@ void MergeJobWindowTest::folderGoneBeforeTheJobIsToldInTheSystemsWords()
     QCOMPARE(message.actions, QStringList());
     QVERIFY(!window->dlgMergeProgress->isVisible());
     QVERIFY(!QFileInfo::exists(outputFolder()));
-    // The re-test was the only run: no merge run was started.
-    QCOMPARE(tool.loggedRuns().size(), 1);
+    // The re-test, and the merge run started beside it at the click when it made its
+    // private folder before the output folder went, were the only runs: the job, which
+    // found no folder, started none.
+    int mergeRuns = 0;
+    for (const QStringList& run : tool.loggedRuns())
+        mergeRuns += run.contains(QStringLiteral("--pages")) ? 1 : 0;
+    QVERIFY(mergeRuns <= 1);
+    QCOMPARE(tool.loggedRuns().size(), 1 + mergeRuns);
     verifyIdle();
 }
 

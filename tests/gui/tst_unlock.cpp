@@ -472,13 +472,13 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     m_typing = QStringList{password};
     indexCell(0)->btnLock->click(); // run 3
     verifyReadable(0, QStringLiteral("3"));
-    // Runs 4 to 7: the re-test, both files at once, each a small file's check that reads
+    // Runs 4 to 8: the re-test, both files at once, each a small file's check that reads
     // its bookmarks too and, since the stand-in's answer is no outline, then its page
-    // count; then the merge run, with the outline queries beside it, and the later runs
+    // count, and beside them the merge run started at the click; then the later runs
     // that write the merged file (the stand-in's answers hold no bookmarks). Every one of
     // them writes the bytes to its last argument; a query writes them over the file it
     // names, which no later run reads.
-    for (int run = 8; run <= 18; ++run)
+    for (int run = 4; run <= 18; ++run)
         fake.setOutput("%PDF-1.4 merged", run);
     m_dialogs->messages.clear();
     m_window->btnMerge->click();
@@ -506,20 +506,23 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     addExpected.sort();
     QCOMPARE(add, addExpected);
     QCOMPARE(runOf(2), unlockedQuery);
-    const QStringList outlineQuery{"--json=2", "--json-key=pages", "--json-key=outlines",
-                                   "--json-key=acroform"};
+    const QStringList outlineQuery{"--json=2", "--json-key=pages", "--json-key=outlines"};
     const QString lockedOutline =
         (QStringList{tool} + outlineQuery + QStringList{"@-", file}).join(' ') + " <" +
         QString::fromUtf8(passwordLine);
     const QString plainOutline =
         (QStringList{tool} + outlineQuery + QStringList{plain}).join(' ') + " <";
-    QStringList retest{runOf(3), runOf(4), runOf(5), runOf(6)};
+    // The merge run goes beside the re-test, in any order with its runs.
+    QStringList retest;
+    for (int run = 3; run <= 7; ++run)
+        if (!runs[run].contains(QStringLiteral("--pages")))
+            retest << runOf(run);
     retest.sort();
     QStringList retestExpected{unlockedQuery, plainQuery, lockedOutline, plainOutline};
     retestExpected.sort();
     QCOMPARE(retest, retestExpected);
     int mergeRuns = 0;
-    for (int run = 7; run < runs.size(); ++run)
+    for (int run = 3; run < runs.size(); ++run)
         if (runs[run].contains(QStringLiteral("--pages"))) {
             ++mergeRuns;
             QCOMPARE(runs[run].mid(0, 6),

@@ -3,6 +3,7 @@
 #include "app/info.h"
 #include "pages/pdf_merge_page.h"
 #include "pdf/background_jobs.h"
+#include "pdf/leftover_removal.h"
 #include "support/fixture_pdf.h"
 
 #include <QDir>
@@ -38,6 +39,7 @@ void MainWindowFixture::closeWindow()
 {
     m_window.reset();
     BackgroundJobs::instance().waitForAll();
+    LeftoverRemoval::instance().waitForDone();
     m_dialogs.reset();
     m_dir.reset();
 }

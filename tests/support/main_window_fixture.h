@@ -17,8 +17,8 @@ class MainWindowFixture
 protected:
     // False, with a warning that says why, when the folder or the window cannot be made.
     bool openWindow();
-    // Closes the window, waits for its background jobs, then removes the dialogs and the
-    // folder.
+    // Closes the window, waits for its background jobs and the start-up's removal of
+    // leftovers, then removes the dialogs and the folder.
     void closeWindow();
 
     // Writes a marked PDF file of pages pages at relative in the folder (its folders
