@@ -65,8 +65,7 @@ struct MergeRunAhead::State
         QString path;
         if (made->isValid()) {
             path = made->filePath(QStringLiteral("plain-merge.pdf"));
-            ran = tool.jobRun(mergeCommand(tool.toolPath(), tool.passwords(), sources, path),
-                              path);
+            ran = tool.jobRun(mergeCommand(tool.toolPath(), tool.passwords(), sources, path), path);
         } else {
             made.reset();
         }
@@ -116,11 +115,10 @@ bool MergeRunAhead::takeOver(const PdfTool& tool, const MergeList& sources, cons
 {
     State& state = *m_state;
     const ToolCommand wanted = comparableCommand(tool, sources);
-    const bool sameRun = wanted.argv == state.command.argv &&
-                         wanted.standardInput == state.command.standardInput &&
-                         wanted.problem.isEmpty() && state.command.problem.isEmpty() &&
-                         folderKey(QFileInfo(outfile).absolutePath()) ==
-                             folderKey(state.outputFolder);
+    const bool sameRun =
+        wanted.argv == state.command.argv && wanted.standardInput == state.command.standardInput &&
+        wanted.problem.isEmpty() && state.command.problem.isEmpty() &&
+        folderKey(QFileInfo(outfile).absolutePath()) == folderKey(state.outputFolder);
     std::unique_lock<std::mutex> lock(state.mutex);
     if (!sameRun && !state.abandoned) {
         state.abandoned = true;

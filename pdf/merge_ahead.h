@@ -43,8 +43,7 @@ public:
     // succeeded. Otherwise (another run, no folder, a failed or stopped run) the run is
     // stopped, waited for and its folder removed on the calling thread, and false
     // returned. Called once.
-    bool takeOver(const PdfTool& tool, const MergeList& sources, const QString& outfile,
-                  Run* run);
+    bool takeOver(const PdfTool& tool, const MergeList& sources, const QString& outfile, Run* run);
 
     // Stops the run at once and drops its folder, on the run's thread (or a worker of its
     // own when the run has already ended): never on the caller's. Later calls change nothing.

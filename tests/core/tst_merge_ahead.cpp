@@ -68,8 +68,10 @@ void MergeAheadTest::init()
     QVERIFY(QDir().mkpath(path(QStringLiteral("elsewhere"))));
     m_a = path(QStringLiteral("a.pdf"));
     m_b = path(QStringLiteral("b.pdf"));
-    QVERIFY(FixturePdf::writeMarkedPdf(m_a, 3, QStringLiteral("A"), withBookmarks(QStringLiteral("A two"))));
-    QVERIFY(FixturePdf::writeMarkedPdf(m_b, 2, QStringLiteral("B"), withBookmarks(QStringLiteral("B two"))));
+    QVERIFY(FixturePdf::writeMarkedPdf(m_a, 3, QStringLiteral("A"),
+                                       withBookmarks(QStringLiteral("A two"))));
+    QVERIFY(FixturePdf::writeMarkedPdf(m_b, 2, QStringLiteral("B"),
+                                       withBookmarks(QStringLiteral("B two"))));
 }
 
 void MergeAheadTest::cleanup()
@@ -88,14 +90,12 @@ void MergeAheadTest::jobTakesTheRunOnlyWhenItIsItsOwn_data()
 
     const QStringList all = FixturePdf::markers(QStringLiteral("A"), 1, 3) +
                             FixturePdf::markers(QStringLiteral("B"), 1, 2);
-    QTest::newRow("the checks leave the plan as listed")
-        << true << "1-z" << true << true << all;
+    QTest::newRow("the checks leave the plan as listed") << true << "1-z" << true << true << all;
     QTest::newRow("a file left out by its check")
         << false << "1-z" << false << true << FixturePdf::markers(QStringLiteral("A"), 1, 3);
-    QTest::newRow("another range")
-        << false << "2-3" << true << true
-        << (FixturePdf::markers(QStringLiteral("A"), 2, 3) +
-            FixturePdf::markers(QStringLiteral("B"), 1, 2));
+    QTest::newRow("another range") << false << "2-3" << true << true
+                                   << (FixturePdf::markers(QStringLiteral("A"), 2, 3) +
+                                       FixturePdf::markers(QStringLiteral("B"), 1, 2));
     QTest::newRow("another output folder") << false << "1-z" << true << false << all;
 }
 
@@ -113,8 +113,7 @@ void MergeAheadTest::jobTakesTheRunOnlyWhenItIsItsOwn()
     const PdfTool tool = fakeTool();
     const MergeList listed{{m_a, QStringLiteral("1-z")}, {m_b, QStringLiteral("1-z")}};
     auto stop = std::make_shared<JobStop>();
-    std::shared_ptr<MergeRunAhead> ahead =
-        MergeRunAhead::start(tool, listed, outputFolder(), stop);
+    std::shared_ptr<MergeRunAhead> ahead = MergeRunAhead::start(tool, listed, outputFolder(), stop);
 
     MergeList planned{{m_a, jobRange}};
     if (bothFiles)
@@ -177,7 +176,8 @@ void MergeAheadTest::failedRunIsMadeAgainByTheJob()
     QVERIFY(QTest::qWaitFor([&] { return mergeRunsIn(fake.loggedRuns()) == 1; }, waitMs));
 
     const QString outfile = QDir(outputFolder()).filePath(QStringLiteral("merged.pdf"));
-    const BookmarkedMerge merge = mergeKeepingBookmarks(tool, sources, outfile, {}, {}, ahead.get());
+    const BookmarkedMerge merge =
+        mergeKeepingBookmarks(tool, sources, outfile, {}, {}, ahead.get());
     QVERIFY2(merge.result.succeeded, qPrintable(merge.result.firstError));
     QVERIFY(merge.bookmarks.kept);
     QCOMPARE(mergeRunsIn(fake.loggedRuns()), 2);
@@ -194,17 +194,16 @@ void MergeAheadTest::droppedRunIsKilledAndLeavesNothing()
     FakeToolControl fake(m_dir->path());
     fake.watchRunsAtOnce();
     fake.holdRuns();
-    std::shared_ptr<MergeRunAhead> ahead =
-        MergeRunAhead::start(fakeTool(), {{m_a, QStringLiteral("1-z")}}, outputFolder(),
-                             std::make_shared<JobStop>());
+    std::shared_ptr<MergeRunAhead> ahead = MergeRunAhead::start(
+        fakeTool(), {{m_a, QStringLiteral("1-z")}}, outputFolder(), std::make_shared<JobStop>());
     QVERIFY(QTest::qWaitFor([&] { return fake.runsMarked() == 1; }, waitMs));
     QCOMPARE(FixturePdf::folderEntries(outputFolder()).size(), 1);
 
     ahead.reset();
     // Held for minutes: only a kill ends the run this soon.
     QVERIFY(QTest::qWaitFor([&] { return fake.runsStillGoing() == 0; }, waitMs));
-    QVERIFY(QTest::qWaitFor(
-        [&] { return FixturePdf::folderEntries(outputFolder()).isEmpty(); }, waitMs));
+    QVERIFY(QTest::qWaitFor([&] { return FixturePdf::folderEntries(outputFolder()).isEmpty(); },
+                            waitMs));
     QCOMPARE(fake.runsKilled(), 1);
     fake.releaseRuns();
 }
