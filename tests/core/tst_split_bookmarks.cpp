@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,6 +91,31 @@ QString declaredVersion(const QString& path)
         return {};
     return header.captured(1) +
            (level.hasMatch() ? QLatin1Char('.') + level.captured(1) : QString());
+}
+
+// The keys of a file's catalog, in order.
+QStringList catalogKeys(const QString& path)
+{
+    // "12 0 R" as the tool's option names it: "12,0".
+    const auto objectValue = [&path](const QString& key) {
+        const QString option = key == "trailer" ? key : key.chopped(2).replace(' ', ',');
+        QByteArray answer;
+        if (!FixturePdf::runRealTool(
+                {"--json=2", "--json-key=qpdf", "--json-object=" + option, path}, &answer))
+            return QJsonObject();
+        return QJsonDocument::fromJson(answer)
+            .object()
+            .value("qpdf")
+            .toArray()
+            .at(1)
+            .toObject()
+            .value(key == "trailer" ? key : "obj:" + key)
+            .toObject()
+            .value("value")
+            .toObject();
+    };
+    const QString root = objectValue(QStringLiteral("trailer")).value("/Root").toString();
+    return root.isEmpty() ? QStringList() : objectValue(root).keys();
 }
 
 // "2" for a group of the second part alone, "3-4" for the third and fourth.
@@ -714,6 +742,14 @@ void SplitBookmarksTest::groupedPartsKeepTheirPagesBookmarksAndLabels()
         QVERIFY2(labels.contains("/S"), labels.constData());
         QCOMPARE(labels, pageLabelsOf(plain));
         QCOMPARE(declaredVersion(file), declaredVersion(plain));
+        // The catalog the plain run makes, with the outline.
+        QStringList keys = catalogKeys(plain);
+        QVERIFY2(keys.contains("/PageLabels") && keys.contains("/Extensions"),
+                 qPrintable(keys.join(' ')));
+        if (!outlines.at(part).isEmpty())
+            keys = (keys << QStringLiteral("/Outlines"));
+        keys.sort();
+        QCOMPARE(catalogKeys(file), keys);
         QCOMPARE(declaredVersion(file), QStringLiteral("1.7.8"));
         const QList<QImage> expected =
             FixturePdf::pagePictures(plain, out.filePath(QStringLiteral("plain-pages")));
