@@ -4,7 +4,7 @@
 #include "app/main_window.h"
 #include "pages/merge_flow.h"
 #include "pages/password_prompt.h"
-#include "pages/pdf_split_page.h"
+#include "pages/split_flow.h"
 
 bool MainWindow::askForPassword(const QString& path, QString* pageCount)
 {
@@ -13,8 +13,8 @@ bool MainWindow::askForPassword(const QString& path, QString* pageCount)
 
 void MainWindow::forgetUnusedPasswords()
 {
-    QStringList named = m_mergeFlow->listedPaths();
-    if (!ui_split_page->leditPdfPath->text().isEmpty())
-        named << ui_split_page->leditPdfPath->text();
+    // The split page names the source it shows and, while another file is read, the
+    // source that stays if that one is refused.
+    const QStringList named = m_mergeFlow->listedPaths() + m_splitFlow->namedSources();
     m_tool.passwords().keepOnly(named);
 }

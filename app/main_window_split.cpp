@@ -35,9 +35,10 @@ void MainWindow::slotBtnPdfPathScan()
 
 void MainWindow::slotSplit()
 {
-    // Without a source the flow tells what is missing; a folder is asked about only for
-    // a split that can start.
-    if (!ui_split_page->leditPdfPath->text().isEmpty() && !outputFolderReadyForJob())
+    // Without a source, or while it is being read, the flow tells what is missing; a
+    // folder is asked about only for a split that can start.
+    if (!ui_split_page->leditPdfPath->text().isEmpty() && !m_splitFlow->isReadingSource() &&
+        !outputFolderReadyForJob())
         return;
     m_splitFlow->split(edtPath->text());
 }

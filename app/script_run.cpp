@@ -49,22 +49,6 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// The tool reads an argument that starts with "-" as one of its options, even a file's name
-// given after "--"; "./" before such a name leaves the same file.
-QString notAnOption(const QString& path)
-{
-    return path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
-}
-
-CommandLine withNamesNoOption(CommandLine line)
-{
-    line.output = notAnOption(line.output);
-    line.input = notAnOption(line.input);
-    for (MergeSource& source : line.sources)
-        source.path = notAnOption(source.path);
-    return line;
-}
-
 // Reads one line from the terminal on standard input with its echo switched off, so the
 // password is not shown. False when standard input is not a terminal.
 bool askOnTerminal(const QString& prompt, QString* answer)
@@ -154,8 +138,7 @@ public:
 class ScriptRun
 {
 public:
-    ScriptRun(const CommandLine& line, const PdfTool& tool)
-        : m_line(withNamesNoOption(line)), m_tool(tool)
+    ScriptRun(const CommandLine& line, const PdfTool& tool) : m_line(line), m_tool(tool)
     {
         m_tool.setStop(m_stop);
     }
@@ -370,11 +353,9 @@ private:
         QObject::connect(&reporter, &JobReporter::mergeOutcome,
                          [&outcome](const JobOutcome& ended) { outcome = ended; });
         runMergeJob(m_tool, sources, target, reporter);
-        // A merge that was stopped leaves nothing behind, not even a file it had just
-        // finished: the user asked for none.
-        if (outcome.cancelled || m_stop->isStopped()) {
-            if (outcome.succeeded)
-                QFile::remove(target);
+        // A stopped merge has left nothing behind, not even a file it had just finished;
+        // a stop once the job had ended changed nothing, as for a split.
+        if (outcome.cancelled) {
             progress(QStringLiteral("\n"));
             stopped(0, 0, QString());
             return stoppedStatus;
@@ -512,11 +493,8 @@ private:
     {
         JobReporter reporter;
         JobOutcome outcome;
-        int plannedFiles = 0;
         QObject::connect(&reporter, &JobReporter::splitOutcome,
                          [&outcome](const JobOutcome& ended) { outcome = ended; });
-        QObject::connect(&reporter, &JobReporter::splitFilesDone,
-                         [&plannedFiles](int, int total) { plannedFiles = total; });
         QObject::connect(&reporter, &JobReporter::splitThread, [this, &sourcePath](int percent) {
             progress(Words::tr("\rSplitting %1: %2 %").arg(shown(sourcePath)).arg(percent));
         });
@@ -526,7 +504,8 @@ private:
             write(stdout, path + QLatin1Char('\n'));
         // A stop that came once every file was in place changed nothing.
         if (outcome.cancelled || (m_stop->isStopped() && !outcome.succeeded)) {
-            stopped(outcome.outputFiles.size(), plannedFiles,
+            // A stopped split names every file it did not write.
+            stopped(outcome.outputFiles.size(), outcome.outputFiles.size() + outcome.failedFiles(),
                     QFileInfo(outcome.outputFiles.value(0)).path());
             return stoppedStatus;
         }
@@ -534,13 +513,13 @@ private:
             fail(outcome.bookmarkNote);
         if (outcome.succeeded)
             return ExitSuccess;
-        const MergeFault fault = mergeFaultOf(outcome.errorLine, {{sourcePath, QString()}});
+        const MergeFault fault = mergeFaultOf(outcome.firstError(), {{sourcePath, QString()}});
         if (fault.source >= 0) {
             fail(Words::tr("%1 cannot be split: %2").arg(shown(sourcePath), fault.reason));
             return ExitInputFault;
         }
-        fail(Words::tr("%n file(s) could not be written: %1", nullptr, outcome.failedRuns)
-                 .arg(outcome.errorLine));
+        fail(Words::tr("%n file(s) could not be written: %1", nullptr, outcome.failedFiles())
+                 .arg(outcome.firstError()));
         return ExitOutputFault;
     }
 

@@ -396,7 +396,7 @@ Sample timedSplitJob(const SplitJob& job, const PdfTool& tool, const QString& ou
             JobReporter reporter;
             QObject::connect(
                 &reporter, &JobReporter::splitOutcome,
-                [&failedFiles](const JobOutcome& outcome) { failedFiles = outcome.failedRuns; });
+                [&failedFiles](const JobOutcome& outcome) { failedFiles = outcome.failedFiles(); });
             threadSplit(job, tool, reporter);
         });
         BackgroundJobs::instance().waitForAll();
@@ -800,7 +800,7 @@ QVector<Figure> bookmarkSplitFigures(const Setup& setup)
             if (!outcome.succeeded || outcome.outputFiles.size() != manualChapters ||
                 !outcome.bookmarkNote.isEmpty())
                 fail(QStringLiteral("the split at bookmarks failed: %1 %2")
-                         .arg(outcome.errorLine, outcome.bookmarkNote));
+                         .arg(outcome.firstError(), outcome.bookmarkNote));
             return sample;
         };
     };

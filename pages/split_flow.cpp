@@ -6,9 +6,7 @@
 #include "pages/pdf_split_page.h"
 #include "pdf/background_jobs.h"
 #include "pdf/common.h"
-#include "pdf/dropped_files.h"
 #include "pdf/file_check.h"
-#include "pdf/file_names.h"
 #include "pdf/job_reporter.h"
 #include "pdf/job_stop.h"
 #include "pdf/job_summary.h"
@@ -35,76 +33,20 @@ SplitFlow::SplitFlow(PDFSplitPage* page, const PdfTool& tool, QWidget* dialogPar
     m_outlinePool.setMaxThreadCount(1);
     // Its thread ends once the read is done, and with it what the thread held open.
     m_outlinePool.setExpiryTimeout(0);
+    m_countPool.setMaxThreadCount(1);
+    m_countPool.setExpiryTimeout(0);
     showBookmarkRow();
 }
 
 SplitFlow::~SplitFlow()
 {
     // A slow read would hold up closing the window; its answer would reach nobody.
+    if (m_countStop)
+        m_countStop->stop();
     if (m_outlineStop)
         m_outlineStop->stop();
+    m_countPool.waitForDone();
     m_outlinePool.waitForDone();
-}
-
-void SplitFlow::chooseSourceByDialog()
-{
-    const QStringList chosen = Dialogs::current().getOpenFileNames(
-        m_dialogParent, tr("Select Files"), m_startFolder, QStringLiteral("PDF(*.pdf)"));
-    if (chosen.isEmpty())
-        return;
-    emit fileDialogOpened(QFileInfo(chosen.first()).absolutePath());
-    // Several files may be chosen; a split has one source.
-    chooseSource(chosen.first());
-}
-
-void SplitFlow::chooseSource(const QString& path)
-{
-    // Such a name leads to another file or none: refused like a file that cannot be used.
-    if (isUndecodableName(path)) {
-        Dialogs::current().warning(m_dialogParent, tr("Warning"), undecodableNameText(path));
-        clearSource();
-        return;
-    }
-
-    // One query gives both the protection test and the page count. A file locked with a
-    // password asks for it at once; the try that opens it gives the page count.
-    const FileCheck check = checkFile(m_tool, path);
-    if (!check.toolStarted()) {
-        showToolStartFailure();
-        return;
-    }
-    QString pageCount = check.pageCountText;
-    if (check.isLocked() && !(m_askForPassword && m_askForPassword(path, &pageCount))) {
-        refuseSource(m_askForPassword ? tr("%1 is locked with a password and was not opened.")
-                                            .arg(QFileInfo(path).fileName())
-                                      : (m_protectedWarning ? m_protectedWarning() : QString()));
-        return;
-    }
-    if (!check.isReadable() && !check.isLocked()) {
-        // Bounds the query reached say more than the tool's last words.
-        const QString line = check.errorLine.isEmpty() ? check.pageCountText : check.errorLine;
-        const QString reason =
-            check.damagedReason.isEmpty() ? toolReasonAbout(path, line) : check.damagedReason;
-        refuseSource(unreadableSourceText(path, reason));
-        return;
-    }
-    m_page->labPageCount->setText(QStringLiteral("Pages(") + pageCount + QStringLiteral(")"));
-    m_page->leditPdfPath->setText(path);
-    m_page->labPageCount->show();
-    readOutline(path);
-    emit sourceChanged();
-}
-
-// A source that was not taken leaves the one chosen before in place; the message says
-// what happened and what the page still holds.
-void SplitFlow::refuseSource(const QString& why)
-{
-    const QString earlier = m_page->leditPdfPath->text();
-    const QString text = earlier.isEmpty()
-                             ? why
-                             : why + QStringLiteral("\n") +
-                                   tr("The source is still %1.").arg(QFileInfo(earlier).fileName());
-    Dialogs::current().information(m_dialogParent, tr("Warning"), text);
 }
 
 QString SplitFlow::unreadableSourceText(const QString& path, const QString& reason)
@@ -116,52 +58,6 @@ QString SplitFlow::unreadableSourceText(const QString& path, const QString& reas
                      .arg(name, reason);
 }
 
-// The label keeps its visibility: it shows nothing until another file is chosen.
-void SplitFlow::clearSource()
-{
-    m_page->leditPdfPath->clear();
-    m_page->labPageCount->clear();
-    forgetOutline();
-    emit sourceChanged();
-}
-
-void SplitFlow::filesDropped(const QStringList& paths)
-{
-    QStringList pdfs;
-    for (const QString& path : paths)
-        if (hasPdfExtension(path) && !QFileInfo(path).isDir())
-            pdfs << path;
-    if (pdfs.isEmpty()) {
-        Dialogs::current().information(
-            m_dialogParent, tr("Warning"),
-            tr("No PDF file was dropped; the source PDF file is unchanged."));
-        return;
-    }
-    // A split has one source.
-    if (paths.size() > 1)
-        Dialogs::current().information(
-            m_dialogParent, tr("Warning"),
-            tr("Several files were dropped; the first PDF file is used:\n%1")
-                .arg(QDir::toNativeSeparators(pdfs.first())));
-    chooseSource(pdfs.first());
-}
-
-void SplitFlow::openGivenFile(const QString& path)
-{
-    const QFileInfo file(path);
-    QString problem;
-    if (!file.exists())
-        problem = tr("%1 does not exist; the source PDF file is unchanged.");
-    else if (file.isDir() || !hasPdfExtension(path))
-        problem = tr("%1 is not a PDF file; the source PDF file is unchanged.");
-    if (!problem.isEmpty()) {
-        Dialogs::current().information(m_dialogParent, tr("Warning"),
-                                       problem.arg(QDir::toNativeSeparators(path)));
-        return;
-    }
-    chooseSource(path);
-}
-
 void SplitFlow::showToolStartFailure()
 {
     Dialogs::current().warning(m_dialogParent, tr("Warning"),
@@ -170,6 +66,9 @@ void SplitFlow::showToolStartFailure()
 
 void SplitFlow::showPages()
 {
+    if (refusedWhileReading(
+            tr("%1 is still being read: its pages can be shown once its page count is known.")))
+        return;
     const QString source = m_page->leditPdfPath->text();
     if (source.isEmpty()) {
         Dialogs::current().information(m_dialogParent, tr("Warning"),
@@ -200,6 +99,9 @@ void SplitFlow::showPages()
 
 void SplitFlow::split(const QString& outputFolder)
 {
+    if (refusedWhileReading(
+            tr("%1 is still being read: it can be split once its page count is known.")))
+        return;
     const QString source = m_page->leditPdfPath->text();
     if (source.isEmpty()) {
         Dialogs::current().information(m_dialogParent, tr("Warning"),
@@ -507,7 +409,7 @@ void SplitFlow::tellSplitDone(const JobOutcome& outcome)
     // Nothing to show in a folder the split wrote nothing into.
     const QStringList actions =
         outcome.outputFiles.isEmpty() ? QStringList() : QStringList{tr("Open folder")};
-    const int choice = outcome.notWritten.isEmpty() && outcome.failedRuns == 0
+    const int choice = outcome.notWritten.isEmpty()
                            ? Dialogs::current().informationWithActions(
                                  m_dialogParent, tr("Information"), text, details, actions)
                            : Dialogs::current().warningWithDetails(m_dialogParent, tr("Warning"),

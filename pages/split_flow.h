@@ -42,7 +42,7 @@ public:
     // the flow. Messages are shown over dialogParent.
     SplitFlow(PDFSplitPage* page, const PdfTool& tool, QWidget* dialogParent,
               QObject* parent = nullptr);
-    // Waits for a running read of the source's bookmarks.
+    // Stops and waits for a running read of the source's page count or bookmarks.
     ~SplitFlow() override;
 
     // Where the open button's file dialog starts.
@@ -60,7 +60,9 @@ public:
 
     // The open button: a file dialog; the first file chosen becomes the source.
     void chooseSourceByDialog();
-    // One query tells the page count, or that the file is locked or cannot be used.
+    // One query tells the page count, or that the file is locked or cannot be used. It
+    // runs in the background: the page shows the file as being read until its answer has
+    // come, and a file chosen meanwhile ends it (its answer is then dropped).
     void chooseSource(const QString& path);
     // A file given on the program's command line or handed over by a second start: taken
     // as a dropped file is (a PDF file, not a folder).
@@ -93,11 +95,21 @@ public:
     bool checkEveryN(int pagesPerFile, int pageCount);
     bool checkSpecifiedPages(const QString& pages, int pageCount);
 
+    // True from choosing a source until its page count has come and the file was taken or
+    // refused. Split and "Show pages…" wait for it.
+    bool isReadingSource() const { return !m_countPath.isEmpty(); }
+    // The files the page names: the source shown, and while another one is read, the
+    // source before it, which stays if the new one is refused.
+    QStringList namedSources() const;
+
     // The source's bookmarks as last read; readable() is false while none are known.
     const SplitOutline& sourceOutline() const { return m_outline; }
     bool isReadingOutline() const { return m_outlineReading; }
 
 signals:
+    // The page count of the file chosen last has come and the file was taken or refused
+    // (after any password prompt and message).
+    void sourceRead();
     // The source's bookmarks have been read (or could not be): the bookmark row shows
     // whether it can be used and why not.
     void outlineKnown();
@@ -112,6 +124,17 @@ signals:
     void fileDialogOpened(const QString& folder);
 
 private:
+    // Choosing the source (split_flow_source.cpp).
+    void showSourceBeingRead(const QString& path);
+    void countSourceInBackground(const QString& path);
+    void takeSourceCount(quint64 generation, const FileCheck& check);
+    void acceptSource(const QString& path, const QString& pageCount);
+    // Stops a read under way and shows the source chosen before it again.
+    void stopReadingSource();
+    // The read has ended: the page shows the source it held before.
+    void endReadingSource(bool keepEarlier);
+    // True (after telling why) while the source is being read.
+    bool refusedWhileReading(const QString& text);
     void clearSource();
     void refuseSource(const QString& why);
     static QString unreadableSourceText(const QString& path, const QString& reason);
@@ -184,4 +207,14 @@ private:
     std::shared_ptr<JobStop> m_outlineStop;
     // A pool of its own, waited for when the flow goes: the read reports to this flow.
     QThreadPool m_outlinePool;
+    // The file whose page count is being read in the background (empty when none), and
+    // what the page showed before it: the source that stays when the file is refused. A
+    // read is known by its generation and stopped by its own switch, as the bookmark read.
+    QString m_countPath;
+    QString m_earlierPath;
+    QString m_earlierCount;
+    bool m_earlierCountHidden = true;
+    quint64 m_countGeneration = 0;
+    std::shared_ptr<JobStop> m_countStop;
+    QThreadPool m_countPool;
 };

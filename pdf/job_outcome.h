@@ -28,16 +28,27 @@ struct JobOutcome
     QString bookmarkNote;
     // Why they could not, for the message's details; empty otherwise.
     QString bookmarkDetails;
-    // The first error in plain words (a failed run's first line), and the tool's whole
-    // error output of that run, for the message's details.
+    // A merge's error in plain words (its failed run's first line); a split's is that of
+    // its first file not written (firstError). The tool's whole error output of that run,
+    // for the message's details.
     QString errorLine;
     QString errorDetails;
-    // Files of a split that were not written: how many, and each one in the order planned.
-    int failedRuns = 0;
+    // Files of a split that were not written, each one in the order planned; a stopped
+    // split names those it had not finished too, so the two lists hold every planned file.
     QVector<UnwrittenFile> notWritten;
     // The job was stopped (Cancel, or the window closing) before it had ended: outputFiles
     // are the files finished before that, which stay; nothing else it began is kept.
     bool cancelled = false;
+    // Still set by the split at bookmarks, read by nobody: failedFiles() tells it.
+    int failedRuns = 0;
+
+    // How many files of a split were not written.
+    int failedFiles() const { return notWritten.size(); }
+    // The first error in plain words: for a split, why its first file not written was not.
+    QString firstError() const
+    {
+        return notWritten.isEmpty() ? errorLine : notWritten.first().reason;
+    }
 };
 
 Q_DECLARE_METATYPE(JobOutcome)

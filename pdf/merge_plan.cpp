@@ -207,9 +207,12 @@ MergeFault mergeFaultOf(const QString& errorLine, const MergeList& sources)
     for (int index = 0; index < sources.size(); ++index) {
         const QString& path = sources.at(index).path;
         // The longest path that fits wins: "/a/x.pdf" is also the start of "/a/x.pdf (2).pdf".
-        if (path.size() > matchedLength && startsWithPath(text, path)) {
-            fault.source = index;
-            matchedLength = path.size();
+        // The tool names a file as it was given it.
+        for (const QString& named : {path, fileArgument(path)}) {
+            if (named.size() > matchedLength && startsWithPath(text, named)) {
+                fault.source = index;
+                matchedLength = named.size();
+            }
         }
     }
     if (fault.source >= 0) {

@@ -132,7 +132,8 @@ struct MergeFault
     // The tool's words after the file's name ("Loop detected in /Pages structure").
     QString reason;
 };
-// The tool starts such an error with the path as it was given, sometimes followed by
+// The tool starts such an error with the path as it was given (in its command-line form,
+// fileArgument), sometimes followed by
 // details in parentheses (" (object 4 0)"), then ": " and the reason; qpdf puts its own
 // name in front ("qpdf: ").
 MergeFault mergeFaultOf(const QString& errorLine, const MergeList& sources);

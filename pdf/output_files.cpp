@@ -87,11 +87,17 @@ QString keepBothPath(const QString& path, const FileExists& exists)
 bool placeOutputFile(const QString& from, const QString& to, ExistingOutputs existing,
                      QString* placed, QString* error)
 {
-    if (existing == ExistingOutputs::Replace) {
+    switch (existing) {
+    case ExistingOutputs::Replace:
         *placed = to;
         return replaceFile(from, to, error);
+    case ExistingOutputs::KeepBoth:
+        *placed = keepBothPath(to);
+        break;
+    case ExistingOutputs::Refuse:
+        *placed = to;
+        break;
     }
-    *placed = keepBothPath(to);
     return moveWithoutReplacing(from, *placed, error);
 }
 
@@ -104,42 +110,66 @@ QString mergePartPath(const QString& partFolder, const QString& outfile, const F
     return candidate;
 }
 
-JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile,
-                         const QString& partFolder, const WriteProgress& progress)
+JobResult placeWrittenFile(const JobResult& run, const PartFilePlace& place, QString* placed)
 {
-    const QString partPath = mergePartPath(partFolder, outfile);
+    JobResult result = run;
+    QString placedPath;
+    QString reason;
+    if (!placeOutputFile(place.partPath, place.outfile, place.existing, &placedPath, &reason)) {
+        QFile::remove(place.partPath);
+        result.succeeded = false;
+        result.firstError = place.failure(reason);
+        return result;
+    }
+    if (placed)
+        *placed = placedPath;
+    return result;
+}
+
+JobResult runIntoPlace(const PdfTool& tool, const PartFileRun& run, const PartFilePlace& place,
+                       QString* placed, const WriteProgress& progress)
+{
+    const QString& partPath = place.partPath;
     // The run removes a part file it created when it fails, also when it was stopped.
-    JobResult result = progress ? tool.jobRun(withWriteProgress(run(partPath)), partPath, progress)
-                                : tool.jobRun(run(partPath), partPath);
+    const JobResult result = progress
+                                 ? tool.jobRun(withWriteProgress(run(partPath)), partPath, progress)
+                                 : tool.jobRun(run(partPath), partPath);
     if (!result.succeeded)
         return result;
     // Stopped right after the run: the file is not put under the result's name.
     if (tool.isStopped()) {
         QFile::remove(partPath);
-        JobResult stopped = result;
-        stopped.succeeded = false;
-        stopped.stopped = true;
-        stopped.firstError = QCoreApplication::translate("MergeJob", "the job was stopped");
-        return stopped;
+        return PdfTool::stoppedJob();
     }
-    return placeWrittenFile(result, partPath, outfile);
+    return placeWrittenFile(result, place, placed);
+}
+
+namespace {
+
+// Should something have taken the name since the job chose it (a file, or a link that
+// would lead the merged document elsewhere), the merge fails rather than replace it or
+// write through it.
+PartFilePlace mergedFilePlace(const QString& partPath, const QString& outfile)
+{
+    return {partPath, outfile, ExistingOutputs::Refuse, [outfile](const QString& reason) {
+                return QCoreApplication::translate("MergeJob",
+                                                   "The merged file could not be named %1: %2")
+                    .arg(QDir::toNativeSeparators(outfile), reason);
+            }};
+}
+
+} // namespace
+
+JobResult writeIntoPlace(const PdfTool& tool, const PartFileRun& run, const QString& outfile,
+                         const QString& partFolder, const WriteProgress& progress)
+{
+    return runIntoPlace(tool, run, mergedFilePlace(mergePartPath(partFolder, outfile), outfile),
+                        nullptr, progress);
 }
 
 JobResult placeWrittenFile(const JobResult& run, const QString& partPath, const QString& outfile)
 {
-    JobResult result = run;
-    // Should something have taken the name since the job chose it (a file, or a link
-    // that would lead the merged document elsewhere), the merge fails rather than replace
-    // it or write through it.
-    QString reason;
-    if (!moveWithoutReplacing(partPath, outfile, &reason)) {
-        QFile::remove(partPath);
-        result.succeeded = false;
-        result.firstError =
-            QCoreApplication::translate("MergeJob", "The merged file could not be named %1: %2")
-                .arg(QDir::toNativeSeparators(outfile), reason);
-    }
-    return result;
+    return placeWrittenFile(run, mergedFilePlace(partPath, outfile));
 }
 
 JobResult mergeIntoPlace(const PdfTool& tool, const MergeList& sources, const QString& outfile,
@@ -169,4 +199,11 @@ JobResult privateFolderFailure(const QString& outfile, const JobFolder& folder)
         QCoreApplication::translate("MergeJob", "The merged file cannot be written in %1: %2")
             .arg(QDir::toNativeSeparators(QFileInfo(outfile).absolutePath()), folder.errorString());
     return result;
+}
+
+QString splitFolderFailure(const QString& outputFolder, const JobFolder& folder)
+{
+    return QCoreApplication::translate("SplitJob",
+                                       "the split's temporary folder cannot be made in %1: %2")
+        .arg(QDir::toNativeSeparators(outputFolder), folder.errorString());
 }

@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
@@ -110,6 +109,20 @@ QString splitOutputFolder(const QString& outputPrefix)
 
 namespace {
 
+QString chunkNotMoved(const QString& range, const QString& reason)
+{
+    return QCoreApplication::translate("SplitJob",
+                                       "the file for pages %1 cannot be moved into place: %2")
+        .arg(range, reason);
+}
+
+// Where the file for a chunk's pages goes once the tool has written it at partPath.
+PartFilePlace chunkPlace(const SplitJob& job, const QString& range, const QString& partPath)
+{
+    return {partPath, splitOutputPath(job.outputPrefix, range), job.existing,
+            [range](const QString& reason) { return chunkNotMoved(range, reason); }};
+}
+
 // The first and last page of a file the tool named after the output pattern: the
 // zero-padded page range in place of "%d", one number for a single page ("07") or both
 // ends ("05-08", also "09-09"). False for any other name.
@@ -168,9 +181,11 @@ public:
     void finish(const JobResult& run)
     {
         // Stopped: what is in place stays, nothing more is moved; the rest goes with the
-        // private folder.
+        // private folder, each file named as not written.
         if (run.stopped || m_tool.isStopped()) {
             m_outcome.cancelled = true;
+            for (; m_next < m_plan.size(); ++m_next)
+                countNotWritten(PdfTool::stoppedJob().firstError);
             reportEnd();
             return;
         }
@@ -184,7 +199,7 @@ public:
         for (; m_next < m_plan.size(); ++m_next)
             countNotWritten(run.succeeded ? missingFileReason(m_next) : run.firstError);
         // All files came from this one run: its report is the details of any failure.
-        if (m_outcome.failedRuns > 0)
+        if (!m_outcome.notWritten.isEmpty())
             m_outcome.errorDetails = run.errorOutput;
         reportEnd();
     }
@@ -258,10 +273,7 @@ private:
             QString placed;
             QString error;
             if (!placeOutputFile(from, to, m_job.existing, &placed, &error)) {
-                countNotWritten(
-                    QCoreApplication::translate(
-                        "SplitJob", "the file for pages %1 cannot be moved into place: %2")
-                        .arg(range, error));
+                countNotWritten(chunkNotMoved(range, error));
                 continue;
             }
             m_outcome.outputFiles << placed;
@@ -282,8 +294,6 @@ private:
     // The file of chunk m_next is not written.
     void countNotWritten(const QString& reason)
     {
-        if (m_outcome.failedRuns++ == 0)
-            m_outcome.errorLine = reason;
         m_outcome.notWritten.append(
             {splitOutputPath(m_job.outputPrefix, m_plan.at(m_next).range), reason});
     }
@@ -298,7 +308,7 @@ private:
     // the job ends at 100. The last file's own value is sent only when it was written.
     void reportEnd()
     {
-        m_outcome.succeeded = m_outcome.failedRuns == 0 && !m_outcome.cancelled;
+        m_outcome.succeeded = m_outcome.notWritten.isEmpty() && !m_outcome.cancelled;
         emit m_reporter.splitOutcome(m_outcome);
         if (m_lastPlaced)
             reportProgress(m_plan.at(lastChunk()).progressAfter);
@@ -325,9 +335,7 @@ void splitEveryNInOnePass(const SplitJob& job, const SplitPlan& plan, const PdfT
     const JobFolder toolFolder(outputFolder, JobFolderKind::Split);
     OnePassPlacement placement(job, plan, toolFolder.path(), tool, reporter);
     if (!toolFolder.isValid()) {
-        placement.fail(QCoreApplication::translate(
-                           "SplitJob", "the split's temporary folder cannot be made in %1: %2")
-                           .arg(QDir::toNativeSeparators(outputFolder), toolFolder.errorString()));
+        placement.fail(splitFolderFailure(outputFolder, toolFolder));
         return;
     }
     const JobResult run = tool.splitPagesRun(
@@ -344,29 +352,16 @@ JobResult splitChunkIntoPlace(const SplitJob& job, const PdfTool& tool, const Jo
 {
     JobResult result;
     if (!work.isValid()) {
-        result.firstError = QCoreApplication::translate(
-                                "SplitJob", "the split's temporary folder cannot be made in %1: %2")
-                                .arg(QDir::toNativeSeparators(splitOutputFolder(job.outputPrefix)),
-                                     work.errorString());
+        result.firstError = splitFolderFailure(splitOutputFolder(job.outputPrefix), work);
         return result;
     }
     const QString partPath = work.filePath(QStringLiteral("part-%1.pdf").arg(index + 1));
-    result = tool.splitPDF(job.sourcePath, partPath, range);
-    if (!result.succeeded)
-        return result;
-    // Written, but the job was stopped meanwhile: it goes with the private folder.
-    if (tool.isStopped())
-        return PdfTool::stoppedJob();
-    QString error;
-    if (!placeOutputFile(partPath, splitOutputPath(job.outputPrefix, range), job.existing, placed,
-                         &error)) {
-        QFile::remove(partPath);
-        result.succeeded = false;
-        result.firstError = QCoreApplication::translate(
-                                "SplitJob", "the file for pages %1 cannot be moved into place: %2")
-                                .arg(range, error);
-    }
-    return result;
+    return runIntoPlace(
+        tool,
+        [&](const QString& path) {
+            return splitCommand(tool.toolPath(), tool.passwords(), job.sourcePath, path, range);
+        },
+        chunkPlace(job, range, partPath), placed);
 }
 
 void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTool& tool,
@@ -376,16 +371,20 @@ void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTo
     const JobFolder work(splitOutputFolder(job.outputPrefix), JobFolderKind::Split);
     JobOutcome outcome;
     // Stopped: the files written so far stay, no further run starts; the run that was
-    // killed removed what it had begun.
-    const auto endCancelled = [&] {
+    // killed removed what it had begun. The chunks from the stopped one on are named as
+    // not written.
+    const auto endCancelled = [&](int stoppedChunk) {
         outcome.cancelled = true;
+        for (int i = stoppedChunk; i < plan.size(); ++i)
+            outcome.notWritten.append({splitOutputPath(job.outputPrefix, plan.at(i).range),
+                                       PdfTool::stoppedJob().firstError});
         emit reporter.splitOutcome(outcome);
         emit reporter.splitThread(complete);
     };
     emit reporter.splitFilesDone(0, plan.size());
     for (int i = 0; i < plan.size(); ++i) {
         if (tool.isStopped())
-            return endCancelled();
+            return endCancelled(i);
         const SplitChunk& chunk = plan.at(i);
         QString placed;
         const JobResult result = splitChunkIntoPlace(job, tool, work, i, chunk.range, &placed);
@@ -393,20 +392,18 @@ void splitOneRunPerChunk(const SplitJob& job, const SplitPlan& plan, const PdfTo
             outcome.outputFiles << placed;
             emit reporter.splitFilesDone(outcome.outputFiles.size(), plan.size());
         } else if (result.stopped) {
-            return endCancelled();
+            return endCancelled(i);
         } else {
+            // The outcome quotes the first failure; its details are that run's report.
+            if (outcome.notWritten.isEmpty())
+                outcome.errorDetails = result.errorOutput;
             outcome.notWritten.append(
                 {splitOutputPath(job.outputPrefix, chunk.range), result.firstError});
-            // The outcome quotes the first failure; its details are that run's report.
-            if (outcome.failedRuns++ == 0) {
-                outcome.errorLine = result.firstError;
-                outcome.errorDetails = result.errorOutput;
-            }
         }
         // The outcome goes out before the final progress, so the window has it at hand
         // when the job ends at 100.
         if (i == plan.size() - 1) {
-            outcome.succeeded = outcome.failedRuns == 0;
+            outcome.succeeded = outcome.notWritten.isEmpty();
             emit reporter.splitOutcome(outcome);
         }
         for (int value : chunk.progressAfter)

@@ -36,7 +36,7 @@ QString argumentFileProblem(const ToolArgument& argument)
 // No password is given for a file that needs none: its command line stays as it is.
 ToolArguments fileArguments(const QString& path, const QString& password, bool passwordFirst)
 {
-    ToolArguments arguments{{path, false}};
+    ToolArguments arguments{{fileArgument(path), false}};
     if (password.isEmpty())
         return arguments;
     const ToolArgument passwordArgument{passwordOption + password, true};
@@ -60,6 +60,13 @@ ToolArguments mergePagesArguments(const QString& program, const FilePasswords& p
 }
 
 } // namespace
+
+QString fileArgument(const QString& path)
+{
+    const bool readAsOption = path.startsWith(QLatin1Char('-')) && path != QLatin1String("-");
+    const bool readAsArgumentFile = path.startsWith(QLatin1Char('@'));
+    return readAsOption || readAsArgumentFile ? QStringLiteral("./") + path : path;
+}
 
 ToolCommand::~ToolCommand()
 {
@@ -171,27 +178,27 @@ ToolCommand showObjectCommand(const QString& program, const FilePasswords& passw
 QStringList countAndTrailerArguments(const QString& program, const QString& file)
 {
     return {program, QStringLiteral("--show-npages"), QStringLiteral("--show-object=trailer"),
-            file};
+            fileArgument(file)};
 }
 
 QStringList updatePdfArguments(const QString& program, const QString& file,
                                const QString& updateFile, const QString& outfile)
 {
-    return {program, file, QStringLiteral("--decode-level=none"),
-            QStringLiteral("--update-from-json=") + updateFile, outfile};
+    return {program, fileArgument(file), QStringLiteral("--decode-level=none"),
+            QStringLiteral("--update-from-json=") + updateFile, fileArgument(outfile)};
 }
 
 QStringList updatePdfPagesArguments(const QString& program, const QString& file,
                                     const QString& updateFile, const QString& range,
                                     const QString& outfile)
 {
-    QStringList arguments{program, file, QStringLiteral("--decode-level=none")};
+    QStringList arguments{program, fileArgument(file), QStringLiteral("--decode-level=none")};
     if (!updateFile.isEmpty())
         arguments << QStringLiteral("--update-from-json=") + updateFile;
     // "." is the file the run reads: its own page objects stay, so the update's bookmarks
     // still lead to them.
     return arguments << pagesOption << QStringLiteral(".") << range << QStringLiteral("--")
-                     << outfile;
+                     << fileArgument(outfile);
 }
 
 ToolCommand pageLabelsQueryCommand(const QString& program, const FilePasswords& passwords,
@@ -223,7 +230,7 @@ ToolCommand splitCommand(const QString& program, const FilePasswords& passwords,
 {
     ToolArguments arguments = plainArguments({program, QStringLiteral("--empty"), pagesOption});
     arguments += pagesFileArguments(passwords, infile);
-    arguments += plainArguments({range, QStringLiteral("--"), outfile});
+    arguments += plainArguments({range, QStringLiteral("--"), fileArgument(outfile)});
     return toolCommand(arguments);
 }
 
@@ -244,7 +251,7 @@ ToolCommand mergeCommand(const QString& program, const FilePasswords& passwords,
                          const MergeList& sources, const QString& outfile)
 {
     ToolArguments arguments = mergePagesArguments(program, passwords, sources);
-    arguments += plainArguments({QStringLiteral("--"), outfile});
+    arguments += plainArguments({QStringLiteral("--"), fileArgument(outfile)});
     return toolCommand(arguments);
 }
 

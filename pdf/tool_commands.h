@@ -67,6 +67,14 @@ struct MergeSource
 };
 using MergeList = QVector<MergeSource>;
 
+// A file's name as the tool is given it. The tool reads an argument that starts with "-"
+// as one of its options, also after "--", and one that starts with "@" as a file of
+// further arguments: such a name gets "./" before it, which names the same file. Every
+// file argument of the commands here takes this form; the tool's messages then name the
+// file so (see mergeFaultOf and toolReasonAbout), and the names shown to the user stay
+// as they were given. "-" alone stays: the tool's name for standard output.
+QString fileArgument(const QString& path);
+
 // A file the tool opens as its main input (a query, a run that reads one file):
 //   [--password=PASSWORD] FILE
 ToolArguments inputFileArguments(const FilePasswords& passwords, const QString& path);

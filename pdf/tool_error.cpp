@@ -1,5 +1,7 @@
 #include "pdf/tool_error.h"
 
+#include "pdf/tool_commands.h"
+
 #include <QStringList>
 
 namespace {
@@ -49,8 +51,13 @@ QString toolReasonAbout(const QString& path, const QString& errorLine)
     const QString toolPrefix = QStringLiteral("qpdf: ");
     if (reason.startsWith(toolPrefix))
         reason.remove(0, toolPrefix.size());
-    const QString pathPrefix = path + QStringLiteral(": ");
-    if (!path.isEmpty() && reason.startsWith(pathPrefix))
-        reason.remove(0, pathPrefix.size());
+    if (path.isEmpty())
+        return reason;
+    // The tool names a file as it was given it.
+    for (const QString& named : {path, fileArgument(path)}) {
+        const QString pathPrefix = named + QStringLiteral(": ");
+        if (reason.startsWith(pathPrefix))
+            return reason.remove(0, pathPrefix.size());
+    }
     return reason;
 }

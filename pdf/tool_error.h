@@ -21,6 +21,7 @@ QString toolErrorLine(const QString& errorStream);
 QString toolErrorText(const QByteArray& head, const QByteArray& tail, bool cut);
 
 // The tool's reason in an error line about the file at path, without the tool's name and
-// the file's path in front ("qpdf: /in/a.pdf: not a PDF file" gives "not a PDF file"): the
-// file is named beside it wherever it is shown. Other lines come back trimmed.
+// the file's path in front, as given or in its command-line form (fileArgument): "qpdf:
+// /in/a.pdf: not a PDF file" gives "not a PDF file"; the file is named beside it wherever
+// it is shown. Other lines come back trimmed.
 QString toolReasonAbout(const QString& path, const QString& errorLine);

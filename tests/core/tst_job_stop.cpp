@@ -4,12 +4,14 @@
 // progress is read from its lines as they come.
 #include "pdf/job_reporter.h"
 #include "pdf/job_stop.h"
+#include "pdf/merge_job.h"
 #include "pdf/merge_outline_step.h"
 #include "pdf/output_files.h"
 #include "pdf/pdf_tool.h"
 #include "pdf/split_job.h"
 #include "pdf/tool_commands.h"
 #include "pdf/tool_process.h"
+#include "support/bad_files.h"
 #include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
 
@@ -69,7 +71,10 @@ private slots:
     void noRunOfTheAdapterStartsAfterTheStop();
     void stoppedMergeLeavesNothingAndRunsNoMore_data();
     void stoppedMergeLeavesNothingAndRunsNoMore();
+    void mergeStoppedOnceItsFileIsPlacedLeavesNoFile_data();
+    void mergeStoppedOnceItsFileIsPlacedLeavesNoFile();
     void stoppedSplitKeepsOnlyTheFinishedFiles();
+    void stoppedSplitOfRangesNamesTheFilesNotWritten();
     void writeProgressLines_data();
     void writeProgressLines();
     void mergeProgressComesInOrderAsTheToolWrites();
@@ -249,6 +254,57 @@ void JobStopTest::stoppedMergeLeavesNothingAndRunsNoMore()
     QCOMPARE(m_fake->loggedRuns().size(), runsAtTheEnd);
 }
 
+void JobStopTest::mergeStoppedOnceItsFileIsPlacedLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("stopped");
+    // Another file took the merge's name: the merge fails.
+    QTest::addColumn<bool>("nameTaken");
+    // What stands at the name afterwards; empty for nothing.
+    QTest::addColumn<QByteArray>("atTheName");
+    QTest::newRow("stopped after the placement") << true << false << QByteArray();
+    QTest::newRow("not stopped") << false << false << QByteArray(100, 'm');
+    QTest::newRow("stopped, another file at the name") << true << true << QByteArray("other");
+    QTest::newRow("not stopped, another file at the name") << false << true << QByteArray("other");
+}
+
+// The stop reaches the merge job only once the merged file is in place: the job's outcome
+// says it was stopped, and the file it had just placed goes, never another one.
+void JobStopTest::mergeStoppedOnceItsFileIsPlacedLeavesNoFile()
+{
+    QFETCH(bool, stopped);
+    QFETCH(bool, nameTaken);
+    QFETCH(QByteArray, atTheName);
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkdir(out));
+    const QString outfile = out + QStringLiteral("/merge20240131235905.pdf");
+    m_fake->setOutput(QByteArray(100, 'm'));
+    auto stop = std::make_shared<JobStop>();
+    PdfTool tool(FakeToolControl::path());
+    tool.setStop(stop);
+    const MergeList sources{{QStringLiteral("/in/a.pdf"), QStringLiteral("1-z")}};
+    // Another program took the name after the job chose it.
+    if (nameTaken)
+        QVERIFY(BadFiles::writeBytes(outfile, "other"));
+    BookmarkedMerge merge;
+    merge.result = mergeIntoPlace(tool, sources, outfile);
+    QCOMPARE(merge.result.succeeded, !nameTaken);
+    QCOMPARE(QFileInfo::exists(outfile), true);
+    if (stopped)
+        stop->stop();
+
+    const JobOutcome outcome = mergeOutcome(merge, outfile, tool.isStopped());
+    QCOMPARE(outcome.cancelled, stopped);
+    QCOMPARE(outcome.succeeded, !stopped && !nameTaken);
+    QCOMPARE(outcome.outputFiles, outcome.succeeded ? QStringList{outfile} : QStringList());
+    if (stopped)
+        QCOMPARE(outcome.errorLine, PdfTool::stoppedJob().firstError);
+    // Nothing but what stands at the name: no part file, no private folder.
+    QCOMPARE(entries(out),
+             atTheName.isEmpty() ? QStringList() : QStringList{QFileInfo(outfile).fileName()});
+    QFile file(outfile);
+    QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), atTheName);
+}
+
 // A split into files of one page each, stopped while the tool waits after its third file:
 // the two files it had finished before are in place, nothing else.
 void JobStopTest::stoppedSplitKeepsOnlyTheFinishedFiles()
@@ -288,12 +344,58 @@ void JobStopTest::stoppedSplitKeepsOnlyTheFinishedFiles()
     QVERIFY(outcome.outputFiles.size() < 6);
     for (const QString& name : entries(out))
         QVERIFY2(name.startsWith(QLatin1String("report_")), qPrintable(name));
+    // The files not written follow, each named: together every file planned, in order.
+    QStringList named = outcome.outputFiles;
+    for (const JobOutcome::UnwrittenFile& file : outcome.notWritten) {
+        named << file.path;
+        QCOMPARE(file.reason, PdfTool::stoppedJob().firstError);
+    }
+    QCOMPARE(named, splitOutputPaths(job));
     // Told as they came: 0 of 6 first, then one more each time.
     QVERIFY(done.size() >= 1);
     for (int i = 0; i < done.size(); ++i) {
         QCOMPARE(done.at(i).at(0).toInt(), i);
         QCOMPARE(done.at(i).at(1).toInt(), 6);
     }
+}
+
+// A split by ranges, stopped while the tool writes its second file: the first stays, the
+// second and third are named as not written, as the split at bookmarks names its files.
+void JobStopTest::stoppedSplitOfRangesNamesTheFilesNotWritten()
+{
+    const QString out = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkdir(out));
+    m_fake->setOutput(QByteArray(100, 'p'));
+    m_fake->setSleepMs(endlessMs, 2);
+    auto stop = std::make_shared<JobStop>();
+    PdfTool tool(FakeToolControl::path());
+    tool.setStop(stop);
+    SplitJob job;
+    job.everyN = false;
+    job.pages = QStringLiteral("1,2-3,4");
+    job.pageCount = 4;
+    job.sourcePath = m_dir->filePath(QStringLiteral("report.pdf"));
+    job.outputPrefix = out + QStringLiteral("/report");
+    JobReporter reporter;
+    QSignalSpy outcomes(&reporter, &JobReporter::splitOutcome);
+    {
+        const StopWhenRunning stopper(*stop, *m_fake, 2);
+        threadSplit(job, tool, reporter);
+    }
+    QCOMPARE(outcomes.size(), 1);
+    const JobOutcome outcome = outcomes.first().first().value<JobOutcome>();
+    QVERIFY(outcome.cancelled);
+    QVERIFY(!outcome.succeeded);
+    QCOMPARE(outcome.outputFiles, QStringList{out + QStringLiteral("/report_1.pdf")});
+    QCOMPARE(entries(out), QStringList{QStringLiteral("report_1.pdf")});
+    QStringList notWritten;
+    for (const JobOutcome::UnwrittenFile& file : outcome.notWritten) {
+        notWritten << file.path;
+        QCOMPARE(file.reason, PdfTool::stoppedJob().firstError);
+    }
+    QCOMPARE(notWritten, (QStringList{out + QStringLiteral("/report_2-3.pdf"),
+                                      out + QStringLiteral("/report_4.pdf")}));
+    QCOMPARE(m_fake->loggedRuns().size(), 2);
 }
 
 void JobStopTest::writeProgressLines_data()

@@ -167,8 +167,7 @@ void JobSummaryTest::splitDone()
     for (int i = 1; i <= written; ++i)
         outcome.outputFiles << QStringLiteral("/out/report_%1.pdf").arg(i);
     outcome.notWritten = unwritten(notWritten);
-    outcome.failedRuns = outcome.notWritten.size();
-    outcome.succeeded = outcome.failedRuns == 0;
+    outcome.succeeded = outcome.notWritten.isEmpty();
     outcome.bookmarkNote = bookmarkNote;
     QCOMPARE(splitDoneText(QStringLiteral("/src/report.pdf"), QStringLiteral("/out"), outcome),
              text);

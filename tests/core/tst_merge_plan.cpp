@@ -454,6 +454,11 @@ void MergePlanTest::fault_data()
     QTest::newRow("nothing after the path")
         << "qpdf: /d/x.pdf: " << QStringList{"/d/x.pdf"} << 0 << "qpdf: /d/x.pdf: ";
     QTest::newRow("an empty error line") << "" << three << -1 << "";
+    QTest::newRow("a name the tool was given with \"./\" before it")
+        << "qpdf: ./-x.pdf (object 2 0): file is damaged" << QStringList{"a.pdf", "-x.pdf"} << 1
+        << "file is damaged";
+    QTest::newRow("a name given as it was")
+        << "qpdf: -x.pdf: file is damaged" << QStringList{"-x.pdf"} << 0 << "file is damaged";
 }
 
 void MergePlanTest::fault()

@@ -164,7 +164,7 @@ void PasswordsRealTest::splitEveryNPagesOfAnUnlockedSource()
         JobReporter reporter;
         int files = -1;
         QObject::connect(&reporter, &JobReporter::splitOutcome,
-                         [&files](const JobOutcome& outcome) { files = outcome.failedRuns; });
+                         [&files](const JobOutcome& outcome) { files = outcome.failedFiles(); });
         threadSplit(job, tool, reporter);
         return files;
     };

@@ -371,12 +371,31 @@ void ScriptRunTest::namesThatStartWithADash()
     QVERIFY2(merged.exitStatus == 0, qPrintable(merged.error));
     QCOMPARE(FixturePdf::readPageMarkers(path("-merged.pdf")),
              (QStringList{FixturePdf::marker("H", 2), FixturePdf::marker("A", 1)}));
+    // Named as the user named it.
+    QCOMPARE(merged.out, QStringLiteral("-merged.pdf\n"));
 
     QVERIFY(QDir(m_dir.path()).mkpath("-parts"));
     const Run split = run({"split", "--every", "1", "-o", "-parts", "--", "-dash.pdf"});
     QVERIFY2(split.exitStatus == 0, qPrintable(split.error));
     QCOMPARE(FixturePdf::readPageMarkers(path("-parts/-dash_2.pdf")),
              QStringList{FixturePdf::marker("H", 2)});
+    QCOMPARE(split.out, QStringLiteral("-parts/-dash_1.pdf\n-parts/-dash_2.pdf\n"));
+
+    // A split by ranges names the source in a run of its own for each range.
+    QVERIFY(QDir(m_dir.path()).mkpath("-ranges"));
+    const Run ranges = run({"split", "--ranges", "1,2", "-o", "-ranges", "--", "-dash.pdf"});
+    QVERIFY2(ranges.exitStatus == 0, qPrintable(ranges.error));
+    QCOMPARE(FixturePdf::readPageMarkers(path("-ranges/-dash_1.pdf")),
+             QStringList{FixturePdf::marker("H", 1)});
+    QCOMPARE(ranges.out, QStringLiteral("-ranges/-dash_1.pdf\n-ranges/-dash_2.pdf\n"));
+
+    // A damaged file is named as given, with the tool's reason alone.
+    QVERIFY(BadFiles::writeTruncatedPdf(path("-cut.pdf"), 2, "D"));
+    const Run damaged = run({"merge", "-o", "-none.pdf", "--", "a.pdf", "-cut.pdf"});
+    QCOMPARE(damaged.exitStatus, 2);
+    QVERIFY2(damaged.error.startsWith(QStringLiteral("quirevane: -cut.pdf ")),
+             qPrintable(damaged.error));
+    QVERIFY2(!damaged.error.contains(QStringLiteral("./-cut.pdf")), qPrintable(damaged.error));
 }
 
 void ScriptRunTest::unreadableInputIsToldInPlainWords_data()

@@ -495,7 +495,7 @@ void SplitBookmarksTest::lockedSourceReadsWithItsPassword()
     QVERIFY(out.isValid());
     const BookmarkSplitJob job = bookmarkSplitJob(read, 1, locked, out.path());
     const SplitReports reports = runSplit(job, tool);
-    QVERIFY2(reports.outcome.succeeded, qPrintable(reports.outcome.errorLine));
+    QVERIFY2(reports.outcome.succeeded, qPrintable(reports.outcome.firstError()));
     QCOMPARE(reports.outcome.outputFiles.size(), 4);
     QCOMPARE(FixturePdf::readPageMarkers(reports.outcome.outputFiles.at(2)),
              FixturePdf::markers("M", 8, 10));
@@ -523,7 +523,7 @@ void SplitBookmarksTest::everyPartHasItsPagesNameAndBookmarks()
     QCOMPARE(job.outputPaths, planned);
 
     const SplitReports reports = runSplit(job, tool);
-    QVERIFY2(reports.outcome.succeeded, qPrintable(reports.outcome.errorLine));
+    QVERIFY2(reports.outcome.succeeded, qPrintable(reports.outcome.firstError()));
     const QString kept = out.filePath(QString::fromUtf8("manual_4_Anhang Ü (2).pdf"));
     QCOMPARE(reports.outcome.outputFiles, planned.mid(0, 3) + QStringList{kept});
     QCOMPARE(reports.outcome.bookmarkNote,
@@ -589,7 +589,7 @@ void SplitBookmarksTest::partsWithoutTheirBookmarksAreStillWritten()
     QVERIFY2(read.readable, qPrintable(read.failure));
     const BookmarkSplitJob job = bookmarkSplitJob(read, 1, m_manual, folder);
     const SplitReports reports = runSplit(job, PdfTool(FakeToolControl::path()));
-    QVERIFY2(reports.outcome.succeeded, qPrintable(reports.outcome.errorLine));
+    QVERIFY2(reports.outcome.succeeded, qPrintable(reports.outcome.firstError()));
     QCOMPARE(reports.outcome.outputFiles.size(), 4);
     QStringList lost;
     for (int part : without)
@@ -695,7 +695,7 @@ void SplitBookmarksTest::groupedPartsKeepTheirPagesBookmarksAndLabels()
     QCOMPARE(describeGroups(groupBookmarkParts(job.parts)), (QStringList{"1", "2", "3-4"}));
     job.parallelParts = 2;
     const SplitReports reports = runSplit(job, tool);
-    QVERIFY2(reports.outcome.succeeded, qPrintable(reports.outcome.errorLine));
+    QVERIFY2(reports.outcome.succeeded, qPrintable(reports.outcome.firstError()));
     QCOMPARE(reports.outcome.bookmarkNote,
              QStringLiteral("These bookmarks lead to no page and start no file: Project site"));
 
@@ -798,7 +798,7 @@ void SplitBookmarksTest::stringsAfterAByteOrderMarkKeepTheirBytes()
     const BookmarkSplitJob job = bookmarkSplitJob(read, 1, source, folder);
     QCOMPARE(describeGroups(groupBookmarkParts(job.parts)), (QStringList{"1", "2", "3-4"}));
     const SplitReports reports = runSplit(job, tool);
-    QVERIFY2(reports.outcome.succeeded, qPrintable(reports.outcome.errorLine));
+    QVERIFY2(reports.outcome.succeeded, qPrintable(reports.outcome.firstError()));
     QCOMPARE(reports.outcome.bookmarkNote,
              QStringLiteral("These bookmarks lead to no page and start no file: Project site"));
     QCOMPARE(reports.outcome.outputFiles.size(), job.parts.size());
@@ -834,15 +834,15 @@ void SplitBookmarksTest::partsNotWrittenAreEachNamed()
     const SplitReports reports = runSplit(job, tool);
     QVERIFY(!reports.outcome.succeeded);
     QCOMPARE(reports.outcome.outputFiles, QStringList());
-    QCOMPARE(reports.outcome.failedRuns, job.outputPaths.size());
+    QCOMPARE(reports.outcome.failedFiles(), job.outputPaths.size());
     QStringList named;
     for (const JobOutcome::UnwrittenFile& file : reports.outcome.notWritten) {
         named << file.path;
-        QCOMPARE(file.reason, reports.outcome.errorLine);
+        QCOMPARE(file.reason, reports.outcome.firstError());
     }
     QCOMPARE(named, job.outputPaths);
-    QVERIFY2(reports.outcome.errorLine.contains(QDir::toNativeSeparators(out.path())),
-             qPrintable(reports.outcome.errorLine));
+    QVERIFY2(reports.outcome.firstError().contains(QDir::toNativeSeparators(out.path())),
+             qPrintable(reports.outcome.firstError()));
 }
 
 QTEST_GUILESS_MAIN(SplitBookmarksTest)

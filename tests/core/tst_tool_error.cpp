@@ -51,12 +51,41 @@ class ToolErrorTest : public QObject
 private slots:
     void errorLine_data();
     void errorLine();
+    void reasonAboutAFile_data();
+    void reasonAboutAFile();
     void shortOutputIsKeptWhole();
     void outputUpToHeadAndTailIsKeptWhole_data();
     void outputUpToHeadAndTailIsKeptWhole();
     void longOutputKeepsItsBeginningAndItsEnd_data();
     void longOutputKeepsItsBeginningAndItsEnd();
 };
+
+void ToolErrorTest::reasonAboutAFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the file's path") << "/in/a.pdf"
+                                     << "qpdf: /in/a.pdf: not a PDF file"
+                                     << "not a PDF file";
+    QTest::newRow("the form the tool was given") << "-a.pdf"
+                                                 << "qpdf: ./-a.pdf: not a PDF file"
+                                                 << "not a PDF file";
+    QTest::newRow("as given") << "@a.pdf"
+                              << "qpdf: @a.pdf: not a PDF file"
+                              << "not a PDF file";
+    QTest::newRow("another file") << "/in/a.pdf"
+                                  << "qpdf: /in/b.pdf: not a PDF file "
+                                  << "/in/b.pdf: not a PDF file";
+}
+
+void ToolErrorTest::reasonAboutAFile()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, line);
+    QFETCH(QString, reason);
+    QCOMPARE(toolReasonAbout(path, line), reason);
+}
 
 void ToolErrorTest::errorLine_data()
 {

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "pages/pdf_split_page.h"
+#include "pages/split_flow.h"
 #include "pdf/background_jobs.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
@@ -37,9 +38,13 @@ bool chooseSource(MainWindow* window, FakeDialogs& dialogs, const QString& path)
     dialogs.fileAnswers.enqueue({path});
     window->ui_split_page->btnPdfPathScan->click();
     const QDeadlineTimer deadline(60000);
-    while (window->ui_split_page->leditPdfPath->text() != path && !deadline.hasExpired())
+    const auto taken = [window, &path] {
+        return !window->splitFlow()->isReadingSource() &&
+               window->ui_split_page->leditPdfPath->text() == path;
+    };
+    while (!taken() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return window->ui_split_page->leditPdfPath->text() == path;
+    return taken();
 }
 
 } // namespace

@@ -318,6 +318,7 @@ void DropTest::mergePageRefusesDropsWhileBusy()
     m_window->on_btnPDFSplitter_clicked();
     QCOMPARE(dragAndDrop(m_window->split_page, data.get()), (QList<bool>{true, true, true}));
     QTRY_COMPARE(m_window->ui_split_page->leditPdfPath->text(), m_dir->filePath("second.pdf"));
+    QVERIFY(waitForSplitSource(*m_window));
 
     QVERIFY(waitForFileChecks(*m_window));
     QCOMPARE(listedNames(), QStringList{"first.pdf"});
@@ -395,6 +396,7 @@ void DropTest::splitDropUsesTheFirstPdf()
         over == QLatin1String("field") ? m_window->ui_split_page->leditPages : m_window->split_page;
     QCOMPARE(dragAndDrop(target, data.get()), (QList<bool>{true, true, true}));
     QTRY_COMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
+    QVERIFY(waitForSplitSource(*m_window));
 
     QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(12)"));
     QVERIFY(!m_window->ui_split_page->labPageCount->isHidden());
@@ -414,6 +416,7 @@ void DropTest::splitDropWithoutPdfChangesNothing()
     const QString source = pdf(QStringLiteral("report.pdf"), 4);
     m_dialogs->fileAnswers.enqueue({source});
     m_window->ui_split_page->btnPdfPathScan->click();
+    QVERIFY(waitForSplitSource(*m_window));
     QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
 
     // A folder full of PDFs is still no PDF file.

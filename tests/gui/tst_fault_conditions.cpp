@@ -148,6 +148,7 @@ void FaultConditionsTest::chooseSplitSource(const QString& path)
     m_window->on_btnPDFSplitter_clicked();
     m_dialogs->fileAnswers.enqueue({path});
     m_window->ui_split_page->btnPdfPathScan->click();
+    QVERIFY(waitForSplitSource(*m_window));
 }
 
 void FaultConditionsTest::splitEveryPage()

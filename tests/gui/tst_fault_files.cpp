@@ -265,6 +265,7 @@ void FaultFilesTest::chosenAndSplit()
 
     m_dialogs->fileAnswers.enqueue({path});
     m_window->ui_split_page->btnPdfPathScan->click();
+    QVERIFY(waitForSplitSource(*m_window));
     m_window->ui_split_page->radioButton->setChecked(true);
     m_window->ui_split_page->spinBox->setValue(1);
     m_window->btnSplit->click();

@@ -13,6 +13,7 @@
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
 #include "support/fixture_pdf.h"
+#include "support/window_waits.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -109,6 +110,7 @@ void LargeSplitTest::makeWindow()
     m_window->btnScan->click();
     m_dialogs->fileAnswers.enqueue({m_source});
     m_window->ui_split_page->btnPdfPathScan->click();
+    QVERIFY(waitForSplitSource(*m_window));
     QCOMPARE(m_window->ui_split_page->labPageCount->text(),
              QStringLiteral("Pages(%1)").arg(pageCount));
 }

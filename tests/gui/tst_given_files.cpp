@@ -73,6 +73,7 @@ void GivenFilesTest::splitPageTakesItsSource()
     const QString source = pdf(QStringLiteral("book.pdf"), 3);
     m_window->openGivenFiles(StartPage::Split, {source});
     QVERIFY(!m_window->mergerPageShown());
+    QVERIFY(waitForSplitSource(*m_window));
     QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
     QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(3)"));
     QVERIFY(m_dialogs->messages.isEmpty());
@@ -101,6 +102,7 @@ void GivenFilesTest::splitPageRefusesWhatIsNoPdfFile()
     notes.close();
     const QString source = pdf(QStringLiteral("book.pdf"), 3);
     m_window->openGivenFiles(StartPage::Split, {source});
+    QVERIFY(waitForSplitSource(*m_window));
 
     const QString path = m_dir->filePath(given);
     m_window->openGivenFiles(StartPage::Split, {path});

@@ -289,6 +289,7 @@ void JobProgressTest::startHeldSplit()
     QFile(source).open(QIODevice::WriteOnly);
     m_dialogs->fileAnswers.enqueue({source});
     m_window->ui_split_page->btnPdfPathScan->click();
+    QVERIFY(waitForSplitSource(*m_window));
     QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
     m_window->edtPath->setText(outputFolder());
     m_window->ui_split_page->radioButton->setChecked(true);

@@ -266,6 +266,7 @@ void KeyboardTest::wholeMergeAndSplitByKeys()
     press(Qt::Key_O, Qt::ControlModifier);
     QVERIFY(QTest::qWaitFor([&] { return m_window->ui_split_page->leditPdfPath->text() == source; },
                             jobTimeoutMs));
+    QVERIFY(waitForSplitSource(*m_window));
     // Tab to the mode; "A file for every" 1 page is checked; Tab to its number.
     press(Qt::Key_Tab);
     QCOMPARE(focusedName(), QStringLiteral("leditPdfPath"));

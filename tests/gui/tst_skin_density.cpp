@@ -4,6 +4,7 @@
 //
 // The scale is the desktop's: QT_SCALE_FACTOR, 2 unless the test run sets another
 // (the test list runs this program at 200 %, 150 % and 100 %).
+#include "app/command_line.h"
 #include "app/info.h"
 #include "app/main_window.h"
 #include "app/skins.h"
@@ -11,7 +12,11 @@
 #include "pages/dlgMerge.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
+#include "pages/split_flow.h"
+#include "pdf/pdf_tool.h"
 #include "support/fake_dialogs.h"
+#include "support/fake_tool_control.h"
+#include "support/fixture_pdf.h"
 
 #include <QApplication>
 #include <QDir>
@@ -144,6 +149,7 @@ private slots:
     void windowIconIsSharp();
     void windowMaskLeavesTheCornersOut();
     void splitCancelFitsItsText();
+    void splitSourceBeingReadFitsItsText();
     void captionsFitTheirText_data();
     void captionsFitTheirText();
 
@@ -360,6 +366,33 @@ void SkinDensityTest::splitCancelFitsItsText()
     QVERIFY(metrics.horizontalAdvance(cancel->text()) + 2 * 6 + 2 <= cancel->width());
     QVERIFY(metrics.height() + 2 <= cancel->height());
     QCOMPARE(grabbed(cancel).size(), devicePixels(QRect(QPoint(), cancel->size())).size());
+}
+
+// The page-count label says "Reading…" while the source's count is read (the stand-in
+// holds the query), and holds those words at every scale.
+void SkinDensityTest::splitSourceBeingReadFitsItsText()
+{
+    FakeToolControl fake(home->path());
+    fake.setStdout("3\n");
+    fake.holdRuns();
+    window->setPdfTool(PdfTool(FakeToolControl::path()));
+    const QString source = QDir(home->path()).filePath(QStringLiteral("report.pdf"));
+    QVERIFY(FixturePdf::writeMarkedPdf(source, 3, QStringLiteral("R")));
+    window->openGivenFiles(StartPage::Split, {source});
+    QVERIFY(window->splitFlow()->isReadingSource());
+    QLabel* label = window->ui_split_page->labPageCount;
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("Reading\u2026"));
+    const QSize needed = label->sizeHint();
+    QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+             qPrintable(QStringLiteral("needs %1 x %2, has %3 x %4")
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(label->width())
+                            .arg(label->height())));
+    fake.releaseRuns();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->splitFlow()->isReadingSource(), 120000);
+    QCOMPARE(label->text(), QStringLiteral("Pages(3)"));
 }
 
 void SkinDensityTest::captionsFitTheirText_data()

@@ -330,6 +330,7 @@ void SplitBookmarksWindowTest::slowBookmarkReadIsKilledByANewSourceAndByClosing(
     const QString first = writeSource(QStringLiteral("first.pdf"), {});
     m_dialogs->fileAnswers.enqueue({first});
     m_window->slotBtnPdfPathScan();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->splitFlow()->isReadingSource(), killWaitMs);
     QVERIFY(m_window->splitFlow()->isReadingOutline());
     QTRY_COMPARE_WITH_TIMEOUT(fake.runsMarked(), firstRead, killWaitMs);
 
@@ -339,6 +340,7 @@ void SplitBookmarksWindowTest::slowBookmarkReadIsKilledByANewSourceAndByClosing(
     m_dialogs->fileAnswers.enqueue({second});
     m_window->slotBtnPdfPathScan();
     QCOMPARE(page()->leditPdfPath->text(), second);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->splitFlow()->isReadingSource(), killWaitMs);
     QVERIFY(m_window->splitFlow()->isReadingOutline());
     // The marks are those of the killed read and of the running one.
     QTRY_VERIFY_WITH_TIMEOUT(fake.runsMarked() == secondRead && fake.runsStillGoing() == 1 &&

@@ -9,6 +9,7 @@
 #include "pdf/pdf_tool.h"
 #include "support/bad_files.h"
 #include "support/fake_dialogs.h"
+#include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
 
 #include <QDir>
@@ -47,6 +48,9 @@ private slots:
 
 private:
     QString writeSource(const QString& name, int pageCount);
+    // Chooses the source and waits until its page count, read in the background, has come.
+    void chooseSource(const QString& path);
+    bool waitForSourceRead();
     QString outputFolder() const { return m_dir->filePath("out"); }
 
     std::unique_ptr<FakeDialogs> m_dialogs;
@@ -107,6 +111,17 @@ QString SplitFlowTest::writeSource(const QString& name, int pageCount)
     return path;
 }
 
+void SplitFlowTest::chooseSource(const QString& path)
+{
+    m_flow->chooseSource(path);
+    QVERIFY(waitForSourceRead());
+}
+
+bool SplitFlowTest::waitForSourceRead()
+{
+    return QTest::qWaitFor([this] { return !m_flow->isReadingSource(); }, jobTimeoutMs);
+}
+
 void SplitFlowTest::sourceChoice_data()
 {
     QTest::addColumn<QString>("kind");
@@ -149,6 +164,10 @@ void SplitFlowTest::sourceChoice()
     QFETCH(QString, label);
     QFETCH(bool, prompted);
 
+    // Every query goes to the real tool through the stand-in, which holds them on demand.
+    FakeToolControl fake(m_dir->path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--answered-by-the-stand-in")});
+    m_tool = PdfTool(FakeToolControl::path());
     const QString earlier = writeSource("earlier.pdf", 4);
     QString chosen = writeSource("chosen.pdf", 3);
     if (kind == QLatin1String("locked")) {
@@ -168,8 +187,29 @@ void SplitFlowTest::sourceChoice()
     QSignalSpy changes(m_flow.get(), &SplitFlow::sourceChanged);
     m_dialogs->fileAnswers.enqueue({earlier});
     m_flow->chooseSourceByDialog();
+    QVERIFY(waitForSourceRead());
+    // While the chosen file's query is held, the page says it is reading that file; no
+    // password is asked and nothing is told before the answer comes.
+    fake.holdRuns();
     m_dialogs->fileAnswers.enqueue({chosen, earlier});
     m_flow->chooseSourceByDialog();
+    const auto chosenQueried = [&fake, &chosen] {
+        const QList<QStringList> runs = fake.loggedRuns();
+        return std::any_of(runs.cbegin(), runs.cend(),
+                           [&chosen](const QStringList& run) { return run.last() == chosen; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(chosenQueried(), jobTimeoutMs);
+    QVERIFY(m_flow->isReadingSource());
+    QCOMPARE(m_page->leditPdfPath->text(), chosen);
+    QCOMPARE(m_page->labPageCount->text(), QStringLiteral("Reading\u2026"));
+    QCOMPARE(m_page->labPageCount->accessibleName(),
+             QStringLiteral("Reading %1\u2026").arg(QFileInfo(chosen).fileName()));
+    QVERIFY(m_prompted.isEmpty());
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(changes.count(), 1);
+    fake.releaseRuns();
+    QVERIFY(waitForSourceRead());
+    QVERIFY(m_page->labPageCount->accessibleName().isEmpty());
 
     QCOMPARE(m_dialogs->fileDialogCalls.size(), 2);
     QCOMPARE(m_dialogs->fileDialogCalls.last().folder, startFolder);
@@ -220,7 +260,7 @@ void SplitFlowTest::refusedInputsStartNothing()
     QFETCH(QString, text);
     QFETCH(QString, pagesLeft);
 
-    m_flow->chooseSource(writeSource("report.pdf", 5));
+    chooseSource(writeSource("report.pdf", 5));
     (everyN ? m_page->radioButton : m_page->radioButton_2)->setChecked(true);
     m_page->spinBox->setValue(pagesPerFile);
     m_page->leditPages->setText(pages);
@@ -269,7 +309,7 @@ void SplitFlowTest::splitEndsWithItsOutcome()
     QFETCH(QString, kind);
     QFETCH(QString, message);
 
-    m_flow->chooseSource(writeSource("report.pdf", 5));
+    chooseSource(writeSource("report.pdf", 5));
     (everyN ? m_page->radioButton : m_page->radioButton_2)->setChecked(true);
     m_page->spinBox->setValue(pagesPerFile);
     m_page->leditPages->setText(pages);
@@ -289,7 +329,7 @@ void SplitFlowTest::splitEndsWithItsOutcome()
     for (const QString& name : written)
         writtenPaths << outputFolder() + QLatin1Char('/') + name;
     QCOMPARE(outcome.outputFiles, writtenPaths);
-    QCOMPARE(outcome.failedRuns, failedRuns);
+    QCOMPARE(outcome.failedFiles(), failedRuns);
     QCOMPARE(outcome.succeeded, failedRuns == 0);
     QCOMPARE(QDir(outputFolder()).entryList(QDir::Files, QDir::Name), written);
     QCOMPARE(FixturePdf::readPageMarkers(writtenPaths.first()),
@@ -303,13 +343,12 @@ void SplitFlowTest::splitEndsWithItsOutcome()
     QCOMPARE(m_dialogs->messages.first().text.section('\n', 0, 0),
              message.replace(QStringLiteral("<out>"), outputFolder()));
     QCOMPARE(m_dialogs->messages.first().actions, QStringList{"Open folder"});
-    QCOMPARE(outcome.notWritten.size(), failedRuns);
     if (failedRuns > 0) {
-        QVERIFY(!outcome.errorLine.isEmpty());
+        QVERIFY(!outcome.firstError().isEmpty());
         // The tool's reason, without its name in front.
-        QVERIFY(outcome.errorLine.startsWith(QStringLiteral("qpdf: ")));
+        QVERIFY(outcome.firstError().startsWith(QStringLiteral("qpdf: ")));
         QVERIFY2(m_dialogs->messages.first().text.contains(QStringLiteral("report_1-2-3.pdf: ") +
-                                                           outcome.errorLine.mid(6)),
+                                                           outcome.firstError().mid(6)),
                  qPrintable(m_dialogs->messages.first().text));
     }
 }
@@ -340,7 +379,7 @@ void SplitFlowTest::endMessageOpensTheFolder()
     QFETCH(bool, folderGone);
     QFETCH(bool, opened);
     QFETCH(QString, warning);
-    m_flow->chooseSource(writeSource("report.pdf", 2));
+    chooseSource(writeSource("report.pdf", 2));
     m_page->radioButton->setChecked(true);
     m_page->spinBox->setValue(1);
     if (!answer.isEmpty())
@@ -399,7 +438,7 @@ void SplitFlowTest::showPages()
     QFETCH(QString, fieldAfter);
 
     if (withSource)
-        m_flow->chooseSource(writeSource("chapters.pdf", 6));
+        chooseSource(writeSource("chapters.pdf", 6));
     m_dialogs->messages.clear();
     m_page->leditPages->setText("3-4");
     (specifiedBefore ? m_page->radioButton_2 : m_page->radioButton)->setChecked(true);

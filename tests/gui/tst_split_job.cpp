@@ -9,6 +9,7 @@
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
+#include "support/window_waits.h"
 
 #include <QDir>
 #include <QPointer>
@@ -56,6 +57,7 @@ private:
     void makeWindow(const QString& toolPath);
     QString writeSource(int pageCount, const QString& name = QStringLiteral("report.pdf"));
     QString makeOutputFolder(const QString& name = QStringLiteral("out"));
+    // Chooses the source and waits until its page count has come.
     void chooseSource(const QString& path);
     void selectEveryN(int pagesPerFile);
     void selectSpecified(const QString& pages);
@@ -115,6 +117,7 @@ void SplitJobTest::chooseSource(const QString& path)
 {
     m_dialogs->fileAnswers.enqueue({path});
     m_window->slotBtnPdfPathScan();
+    QVERIFY(waitForSplitSource(*m_window));
 }
 
 void SplitJobTest::selectEveryN(int pagesPerFile)
@@ -150,6 +153,7 @@ void SplitJobTest::choosingASourceShowsItsPageCount()
     const QString first = writeSource(4, "first.pdf");
     m_dialogs->fileAnswers.enqueue({first, writeSource(9, "second.pdf")});
     m_window->slotBtnPdfPathScan();
+    QVERIFY(waitForSplitSource(*m_window));
 
     QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), first);
     QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(4)"));

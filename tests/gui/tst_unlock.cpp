@@ -400,6 +400,7 @@ void UnlockTest::lockedSplitSourceAsksAtOnce()
     m_typing = QStringList{QStringLiteral("nope"), lockedPassword};
     m_dialogs->fileAnswers.enqueue({lockedFile});
     m_window->ui_split_page->btnPdfPathScan->click();
+    QVERIFY(waitForSplitSource(*m_window));
 
     QCOMPARE(m_fileLabels, QStringList{QStringLiteral("File: locked S.pdf")});
     QCOMPARE(m_refusals, QStringList{wrongPasswordText});
@@ -427,6 +428,7 @@ void UnlockTest::lockedSplitSourceAsksAtOnce()
     // Another source: the password is forgotten.
     m_dialogs->fileAnswers.enqueue({marked("P", 1)});
     m_window->ui_split_page->btnPdfPathScan->click();
+    QVERIFY(waitForSplitSource(*m_window));
     QCOMPARE(m_window->pdfTool().passwords().count(), 0);
 }
 
@@ -437,11 +439,13 @@ void UnlockTest::cancelledSplitSourceIsRefusedAsProtected()
     m_window->btnPDFSplitter->click();
     m_dialogs->fileAnswers.enqueue({readable});
     m_window->ui_split_page->btnPdfPathScan->click();
+    QVERIFY(waitForSplitSource(*m_window));
     QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), readable);
 
     m_typing = QStringList{QStringLiteral("wrong")};
     m_dialogs->fileAnswers.enqueue({lockedFile});
     m_window->ui_split_page->btnPdfPathScan->click();
+    QVERIFY(waitForSplitSource(*m_window));
     QCOMPARE(m_fileLabels.size(), 1);
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages[0].kind, QStringLiteral("information"));

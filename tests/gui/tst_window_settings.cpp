@@ -222,6 +222,7 @@ void WindowSettingsTest::fileDialogsOpenWhereTheyOpenedLast()
     m_window->ui_split_page->btnPdfPathScan->click();
     QCOMPARE(m_dialogs->fileDialogCalls.last().folder, homePath(QStringLiteral("reports/2026")));
     QTRY_COMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
+    QVERIFY(waitForSplitSource(*m_window));
     // A cancelled dialog changes nothing.
     m_window->btnPDFMerger->click();
     m_window->ui_merge_page->btnAdd->click();
@@ -335,6 +336,7 @@ void WindowSettingsTest::missingFolderOfASplitIsCreatedWhenAsked()
     m_dialogs->fileAnswers.enqueue({source});
     m_window->ui_split_page->btnPdfPathScan->click();
     QTRY_COMPARE(m_window->ui_split_page->leditPdfPath->text(), source);
+    QVERIFY(waitForSplitSource(*m_window));
     const QString out = homePath(QStringLiteral("split/here"));
     typeOutputFolder(out);
 

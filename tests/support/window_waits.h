@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "pages/split_flow.h"
 
 #include <QtTest>
 
@@ -10,4 +11,12 @@
 inline bool waitForFileChecks(const MainWindow& window, int timeoutMs = 120000)
 {
     return QTest::qWaitFor([&window] { return !window.checkingFiles(); }, timeoutMs);
+}
+
+// The split page reads a chosen source's page count in the background; this waits, with
+// the event loop running, until it has come and the file was taken or refused (password
+// asked, message shown).
+inline bool waitForSplitSource(const MainWindow& window, int timeoutMs = 120000)
+{
+    return QTest::qWaitFor([&window] { return !window.splitFlow()->isReadingSource(); }, timeoutMs);
 }

@@ -21,6 +21,7 @@
 #include "pages/page_view_window.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
+#include "pages/split_flow.h"
 #include "pdf/background_jobs.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
@@ -330,6 +331,8 @@ int main(int argc, char** argv)
         window.btnPDFSplitter->click();
         dialogs.fileAnswers.enqueue({files.filePath("Annual report 2026.pdf")});
         window.ui_split_page->btnPdfPathScan->click();
+        // The source's page count is read in the background; Split waits for it.
+        waitFor([&] { return !window.splitFlow()->isReadingSource(); });
         window.ui_split_page->spinBox->setValue(3);
         dialogs.pictureNextEndMessage(QStringLiteral("split-done.png"));
         window.btnSplit->click();
@@ -374,6 +377,7 @@ int main(int argc, char** argv)
         running.btnPDFSplitter->click();
         dialogs.fileAnswers.enqueue({files.filePath("Annual report 2026.pdf")});
         running.ui_split_page->btnPdfPathScan->click();
+        waitFor([&] { return !running.splitFlow()->isReadingSource(); });
         running.ui_split_page->spinBox->setValue(2);
         running.btnSplit->click();
         waitFor([&] { return running.ui_split_page->progressBar->value() >= 30; });
