@@ -8,6 +8,7 @@
 #include "pdf/split_job.h"
 #include "pdf/split_outline.h"
 #include "pdf/tool_commands.h"
+#include "pdf/written_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,7 +173,6 @@ BookmarkSplitJob bookmarkSplitJob(const SplitOutline& outline, int level, const 
     const BookmarkSplitPlan plan = planBookmarkSplit(outline.bookmarks, outline.pageCount, level);
     BookmarkSplitJob job;
     job.sourcePath = sourcePath;
-    job.pdfVersion = outline.pdfVersion;
     job.parts = plan.parts;
     job.skipped = plan.skipped;
     QStringList titles;
@@ -201,15 +201,18 @@ struct PartResult
     QString errorDetails;
 };
 
-// The pages of a group of parts in the tool's JSON form, read from the source once.
+// The pages of a group of parts as a PDF file, taken from the source once by the plain run
+// a user would make (qpdf --empty --pages <source> a-b --), and what the parts' outlines
+// need of it.
 struct GroupPages
 {
-    // The JSON form was written and read back: parts can be written from it.
+    // The run wrote the file.
+    bool written = false;
+    // The file was read as well: parts can be written from it with their outlines.
     bool ready = false;
     // The source page that is the group's page 1.
     int firstPage = 0;
-    QString name;
-    QString jsonPath;
+    QString pdfPath;
     outline::MergedFile document;
 };
 
@@ -241,44 +244,42 @@ public:
         return group.partCount() > 1 || !m_job.parts.at(group.firstPart).bookmarks.isEmpty();
     }
 
-    // The group's pages into the tool's JSON form. Not ready when the run fails or the form
-    // cannot be read; its parts are then written from the source.
+    // The group's pages into a file of their own, then its three short reads (trailer,
+    // catalog, page tree). Not ready when the run or a read fails; its parts are then
+    // written without the group's file, or, for a part alone in it, as the file stands.
     GroupPages readGroupPages(int groupIndex, const BookmarkPartGroup& group) const
     {
         GroupPages pages;
         pages.firstPage = m_job.parts.at(group.firstPart).firstPage;
-        pages.name = QStringLiteral("group-%1").arg(groupIndex + 1);
-        pages.jsonPath = QDir(m_folder).filePath(pages.name + QStringLiteral(".json"));
+        pages.pdfPath = QDir(m_folder).filePath(QStringLiteral("group-%1.pdf").arg(groupIndex + 1));
         const int lastPage = m_job.parts.at(group.lastPart).lastPage;
-        const QString range = pageRangeText(pages.firstPage, lastPage);
-        const QString streamPrefix =
-            QDir(m_folder).filePath(pages.name + QStringLiteral("-stream"));
-        const JobResult run = m_tool.jobRun(
-            mergeToJsonCommand(m_tool.toolPath(), m_tool.passwords(), {{m_job.sourcePath, range}},
-                               pages.jsonPath, streamPrefix),
-            pages.jsonPath);
-        QFile json(pages.jsonPath);
+        pages.written =
+            m_tool
+                .jobRun(splitCommand(m_tool.toolPath(), m_tool.passwords(), m_job.sourcePath,
+                                     pages.pdfPath, pageRangeText(pages.firstPage, lastPage)),
+                        pages.pdfPath)
+                .succeeded;
         QString error;
-        pages.ready = run.succeeded && json.open(QIODevice::ReadOnly) &&
-                      outline::readMergedDocument(json, &pages.document, &error) &&
+        // One read after the other: the parts' runs already take the runs at once allowed.
+        pages.ready = pages.written && !m_tool.isStopped() &&
+                      readWrittenFile(m_tool, pages.pdfPath, splitOutlineLimits(), false,
+                                      &pages.document, &error) &&
                       pages.document.pageObjects.size() == lastPage - pages.firstPage + 1;
-        if (!pages.ready)
-            removeWorkFiles(pages.name);
         return pages;
     }
 
-    // The group's JSON form and its stream files are large: gone once its parts are written.
+    // The group's file is as large as its parts together: gone once they are written.
     void dropGroupPages(const GroupPages& pages) const
     {
-        if (!pages.name.isEmpty())
-            removeWorkFiles(pages.name);
+        if (!pages.pdfPath.isEmpty())
+            QFile::remove(pages.pdfPath);
     }
 
     PartResult write(int index, const GroupPages& pages, bool alone) const
     {
         const BookmarkPart& part = m_job.parts.at(index);
         const QString name = QStringLiteral("part-%1").arg(index + 1);
-        const QString pdfPath = QDir(m_folder).filePath(name + QStringLiteral(".pdf"));
+        QString pdfPath = QDir(m_folder).filePath(name + QStringLiteral(".pdf"));
         PartResult result;
         JobResult run;
         if (pages.ready) {
@@ -289,9 +290,15 @@ public:
         }
         if (!run.succeeded && !m_tool.isStopped()) {
             QFile::remove(pdfPath);
-            run = m_tool.jobRun(splitCommand(m_tool.toolPath(), m_tool.passwords(),
-                                             m_job.sourcePath, pdfPath, part.range()),
-                                pdfPath);
+            if (alone && pages.written) {
+                // The group's file holds the part's pages as the plain run writes them.
+                pdfPath = pages.pdfPath;
+                run.succeeded = true;
+            } else {
+                run = m_tool.jobRun(splitCommand(m_tool.toolPath(), m_tool.passwords(),
+                                                 m_job.sourcePath, pdfPath, part.range()),
+                                    pdfPath);
+            }
         }
         if (!run.succeeded) {
             result.error = QCoreApplication::translate("SplitJob", "pages %1 (%2): %3")
@@ -317,30 +324,34 @@ public:
     }
 
 private:
-    // One run from the group's JSON form, its outline added first. A part alone in its
-    // group is all of the document: written whole, without the page selection.
+    // One run from the group's file, its outline added first. A part alone in its group is
+    // all of the file: written whole, without the page selection. The run keeps the group
+    // file's catalog (the plain run's, with the outline) and every object as it stands.
     JobResult writeFromGroup(const BookmarkPart& part, const GroupPages& pages, bool alone,
                              const QString& name, const QString& pdfPath) const
     {
-        JobResult written;
         QString updatePath;
         if (!part.bookmarks.isEmpty()) {
             updatePath = QDir(m_folder).filePath(name + QStringLiteral("-outline.json"));
             if (!writeUpdate(shiftedEntries(part.bookmarks, part.firstPage - pages.firstPage),
                              pages.document, updatePath)) {
-                removeWorkFiles(name);
-                return written;
+                QFile::remove(updatePath);
+                return JobResult();
             }
         }
+        // Without bookmarks, a part alone is its group's file as it stands.
+        if (alone && updatePath.isEmpty())
+            return JobResult();
         const QString range = pageRangeText(part.firstPage - pages.firstPage + 1,
                                             part.lastPage - pages.firstPage + 1);
-        written = m_tool.jobRun(alone ? jsonToPdfCommand(m_tool.toolPath(), pages.jsonPath,
-                                                         updatePath, m_job.pdfVersion, pdfPath)
-                                      : jsonPagesToPdfCommand(m_tool.toolPath(), pages.jsonPath,
-                                                              updatePath, m_job.pdfVersion, range,
-                                                              pdfPath),
-                                pdfPath);
-        removeWorkFiles(name);
+        const JobResult written = m_tool.jobRun(
+            toolCommand(plainArguments(
+                alone ? updatePdfArguments(m_tool.toolPath(), pages.pdfPath, updatePath, pdfPath)
+                      : updatePdfPagesArguments(m_tool.toolPath(), pages.pdfPath, updatePath, range,
+                                                pdfPath))),
+            pdfPath);
+        if (!updatePath.isEmpty())
+            QFile::remove(updatePath);
         return written;
     }
 
@@ -352,16 +363,6 @@ private:
         QFile file(updatePath);
         return !update.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
                file.write(update) == update.size() && file.flush();
-    }
-
-    void removeWorkFiles(const QString& name) const
-    {
-        QDir folder(m_folder);
-        const QStringList files =
-            folder.entryList({name + QStringLiteral(".json"), name + QStringLiteral("-*")},
-                             QDir::Files | QDir::Hidden);
-        for (const QString& file : files)
-            folder.remove(file);
     }
 
     const BookmarkSplitJob& m_job;

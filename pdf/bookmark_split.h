@@ -60,8 +60,6 @@ QString partTitle(const BookmarkPart& part);
 struct BookmarkSplitJob
 {
     QString sourcePath;
-    // Each part declares at least the source's PDF version.
-    QString pdfVersion;
     QVector<BookmarkPart> parts;
     // One per part, in the same order: the output folder and partFileNames' name.
     QStringList outputPaths;
@@ -102,13 +100,17 @@ constexpr int maxGroupPages = 400;
 QVector<BookmarkPartGroup> groupBookmarkParts(const QVector<BookmarkPart>& parts);
 
 // The worker body. Each part is written in a private folder inside the output folder and
-// moved to its output name once complete. The pages of each group of parts are read from
-// the source once, into the tool's JSON form; then each part of several is written from
-// there in one run that adds its outline, and a group of one part is written from its JSON
-// form as PDF with its outline (two runs in all). A part without bookmarks alone in its group
-// is written in one run from the source. When the bookmarks cannot be added the part is still
-// written, from the source, without them. At most partsWrittenAtOnce(parallelParts) runs are
-// made at once. Reports like
+// moved to its output name once complete. The pages of each group of parts are taken from
+// the source once, by the plain run a user would make (qpdf --empty --pages <source> a-b --),
+// into a file of the private folder, whose trailer, catalog and page tree three short reads
+// give (pdf/written_file.h); then each part of several is written from that file in one run
+// that adds its outline and keeps only its pages, and a part alone in its group is that file
+// with its outline added. No object passes through the tool's JSON form: only the outline's
+// new objects and the catalog, every string as its exact bytes. A part without bookmarks alone
+// in its group is written in one run from the source. When the bookmarks cannot be added the
+// part is still written without them: from the source, or for a part alone in its group, its
+// group's file as it stands. At most partsWrittenAtOnce(parallelParts) runs are made at once.
+// Reports like
 // threadSplit: first signalBtnIsEnable(false), splitThread as parts are done, then
 // splitOutcome (the files written in part order, those not written with their reasons,
 // and in bookmarkNote the bookmarks that started no part or could not be kept), last

@@ -9,6 +9,7 @@
 #include "pdf/outline_queries.h"
 #include "pdf/output_files.h"
 #include "pdf/tool_commands.h"
+#include "pdf/written_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,8 +20,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -256,88 +255,6 @@ bool placeSources(const SourceQueries& queries, const MergeList& sources,
     return true;
 }
 
-// The tool's text of one object of the merged file ("12 0 R"); empty, with the reason,
-// when the run fails.
-QByteArray mergedObjectText(const PdfTool& tool, const QString& mergedPath, QString object,
-                            const QueryLimits& limits, QString* failure)
-{
-    object.chop(2);
-    object.replace(QLatin1Char(' '), QLatin1Char(','));
-    const CapturedOutput run = tool.boundedQuery(
-        showObjectCommand(tool.toolPath(), FilePasswords(), mergedPath, object), limits);
-    if (!run.succeeded) {
-        *failure = QStringLiteral("the merged file could not be read: ") + run.error;
-        return {};
-    }
-    return run.output;
-}
-
-// The tool's text of an object of the merged file, asked on a thread of its own beside
-// other runs; joined before it goes.
-class MergedObjectQuery
-{
-public:
-    MergedObjectQuery(const PdfTool& tool, const QString& mergedPath, const QString& object,
-                      const QueryLimits& limits)
-        : object(object), m_thread([this, &tool, mergedPath, limits] {
-              text = mergedObjectText(tool, mergedPath, this->object, limits, &failure);
-          })
-    {
-    }
-    ~MergedObjectQuery() { join(); }
-    void join()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    const QString object;
-    QByteArray text;
-    QString failure;
-
-private:
-    std::thread m_thread;
-};
-
-// Reads what the outline needs of the merged PDF file (its catalog, highest object number
-// and page objects) with three short runs within the query limits; none of them reads
-// more of the file than its trailer, catalog and page tree. The tool writes a merged
-// file's catalog as object 1 and its page tree as object 2: with sideBySide those two are
-// asked for beside the trailer, and others only when the trailer or the catalog names them.
-bool readMergedFile(const PdfTool& tool, const QString& mergedPath, const QueryLimits& limits,
-                    bool sideBySide, outline::MergedFile* merged, QString* failure)
-{
-    std::optional<MergedObjectQuery> catalogGuess;
-    std::optional<MergedObjectQuery> treeGuess;
-    if (sideBySide) {
-        catalogGuess.emplace(tool, mergedPath, QStringLiteral("1 0 R"), limits);
-        treeGuess.emplace(tool, mergedPath, QStringLiteral("2 0 R"), limits);
-    }
-    const CapturedOutput trailer = tool.boundedQuery(
-        toolCommand(plainArguments(countAndTrailerArguments(tool.toolPath(), mergedPath))), limits);
-    int pageCount = 0;
-    if (!trailer.succeeded) {
-        *failure = QStringLiteral("the merged file could not be read: ") + trailer.error;
-        return false;
-    }
-    if (!outline::readMergedTrailer(trailer.output, merged, &pageCount, failure))
-        return false;
-    const auto objectText = [&](std::optional<MergedObjectQuery>& guess, const QString& object) {
-        if (!guess || object != guess->object)
-            return mergedObjectText(tool, mergedPath, object, limits, failure);
-        guess->join();
-        if (guess->text.isEmpty())
-            *failure = guess->failure;
-        return guess->text;
-    };
-    const QByteArray catalog = objectText(catalogGuess, merged->rootObject);
-    QString pageTree;
-    if (catalog.isEmpty() || !outline::readMergedCatalog(catalog, merged, &pageTree, failure))
-        return false;
-    const QByteArray tree = objectText(treeGuess, pageTree);
-    return !tree.isEmpty() && outline::readMergedPageTree(tree, pageCount, merged, failure);
-}
-
 // Writes the tool's JSON update that adds the outline to the merged document.
 bool writeOutlineUpdate(const QVector<outline::PlacedSource>& placed,
                         const outline::MergedFile& merged, const QString& updatePath,
@@ -435,8 +352,8 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     outline::MergedFile merged;
     QString failure;
     const bool fileRead =
-        !tool.isStopped() && readMergedFile(tool, mergedPath, mergedFileLimits(limits),
-                                            queries.parallelRuns() >= 3, &merged, &failure);
+        !tool.isStopped() && readWrittenFile(tool, mergedPath, mergedFileLimits(limits),
+                                             queries.parallelRuns() >= 3, &merged, &failure);
     if (tool.isStopped())
         return stoppedMerge(JobResult());
 

@@ -1,9 +1,7 @@
 #include "pdf/outline.h"
 
-#include "pdf/document_json.h"
 #include "pdf/object_text.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
@@ -451,151 +449,6 @@ void resolvePages(QVector<Bookmark>* bookmarks, const QHash<QString, int>& posit
     }
 }
 
-QString headerPdfVersion(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    static const QRegularExpression header(QStringLiteral("%PDF-(\\d+\\.\\d+)"));
-    // Latin-1 keeps every byte one character, so binary bytes cannot hide the header.
-    const QRegularExpressionMatch match = header.match(QString::fromLatin1(file.read(1024)));
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
-int extensionLevelOf(const QByteArray& catalogText)
-{
-    static const QRegularExpression level(
-        QStringLiteral("/ADBE\\s*<<[^>]*/ExtensionLevel\\s+(\\d+)"));
-    const QRegularExpressionMatch match = level.match(QString::fromLatin1(catalogText));
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
-}
-
-QString rootObjectOf(const QByteArray& trailerText)
-{
-    static const QRegularExpression root(QStringLiteral("/Root\\s+(\\d+)\\s+(\\d+)\\s+R"));
-    const QRegularExpressionMatch match = root.match(QString::fromLatin1(trailerText));
-    return match.hasMatch() ? match.captured(1) + QLatin1Char(',') + match.captured(2) : QString();
-}
-
-QString laterPdfVersion(const QString& left, const QString& right)
-{
-    const QStringList leftParts = left.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    const QStringList rightParts = right.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    for (int index = 0; index < qMax(leftParts.size(), rightParts.size()); ++index) {
-        const int leftPart = leftParts.value(index).toInt();
-        const int rightPart = rightParts.value(index).toInt();
-        if (leftPart != rightPart)
-            return leftPart > rightPart ? left : right;
-    }
-    return left.isEmpty() ? right : left;
-}
-
-namespace {
-
-// What the merged document's members tell, as they go by in object order: the catalog
-// (object 1 of a document the tool starts empty), then its page tree's root, then the
-// pages that root lists.
-class MergedDocumentReader
-{
-public:
-    explicit MergedDocumentReader(MergedFile* merged) : m_merged(merged) {}
-
-    void header(const QByteArray& bytes)
-    {
-        m_merged->maxObjectId = valueOf(bytes).value(QStringLiteral("maxobjectid")).toInt();
-    }
-
-    void object(const QByteArray& key, const QByteArray& bytes)
-    {
-        if (key == "trailer") {
-            m_root = valueOf(bytes)
-                         .value(QStringLiteral("value"))
-                         .toObject()
-                         .value(QStringLiteral("/Root"))
-                         .toString();
-        } else if (key == "obj:" + catalogObject.toLatin1()) {
-            m_merged->rootValue = valueOf(bytes).value(QStringLiteral("value")).toObject();
-            m_merged->hasRootValue = true;
-            m_pageTree = m_merged->rootValue.value(QStringLiteral("/Pages")).toString();
-        } else if (!m_pageTree.isEmpty() && key == "obj:" + m_pageTree.toLatin1()) {
-            readPageTree(valueOf(bytes).value(QStringLiteral("value")).toObject());
-        } else if (m_unconfirmed.remove(QString::fromLatin1(key.mid(4)))) {
-            // A page object: a leaf of the tree, not a node with pages of its own.
-            const QJsonObject page = valueOf(bytes).value(QStringLiteral("value")).toObject();
-            if (page.contains(QStringLiteral("/Kids")) ||
-                page.value(QStringLiteral("/Type")).toString() == QLatin1String("/Pages"))
-                m_notPages = true;
-        }
-    }
-
-    bool complete(QString* error) const
-    {
-        if (m_root != catalogObject || !m_merged->hasRootValue) {
-            *error = QStringLiteral("the merged document's catalog is not its object 1");
-            return false;
-        }
-        if (!m_treeRead || m_merged->pageObjects.isEmpty() || !m_unconfirmed.isEmpty() ||
-            m_notPages || m_merged->maxObjectId < 1) {
-            *error = QStringLiteral("the merged document's pages are not a single list");
-            return false;
-        }
-        return true;
-    }
-
-private:
-    static QJsonObject valueOf(const QByteArray& bytes)
-    {
-        return QJsonDocument::fromJson(bytes).object();
-    }
-
-    // The tool writes the pages of a merged document as one flat list; anything else is
-    // not read (each listed page is checked to be a page as it goes by).
-    void readPageTree(const QJsonObject& tree)
-    {
-        m_treeRead = true;
-        const QJsonArray kids = tree.value(QStringLiteral("/Kids")).toArray();
-        for (const QJsonValue& kid : kids) {
-            const QString object = kid.toString();
-            if (!object.endsWith(QLatin1String(" R")) || m_unconfirmed.contains(object)) {
-                m_notPages = true;
-                return;
-            }
-            m_merged->pageObjects << object;
-            m_unconfirmed.insert(object);
-        }
-        if (tree.value(QStringLiteral("/Count")).toInt(-1) != kids.size())
-            m_notPages = true;
-    }
-
-    const QString catalogObject = QStringLiteral("1 0 R");
-    MergedFile* m_merged;
-    QString m_root;
-    QString m_pageTree;
-    bool m_treeRead = false;
-    QSet<QString> m_unconfirmed;
-    bool m_notPages = false;
-};
-
-} // namespace
-
-bool readMergedDocument(QIODevice& json, MergedFile* merged, QString* error)
-{
-    *merged = MergedFile();
-    MergedDocumentReader reader(merged);
-    bool unreadableByTool = false;
-    if (!scanDocumentJson(
-            json, [&reader](const QByteArray& bytes) { reader.header(bytes); },
-            [&reader](const QByteArray& key, const QByteArray& bytes) {
-                reader.object(key, bytes);
-            },
-            error, &unreadableByTool)) {
-        merged->readableByTool = !unreadableByTool;
-        return false;
-    }
-    merged->rootObject = QStringLiteral("1 0 R");
-    return reader.complete(error);
-}
-
 namespace {
 
 QJsonObject dictionaryOf(const QByteArray& objectText, QString* error)
@@ -638,7 +491,6 @@ bool readMergedCatalog(const QByteArray& catalogText, MergedFile* merged, QStrin
         merged->rootJson.clear();
         return false;
     }
-    merged->hasRootValue = true;
     return true;
 }
 
@@ -698,7 +550,7 @@ QVector<PlannedEntry> planOutline(const QVector<PlacedSource>& sources)
 QByteArray outlineUpdate(const QVector<PlannedEntry>& entries, const MergedFile& merged,
                          QString* error)
 {
-    if (entries.isEmpty() || !merged.hasRootValue) {
+    if (entries.isEmpty() || merged.rootJson.isEmpty()) {
         *error = QStringLiteral("nothing to add, or the merged file's catalog is unknown");
         return {};
     }
@@ -717,18 +569,12 @@ QByteArray outlineUpdate(const QVector<PlannedEntry>& entries, const MergedFile&
                       {"/First", reference(first)},
                       {"/Last", reference(last)},
                       {"/Count", shown}});
-    if (!merged.rootJson.isEmpty()) {
-        QByteArray catalog = merged.rootJson;
-        catalog.chop(1);
-        if (catalog.size() > 1)
-            catalog += ',';
-        catalog += "\"/Outlines\":\"" + reference(root).toLatin1() + "\"}";
-        writer.addRawMember(QStringLiteral("obj:") + merged.rootObject, catalog);
-    } else {
-        QJsonObject catalog = merged.rootValue;
-        catalog.insert(QStringLiteral("/Outlines"), reference(root));
-        writer.addMember(QStringLiteral("obj:") + merged.rootObject, catalog);
-    }
+    QByteArray catalog = merged.rootJson;
+    catalog.chop(1);
+    if (catalog.size() > 1)
+        catalog += ',';
+    catalog += "\"/Outlines\":\"" + reference(root).toLatin1() + "\"}";
+    writer.addRawMember(QStringLiteral("obj:") + merged.rootObject, catalog);
 
     const QJsonObject header{{"jsonversion", 2},
                              {"pushedinheritedpageresources", false},

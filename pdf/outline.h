@@ -9,12 +9,12 @@
 #include <QStringList>
 #include <QVector>
 
-class QIODevice;
-
 // Planning of a merged file's outline (its bookmarks), free of widgets and tool runs.
-// It reads the tool's JSON answers about the sources and the merged file, maps every
-// bookmark to its page's new position, and writes the tool's JSON update that adds the
-// outline. The runs themselves are made by the merge job (pdf/merge_outline_step.h).
+// It reads the tool's JSON answers about the sources and its text about the merged file,
+// maps every bookmark to its page's new position, and writes the tool's JSON update that
+// adds the outline. The runs themselves are made by the merge job
+// (pdf/merge_outline_step.h); the split at bookmarks writes its parts' outlines the same way
+// (pdf/bookmark_split.h).
 namespace outline {
 
 // One bookmark of a source, its target resolved to a page of that source.
@@ -106,46 +106,21 @@ private:
 void resolvePages(QVector<Bookmark>* bookmarks, const QHash<QString, int>& positions,
                   int pageCount);
 
-// The PDF version in a file's header ("%PDF-1.7" in its first 1024 bytes, where readers
-// look for it): "1.7"; empty when there is none.
-QString headerPdfVersion(const QString& path);
-// The catalog's extension level of the base version (the /ADBE entry of its
-// /Extensions) in the tool's text form of the catalog; 0 when it has none.
-int extensionLevelOf(const QByteArray& catalogText);
-// The catalog's object ("12,0") in the tool's text form of the trailer; empty when the
-// trailer names none.
-QString rootObjectOf(const QByteArray& trailerText);
-// The later of two PDF versions, compared part by part as numbers ("1.10" is after "1.9",
-// "1.7.8", version 1.7 at extension level 8, after "1.7"); an empty one counts as the
-// earliest.
-QString laterPdfVersion(const QString& left, const QString& right);
-
 // What the update needs to know about the merged file.
 struct MergedFile
 {
     // The page objects ("12 0 R") in page order.
     QStringList pageObjects;
-    // The trailer's /Root reference, and the catalog's value when the answer held it.
+    // The trailer's /Root reference.
     QString rootObject;
-    QJsonObject rootValue;
-    bool hasRootValue = false;
     // The catalog's value in the tool's JSON form with every string as its exact bytes
-    // (pdf/object_text.h), without /Outlines; when given, the update writes it in place of
-    // rootValue.
+    // (pdf/object_text.h), without /Outlines; the update writes it with the new /Outlines.
     QByteArray rootJson;
     int maxObjectId = 0;
-    // False when the text holds what the tool cannot read back (see scanDocumentJson):
-    // no run can write the document from it.
-    bool readableByTool = true;
 };
 
-// Reads the merged document from the tool's JSON form of it (written by the merge run,
-// see scanDocumentJson): its catalog, object 1 in a document the tool starts empty, and
-// its pages, which the tool keeps in one flat list. False, with the reason, when the
-// document is not of that shape; nothing is then known about it.
-bool readMergedDocument(QIODevice& json, MergedFile* merged, QString* error);
-
-// Reads the merged PDF file (written by the plain merge run) from the tool's text about it,
+// Reads the merged PDF file (written by the plain merge run, or a split's group of pages by
+// the plain run that takes them; see pdf/written_file.h) from the tool's text about it,
 // in three steps of one short run each. First its page count and its trailer
 // ("--show-npages --show-object=trailer"): the catalog's object and the highest object
 // number.

@@ -96,20 +96,3 @@ int queryPageCount(const PdfTool& tool, const QString& path, const QueryLimits& 
     const QString text = PdfTool::pageCountText(QString::fromUtf8(count.output));
     return count.succeeded && PdfTool::isPageCount(text) ? text.toInt() : -1;
 }
-
-QString sourcePdfVersion(const PdfTool& tool, const QString& path, const QueryLimits& limits)
-{
-    const QString header = outline::headerPdfVersion(path);
-    if (header.isEmpty() || outline::laterPdfVersion(header, QStringLiteral("1.7")) != header)
-        return header;
-    const CapturedOutput trailer = tool.boundedQuery(
-        showObjectCommand(tool.toolPath(), tool.passwords(), path, QStringLiteral("trailer")),
-        limits);
-    const QString root = outline::rootObjectOf(trailer.output);
-    if (!trailer.succeeded || root.isEmpty())
-        return header;
-    const CapturedOutput catalog =
-        tool.boundedQuery(showObjectCommand(tool.toolPath(), tool.passwords(), path, root), limits);
-    const int level = catalog.succeeded ? outline::extensionLevelOf(catalog.output) : 0;
-    return level > 0 ? header + QLatin1Char('.') + QString::number(level) : header;
-}

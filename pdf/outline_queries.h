@@ -49,8 +49,3 @@ FileCheck checkFileReadingOutline(const PdfTool& tool, const QString& path);
 
 // The page count from a page-count query; -1 when it fails.
 int queryPageCount(const PdfTool& tool, const QString& path, const QueryLimits& limits);
-
-// The PDF version the plain merge run takes from a file: its header's, and where the
-// header says 1.7 or later, with the catalog's extension level ("1.7.8"), read with two
-// short runs. Never fails with the outline: the header is read from the file itself.
-QString sourcePdfVersion(const PdfTool& tool, const QString& path, const QueryLimits& limits);

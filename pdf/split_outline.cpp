@@ -39,6 +39,5 @@ SplitOutline readSplitOutline(const PdfTool& tool, const QString& path, const Qu
     result.readable = true;
     result.pageCount = answer.pageCount;
     result.bookmarks = answer.outline.bookmarks;
-    result.pdfVersion = sourcePdfVersion(tool, path, limits);
     return result;
 }

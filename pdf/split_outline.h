@@ -18,8 +18,6 @@ struct SplitOutline
     QString failure;
     int pageCount = 0;
     QVector<outline::Bookmark> bookmarks;
-    // The source's PDF version ("1.5"), which each part declares at least.
-    QString pdfVersion;
 
     // Levels of the outline: 1 when it has top-level entries only, 0 without any.
     int depth() const;

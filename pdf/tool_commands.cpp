@@ -188,6 +188,19 @@ QStringList updatePdfArguments(const QString& program, const QString& file,
             QStringLiteral("--update-from-json=") + updateFile, fileArgument(outfile)};
 }
 
+QStringList updatePdfPagesArguments(const QString& program, const QString& file,
+                                    const QString& updateFile, const QString& range,
+                                    const QString& outfile)
+{
+    QStringList arguments{program, fileArgument(file), QStringLiteral("--decode-level=none")};
+    if (!updateFile.isEmpty())
+        arguments << QStringLiteral("--update-from-json=") + updateFile;
+    // "." is the file the run reads: its own page objects stay, so the update's bookmarks
+    // still lead to them.
+    return arguments << pagesOption << QStringLiteral(".") << range << QStringLiteral("--")
+                     << fileArgument(outfile);
+}
+
 ToolCommand pageLabelsQueryCommand(const QString& program, const FilePasswords& passwords,
                                    const QString& file)
 {
@@ -240,54 +253,6 @@ ToolCommand mergeCommand(const QString& program, const FilePasswords& passwords,
     ToolArguments arguments = mergePagesArguments(program, passwords, sources);
     arguments += plainArguments({QStringLiteral("--"), fileArgument(outfile)});
     return toolCommand(arguments);
-}
-
-ToolCommand mergeToJsonCommand(const QString& program, const FilePasswords& passwords,
-                               const MergeList& sources, const QString& jsonFile,
-                               const QString& streamPrefix)
-{
-    // Stream data in files of their own: the merged document is written as PDF once, by
-    // the run that adds the outline, with the merge run's usual settings.
-    ToolArguments arguments = mergePagesArguments(program, passwords, sources);
-    arguments += plainArguments(
-        {QStringLiteral("--"), QStringLiteral("--json-output"),
-         QStringLiteral("--decode-level=none"), QStringLiteral("--json-stream-data=file"),
-         QStringLiteral("--json-stream-prefix=") + streamPrefix, fileArgument(jsonFile)});
-    return toolCommand(arguments);
-}
-
-namespace {
-
-QStringList jsonInputArguments(const QString& program, const QString& jsonFile,
-                               const QString& updateFile, const QString& minVersion)
-{
-    QStringList arguments{program, QStringLiteral("--json-input"), fileArgument(jsonFile)};
-    if (!updateFile.isEmpty())
-        arguments << QStringLiteral("--update-from-json=") + updateFile;
-    if (!minVersion.isEmpty())
-        arguments << QStringLiteral("--min-version=") + minVersion;
-    return arguments;
-}
-
-} // namespace
-
-ToolCommand jsonToPdfCommand(const QString& program, const QString& jsonFile,
-                             const QString& updateFile, const QString& minVersion,
-                             const QString& outfile)
-{
-    return toolCommand(plainArguments(jsonInputArguments(program, jsonFile, updateFile, minVersion)
-                                      << fileArgument(outfile)));
-}
-
-ToolCommand jsonPagesToPdfCommand(const QString& program, const QString& jsonFile,
-                                  const QString& updateFile, const QString& minVersion,
-                                  const QString& range, const QString& outfile)
-{
-    // "." is the document the run reads: its own page objects stay, so the update's
-    // bookmarks still lead to them.
-    return toolCommand(plainArguments(jsonInputArguments(program, jsonFile, updateFile, minVersion)
-                                      << QStringLiteral("--pages") << QStringLiteral(".") << range
-                                      << QStringLiteral("--") << fileArgument(outfile)));
 }
 
 ToolCommand splitPagesCommand(const QString& program, const FilePasswords& passwords,

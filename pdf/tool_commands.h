@@ -149,24 +149,6 @@ ToolCommand withWriteProgress(ToolCommand command);
 ToolCommand mergeCommand(const QString& program, const FilePasswords& passwords,
                          const MergeList& sources, const QString& outfile);
 
-// The merge run of a merge that keeps bookmarks: the merged document in the tool's JSON
-// form in JSONFILE, the data of its streams in files named PREFIX followed by "-" and a
-// number, as read (the fastest way, and the smallest private folder). Written as PDF by
-// jsonToPdfCommand.
-//   qpdf --empty --pages FILE1 [--password=PASSWORD1] RANGE1 ... -- --json-output
-//        --decode-level=none --json-stream-data=file --json-stream-prefix=PREFIX JSONFILE
-ToolCommand mergeToJsonCommand(const QString& program, const FilePasswords& passwords,
-                               const MergeList& sources, const QString& jsonFile,
-                               const QString& streamPrefix);
-
-// The document in JSONFILE written as PDF: changed by the JSON update in UPDATEFILE unless
-// updateFile is empty, and declaring at least VERSION ("1.5") unless minVersion is empty:
-//   qpdf --json-input JSONFILE [--update-from-json=UPDATEFILE] [--min-version=VERSION]
-//        OUTFILE
-ToolCommand jsonToPdfCommand(const QString& program, const QString& jsonFile,
-                             const QString& updateFile, const QString& minVersion,
-                             const QString& outfile);
-
 // A PDF file without a password changed by the JSON update in UPDATEFILE: the objects the
 // update names are added or replaced, and every other object is written as the file holds
 // it, its stream data as it stands (no decoding and encoding again):
@@ -174,15 +156,15 @@ ToolCommand jsonToPdfCommand(const QString& program, const QString& jsonFile,
 QStringList updatePdfArguments(const QString& program, const QString& file,
                                const QString& updateFile, const QString& outfile);
 
-// The pages of the document in JSONFILE that a range names (its own page numbers) as a new
-// file, the document changed first by the JSON update in UPDATEFILE unless updateFile is
-// empty, so that the update can point at those pages' objects; declaring at least VERSION
-// unless minVersion is empty. Nothing of the document but what these pages need is written:
-//   qpdf --json-input JSONFILE [--update-from-json=UPDATEFILE] [--min-version=VERSION]
-//        --pages . RANGE -- OUTFILE
-ToolCommand jsonPagesToPdfCommand(const QString& program, const QString& jsonFile,
-                                  const QString& updateFile, const QString& minVersion,
-                                  const QString& range, const QString& outfile);
+// The pages of a PDF file without a password that a range names (its own page numbers) as
+// a new file, the file changed first by the JSON update in UPDATEFILE unless updateFile is
+// empty, so that the update can point at those pages' objects. The run keeps the file's
+// catalog (with the update's changes) and writes nothing of it but what these pages need,
+// every object as the file holds it, its stream data as it stands:
+//   qpdf FILE --decode-level=none [--update-from-json=UPDATEFILE] --pages . RANGE -- OUTFILE
+QStringList updatePdfPagesArguments(const QString& program, const QString& file,
+                                    const QString& updateFile, const QString& range,
+                                    const QString& outfile);
 
 // A file for every N pages of a file, named after splitPagesOutputPattern() in the run's
 // working directory. The source is named by its absolute path: the run starts in another

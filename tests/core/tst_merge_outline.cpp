@@ -11,7 +11,6 @@
 #include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -245,25 +244,6 @@ QByteArray filledFormPdf(const QByteArray& fontName, const QByteArray& value)
     return FixturePdf::pdfOfObjects("1.4", objects);
 }
 
-// Every page of a file as pictures, in page order, rendered with pdftoppm.
-QList<QImage> pagePictures(const QString& path, const QString& folder)
-{
-    const QString renderer = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (renderer.isEmpty())
-        qFatal("pdftoppm (Debian's poppler-utils) is needed to compare what pages show");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    QProcess render;
-    render.start(renderer, {"-r", "40", "-png", path, QDir(folder).filePath("page")});
-    if (!render.waitForFinished(toolTimeoutMs))
-        render.kill();
-    render.waitForFinished();
-    QList<QImage> pictures;
-    for (const QString& name : QDir(folder).entryList({"page*.png"}, QDir::Files, QDir::Name))
-        pictures << QImage(QDir(folder).filePath(name));
-    return pictures;
-}
-
 // A one-page file whose media box is written as given ("[0 0 612. 792.]").
 QByteArray pageWithMediaBox(const QByteArray& mediaBox)
 {
@@ -371,9 +351,6 @@ private slots:
     void oversizedBookmarkStopsTheReading();
     void droppedEntriesLeaveTheirChildren();
     void updateLinksAndCounts();
-    void mergedDocumentIsReadInItsUsualShapeOnly_data();
-    void mergedDocumentIsReadInItsUsualShapeOnly();
-    void largeMergedDocumentIsReadInPieces();
     void mergedFileTextIsReadInItsUsualShapeOnly_data();
     void mergedFileTextIsReadInItsUsualShapeOnly();
 
@@ -586,8 +563,7 @@ void MergeOutlineTest::updateLinksAndCounts()
     outline::MergedFile merged;
     merged.pageObjects = QStringList{"3 0 R", "4 0 R", "5 0 R"};
     merged.rootObject = QStringLiteral("1 0 R");
-    merged.rootValue = QJsonObject{{"/Type", "/Catalog"}, {"/Pages", "2 0 R"}};
-    merged.hasRootValue = true;
+    merged.rootJson = R"({"/Type":"/Catalog","/Pages":"2 0 R"})";
     merged.maxObjectId = 10;
     outline::PlannedEntry kid{QStringLiteral("kid"), 2, QJsonArray{"/Fit"}, true, {}};
     outline::PlannedEntry open{QStringLiteral("open"), 2, {}, true, {kid, kid}};
@@ -631,78 +607,6 @@ void MergeOutlineTest::updateLinksAndCounts()
     QVERIFY(outline::outlineUpdate({top, beyond}, merged, &error).isEmpty());
 }
 
-void MergeOutlineTest::mergedDocumentIsReadInItsUsualShapeOnly_data()
-{
-    QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<QStringList>("pages");
-
-    // Braces, brackets and escaped quotes inside strings do not end a value.
-    const QByteArray usual = R"({"qpdf": [{"jsonversion": 2, "pdfversion": "1.3", "maxobjectid": 9},
-      {"obj:1 0 R": {"value": {"/Pages": "2 0 R", "/Type": "/Catalog",
-                               "/AcroForm": {"/Fields": ["4 0 R"]}}},
-       "obj:2 0 R": {"value": {"/Count": 2, "/Kids": ["7 0 R", "3 0 R"], "/Type": "/Pages"}},
-       "obj:3 0 R": {"value": {"/Type": "/Page", "/T": "u:}]\"{[\\"}},
-       "obj:4 0 R": {"stream": {"datafile": "x/stream-4", "dict": {"/Length": 3}}},
-       "obj:7 0 R": {"value": {"/Parent": "2 0 R", "/Type": "/Page"}},
-       "trailer": {"value": {"/Root": "1 0 R", "/Size": 10}}}]})";
-    QTest::newRow("usual") << usual << QStringList{"7 0 R", "3 0 R"};
-
-    QByteArray otherCatalog = usual;
-    otherCatalog.replace(R"("/Root": "1 0 R")", R"("/Root": "4 0 R")");
-    QTest::newRow("catalog elsewhere") << otherCatalog << QStringList();
-    QByteArray nested = usual;
-    nested.replace(R"("/Type": "/Page", "/T")", R"("/Type": "/Pages", "/Kids": [], "/T")");
-    QTest::newRow("a node in the page list") << nested << QStringList();
-    QByteArray miscounted = usual;
-    miscounted.replace(R"("/Count": 2)", R"("/Count": 3)");
-    QTest::newRow("count differs") << miscounted << QStringList();
-    QByteArray twice = usual;
-    twice.replace(R"(["7 0 R", "3 0 R"])", R"(["7 0 R", "7 0 R"])");
-    QTest::newRow("a page listed twice") << twice << QStringList();
-    QByteArray missing = usual;
-    missing.replace(R"(["7 0 R", "3 0 R"])", R"(["7 0 R", "8 0 R"])");
-    QTest::newRow("a listed page missing") << missing << QStringList();
-    QTest::newRow("ends early") << usual.left(usual.indexOf("obj:7")) << QStringList();
-    QTest::newRow("a query answer")
-        << QByteArray(R"({"pages": [{"object": "3 0 R"}]})") << QStringList();
-    QTest::newRow("not JSON") << QByteArray("%PDF-1.4") << QStringList();
-}
-
-// The merged document is read from the merge run's JSON: its catalog (object 1) and its
-// flat page list, each listed page checked; any other shape keeps the plain file.
-void MergeOutlineTest::mergedDocumentIsReadInItsUsualShapeOnly()
-{
-    QFETCH(QByteArray, json);
-    QFETCH(QStringList, pages);
-    QBuffer buffer(&json);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
-    outline::MergedFile merged;
-    QString error;
-    const bool read = outline::readMergedDocument(buffer, &merged, &error);
-    QCOMPARE(read, !pages.isEmpty());
-    if (!read) {
-        QVERIFY(!error.isEmpty());
-        return;
-    }
-    QCOMPARE(merged.pageObjects, pages);
-    QCOMPARE(merged.maxObjectId, 9);
-
-    const QByteArray update =
-        outline::outlineUpdate({{QStringLiteral("a"), 2, {}, false, {}}}, merged, &error);
-    const QJsonObject objects =
-        QJsonDocument::fromJson(update).object().value("qpdf").toArray().at(1).toObject();
-    const QJsonObject catalog = objects.value("obj:1 0 R").toObject().value("value").toObject();
-    // The catalog keeps what it held and gains the outline, numbered past object 9.
-    QCOMPARE(catalog.value("/AcroForm").toObject().value("/Fields").toArray().at(0).toString(),
-             QStringLiteral("4 0 R"));
-    QCOMPARE(catalog.value("/Outlines").toString(), QStringLiteral("10 0 R"));
-    const QJsonArray dest =
-        objects.value("obj:11 0 R").toObject().value("value").toObject().value("/Dest").toArray();
-    QCOMPARE(dest.at(0).toString(), QStringLiteral("3 0 R"));
-}
-
-// A document of several megabytes is read in pieces; values cut at a piece's end are
-// whole when handed over.
 void MergeOutlineTest::mergedFileTextIsReadInItsUsualShapeOnly_data()
 {
     QTest::addColumn<QByteArray>("countAndTrailer");
@@ -764,30 +668,6 @@ void MergeOutlineTest::mergedFileTextIsReadInItsUsualShapeOnly()
     QVERIFY2(update.contains(R"("obj:1 0 R":{"value":{"/Pages":"2 0 R","/Type":"/Catalog",)"
                              R"("/Outlines":"9 0 R"}})"),
              update.constData());
-}
-
-void MergeOutlineTest::largeMergedDocumentIsReadInPieces()
-{
-    const int pageCount = 20000;
-    QByteArray json = R"({"qpdf": [{"jsonversion": 2, "maxobjectid": 20002}, {
-      "obj:1 0 R": {"value": {"/Pages": "2 0 R", "/Type": "/Catalog"}},
-      "obj:2 0 R": {"value": {"/Count": 20000, "/Kids": [)";
-    for (int page = 0; page < pageCount; ++page)
-        json += (page > 0 ? ", \"" : "\"") + QByteArray::number(page + 3) + " 0 R\"";
-    json += "]}}";
-    const QByteArray padding(200, 'x');
-    for (int page = 0; page < pageCount; ++page)
-        json += ", \"obj:" + QByteArray::number(page + 3) +
-                R"( 0 R": {"value": {"/Type": "/Page", "/Note": "u:{)" + padding + R"(\"]"}})";
-    json += R"(, "trailer": {"value": {"/Root": "1 0 R"}}}]})";
-    QVERIFY(json.size() > 4 * 1024 * 1024);
-    QBuffer buffer(&json);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
-    outline::MergedFile merged;
-    QString error;
-    QVERIFY2(outline::readMergedDocument(buffer, &merged, &error), qPrintable(error));
-    QCOMPARE(merged.pageObjects.size(), pageCount);
-    QCOMPARE(merged.pageObjects.last(), QStringLiteral("20002 0 R"));
 }
 
 void MergeOutlineTest::fixtureOutlineReadsBack()
@@ -1252,9 +1132,9 @@ void MergeOutlineTest::mergedFormsShowWhatThePlainMergeShows()
     QCOMPARE(merge.reports.bookmarkNote, QString());
     const QString& outfile = merge.outfile;
 
-    const QList<QImage> expected = pagePictures(bare, work.filePath("bare-pages"));
+    const QList<QImage> expected = FixturePdf::pagePictures(bare, work.filePath("bare-pages"));
     QCOMPARE(expected.size(), second == QLatin1String("plain") ? 4 : 2);
-    const QList<QImage> pictures = pagePictures(outfile, work.filePath("merged-pages"));
+    const QList<QImage> pictures = FixturePdf::pagePictures(outfile, work.filePath("merged-pages"));
     QCOMPARE(pictures.size(), expected.size());
     for (int page = 0; page < expected.size(); ++page)
         QVERIFY2(pictures[page] == expected[page],
@@ -1358,24 +1238,10 @@ void MergeOutlineTest::stringsAfterAByteOrderMarkKeepTheirBytes()
     QCOMPARE(reports.bookmarkNote, QString());
     QCOMPARE(outlineOf(work.filePath(mergedName)).first(), QStringLiteral("strings @1"));
 
-    // The strings of a key as the tool writes them in each file's uncompressed form.
-    const auto stringsOf = [](const QString& path, const QString& key) {
-        QByteArray qdf;
-        QString error;
-        if (!runRealTool({"--qdf", "--object-streams=disable", path, "-"}, &qdf, &error))
-            return QStringList{QStringLiteral("unreadable: ") + error};
-        // Hexadecimal or literal, as the tool chooses.
-        const QRegularExpression entry(key +
-                                       QStringLiteral(" (<[^>]*>|\\((?:[^()\\\\]|\\\\.)*\\))"));
-        QStringList strings;
-        for (auto match = entry.globalMatch(QString::fromLatin1(qdf)); match.hasNext();)
-            strings << match.next().captured(1);
-        return strings;
-    };
     for (const QString& key : {QStringLiteral("/Private"), QStringLiteral("/P")}) {
-        const QStringList expected = stringsOf(bare, key);
+        const QStringList expected = FixturePdf::stringsOfKey(bare, key);
         QCOMPARE(expected.value(0), QString::fromLatin1(string).toLower());
-        QCOMPARE(stringsOf(work.filePath(mergedName), key), expected);
+        QCOMPARE(FixturePdf::stringsOfKey(work.filePath(mergedName), key), expected);
     }
 }
 

@@ -12,6 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -65,6 +71,51 @@ QByteArray pageLabelsOf(const QString& path)
                              .value(QStringLiteral("pagelabels"))
                              .toArray())
         .toJson(QJsonDocument::Compact);
+}
+
+// The PDF version a file declares: its header's, with the extension level its catalog
+// gives ("1.7.8"); empty when it cannot be read.
+QString declaredVersion(const QString& path)
+{
+    QFile file(path);
+    QByteArray qdf;
+    if (!file.open(QIODevice::ReadOnly) ||
+        !FixturePdf::runRealTool({"--qdf", "--object-streams=disable", path, "-"}, &qdf))
+        return {};
+    const QRegularExpressionMatch header = QRegularExpression(QStringLiteral("^%PDF-(\\d+\\.\\d+)"))
+                                               .match(QString::fromLatin1(file.read(16)));
+    const QRegularExpressionMatch level =
+        QRegularExpression(QStringLiteral("/ExtensionLevel (\\d+)"))
+            .match(QString::fromLatin1(qdf));
+    if (!header.hasMatch())
+        return {};
+    return header.captured(1) +
+           (level.hasMatch() ? QLatin1Char('.') + level.captured(1) : QString());
+}
+
+// The keys of a file's catalog, in order.
+QStringList catalogKeys(const QString& path)
+{
+    // "12 0 R" as the tool's option names it: "12,0".
+    const auto objectValue = [&path](const QString& key) {
+        const QString option = key == "trailer" ? key : key.chopped(2).replace(' ', ',');
+        QByteArray answer;
+        if (!FixturePdf::runRealTool(
+                {"--json=2", "--json-key=qpdf", "--json-object=" + option, path}, &answer))
+            return QJsonObject();
+        return QJsonDocument::fromJson(answer)
+            .object()
+            .value("qpdf")
+            .toArray()
+            .at(1)
+            .toObject()
+            .value(key == "trailer" ? key : "obj:" + key)
+            .toObject()
+            .value("value")
+            .toObject();
+    };
+    const QString root = objectValue(QStringLiteral("trailer")).value("/Root").toString();
+    return root.isEmpty() ? QStringList() : objectValue(root).keys();
 }
 
 // "2" for a group of the second part alone, "3-4" for the third and fourth.
@@ -156,6 +207,8 @@ private slots:
     void partGroups_data();
     void partGroups();
     void groupedPartsKeepTheirPagesBookmarksAndLabels();
+    void stringsAfterAByteOrderMarkKeepTheirBytes_data();
+    void stringsAfterAByteOrderMarkKeepTheirBytes();
     void partsNotWrittenAreEachNamed();
 
 private:
@@ -353,7 +406,6 @@ void SplitBookmarksTest::outlineReadsBackResolved()
     QVERIFY2(read.readable, qPrintable(read.failure));
     QCOMPARE(read.pageCount, 12);
     QCOMPARE(read.depth(), 3);
-    QVERIFY(!read.pdfVersion.isEmpty());
     const BookmarkSplitPlan plan = planBookmarkSplit(read.bookmarks, read.pageCount, 1);
     QCOMPARE(describeParts(plan.parts),
              (QStringList{"(front) 1-2: ",
@@ -505,20 +557,29 @@ void SplitBookmarksTest::everyPartHasItsPagesNameAndBookmarks()
 
 void SplitBookmarksTest::partsWithoutTheirBookmarksAreStillWritten_data()
 {
-    QTest::addColumn<QString>("failingRun");
-    QTest::newRow("the run that adds the outline") << QStringLiteral("--json-input");
-    QTest::newRow("the read of a group's pages") << QStringLiteral("--json-output");
+    QTest::addColumn<QStringList>("failingRun");
+    // The parts written without their bookmarks, by number.
+    QTest::addColumn<QVector<int>>("without");
+    QTest::newRow("the run that adds the outline")
+        << QStringList{"--update-from-json=*"} << QVector<int>{2, 3, 4};
+    QTest::newRow("the read of a group's file")
+        << QStringList{"--show-npages"} << QVector<int>{2, 3, 4};
+    // The second chapter and the appendix are one group, of pages 8 to 12.
+    QTest::newRow("the run that takes a group's pages")
+        << QStringList{"*/group-*.pdf", "8-12"} << QVector<int>{3, 4};
 }
 
-// When the run that adds the outline fails, or the read of the pages it needs, each part is
-// still written, with its pages, and the note names the files without bookmarks.
+// When the run that adds the outline fails, or the run or the reads of the group's file it
+// needs, each part is still written, with its pages, and the note names the files without
+// bookmarks.
 void SplitBookmarksTest::partsWithoutTheirBookmarksAreStillWritten()
 {
-    QFETCH(QString, failingRun);
+    QFETCH(QStringList, failingRun);
+    QFETCH(QVector<int>, without);
     QTemporaryDir out;
     QVERIFY(out.isValid());
     FakeToolControl fake(out.path());
-    fake.passOnExcept(FixturePdf::realToolPath(), {failingRun});
+    fake.passOnExcept(FixturePdf::realToolPath(), failingRun);
     fake.setStderr("qpdf: cannot write\n");
     fake.setExitStatus(2);
     const QString folder = out.filePath(QStringLiteral("parts"));
@@ -526,18 +587,28 @@ void SplitBookmarksTest::partsWithoutTheirBookmarksAreStillWritten()
 
     const SplitOutline read = readSplitOutline(PdfTool(FixturePdf::realToolPath()), m_manual);
     QVERIFY2(read.readable, qPrintable(read.failure));
-    const SplitReports reports =
-        runSplit(bookmarkSplitJob(read, 1, m_manual, folder), PdfTool(FakeToolControl::path()));
+    const BookmarkSplitJob job = bookmarkSplitJob(read, 1, m_manual, folder);
+    const SplitReports reports = runSplit(job, PdfTool(FakeToolControl::path()));
     QVERIFY2(reports.outcome.succeeded, qPrintable(reports.outcome.firstError()));
     QCOMPARE(reports.outcome.outputFiles.size(), 4);
-    QCOMPARE(
-        reports.outcome.bookmarkNote,
-        QString::fromUtf8("These bookmarks lead to no page and start no file: Project site\n"
-                          "The bookmarks of manual_2_Chapter 1_ Start.pdf, manual_3_Chapter 2 _ "
-                          "Notes_.pdf, manual_4_Anhang Ü.pdf could not be kept."));
-    QCOMPARE(FixturePdf::readPageMarkers(reports.outcome.outputFiles.at(1)),
-             FixturePdf::markers("M", 3, 7));
-    QCOMPARE(FixturePdf::readOutline(reports.outcome.outputFiles.at(1)), QStringList{});
+    QStringList lost;
+    for (int part : without)
+        lost << QFileInfo(job.outputPaths.at(part - 1)).fileName();
+    QCOMPARE(reports.outcome.bookmarkNote,
+             QStringLiteral("These bookmarks lead to no page and start no file: Project site\n"
+                            "The bookmarks of %1 could not be kept.")
+                 .arg(lost.join(QStringLiteral(", "))));
+    const QVector<QStringList> pages{FixturePdf::markers("M", 1, 2), FixturePdf::markers("M", 3, 7),
+                                     FixturePdf::markers("M", 8, 10),
+                                     FixturePdf::markers("M", 11, 12)};
+    for (int part = 1; part <= 4; ++part) {
+        const QString file = reports.outcome.outputFiles.at(part - 1);
+        QCOMPARE(FixturePdf::readPageMarkers(file), pages.at(part - 1));
+        if (without.contains(part))
+            QCOMPARE(FixturePdf::readOutline(file), QStringList{});
+        else if (part > 1)
+            QVERIFY(!FixturePdf::readOutline(file).isEmpty());
+    }
 }
 
 // Neighbouring parts share one read of the source: about the square root of the part count
@@ -590,10 +661,11 @@ void SplitBookmarksTest::partGroups()
     QCOMPARE(describeGroups(groupBookmarkParts(parts)), groups);
 }
 
-// The manual's parts with page labels: the front matter alone (written from the source), the
-// first chapter alone in its group, the second chapter and the appendix from one read of the
-// source. Each part has its pages, bookmarks and the labels the tool gives the same pages
-// when it takes them from the source alone.
+// The manual's parts with page labels, declaring version 1.7 at extension level 8: the front
+// matter alone (written from the source), the first chapter alone in its group, the second
+// chapter and the appendix from one read of the source. Each part has the pages, page labels,
+// version and what every page shows that the tool gives the same pages when it takes them
+// from the source alone, and its bookmarks.
 void SplitBookmarksTest::groupedPartsKeepTheirPagesBookmarksAndLabels()
 {
     QTemporaryDir out;
@@ -604,8 +676,11 @@ void SplitBookmarksTest::groupedPartsKeepTheirPagesBookmarksAndLabels()
     typeset.embeddedFonts = 1;
     typeset.objectStreams = true;
     typeset.pageLabels = "<< /Nums [0 << /S /r >> 2 << /S /D >> 9 << /S /A /P (App-) >>] >>";
+    const QString written = out.filePath(QStringLiteral("written.pdf"));
+    QVERIFY(FixturePdf::writeMarkedPdf(written, 12, QStringLiteral("L"), typeset));
     const QString source = out.filePath(QStringLiteral("labelled.pdf"));
-    QVERIFY(FixturePdf::writeMarkedPdf(source, 12, QStringLiteral("L"), typeset));
+    QVERIFY(FixturePdf::runRealTool({"--min-version=1.7.8", written, source}));
+    QCOMPARE(declaredVersion(source), QStringLiteral("1.7.8"));
     const QString folder = out.filePath(QStringLiteral("parts"));
     QVERIFY(QDir().mkpath(folder));
     // Every run goes to the real tool; the fake only logs them.
@@ -624,24 +699,26 @@ void SplitBookmarksTest::groupedPartsKeepTheirPagesBookmarksAndLabels()
     QCOMPARE(reports.outcome.bookmarkNote,
              QStringLiteral("These bookmarks lead to no page and start no file: Project site"));
 
-    // The source is read three times: the front matter, then once for each group.
+    // The source is read three times: the front matter, then once for each group. Each part
+    // with bookmarks is written from its group's file in one run that adds its outline.
     const QList<QStringList> runs = fake.loggedRuns().mid(queries);
     int sourceReads = 0;
-    int fromJson = 0;
+    int fromGroupFile = 0;
     QStringList groupRanges;
     for (const QStringList& run : runs) {
         sourceReads += run.contains(source) ? 1 : 0;
-        fromJson += run.contains(QStringLiteral("--json-input")) ? 1 : 0;
+        const bool addsOutline = run.filter(QRegularExpression("^--update-from-json=")).size() == 1;
+        fromGroupFile += addsOutline ? 1 : 0;
         // The grouped parts take their pages by the group's page numbers.
         const int pages = run.indexOf(QStringLiteral("--pages"));
-        if (run.contains(QStringLiteral("--json-input")) && pages > 0 && pages + 3 < run.size()) {
+        if (addsOutline && pages > 0 && pages + 3 < run.size()) {
             QCOMPARE(run.at(pages + 1), QStringLiteral("."));
             QCOMPARE(run.at(pages + 3), QStringLiteral("--"));
             groupRanges << run.at(pages + 2);
         }
     }
     QCOMPARE(sourceReads, 3);
-    QCOMPARE(fromJson, 3);
+    QCOMPARE(fromGroupFile, 3);
     groupRanges.sort();
     QCOMPARE(groupRanges, (QStringList{"1-3", "4-5"}));
 
@@ -664,6 +741,81 @@ void SplitBookmarksTest::groupedPartsKeepTheirPagesBookmarksAndLabels()
         const QByteArray labels = pageLabelsOf(file);
         QVERIFY2(labels.contains("/S"), labels.constData());
         QCOMPARE(labels, pageLabelsOf(plain));
+        QCOMPARE(declaredVersion(file), declaredVersion(plain));
+        // The catalog the plain run makes, with the outline.
+        QStringList keys = catalogKeys(plain);
+        QVERIFY2(keys.contains("/PageLabels") && keys.contains("/Extensions"),
+                 qPrintable(keys.join(' ')));
+        if (!outlines.at(part).isEmpty())
+            keys = (keys << QStringLiteral("/Outlines"));
+        keys.sort();
+        QCOMPARE(catalogKeys(file), keys);
+        QCOMPARE(declaredVersion(file), QStringLiteral("1.7.8"));
+        const QList<QImage> expected =
+            FixturePdf::pagePictures(plain, out.filePath(QStringLiteral("plain-pages")));
+        QCOMPARE(expected.size(), bounds.last().toInt() - bounds.first().toInt() + 1);
+        QCOMPARE(FixturePdf::pagePictures(file, out.filePath(QStringLiteral("part-pages"))),
+                 expected);
+    }
+}
+
+void SplitBookmarksTest::stringsAfterAByteOrderMarkKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("string");
+    // The tool's JSON form (qpdf 11.3) writes a string that starts with a byte-order mark
+    // as the text it decodes, and reads some of them back in other bytes.
+    QTest::newRow("UTF-16 outside the 8-bit text encoding") << QByteArray("<FEFF4E2D6587>");
+    QTest::newRow("binary bytes that read as UTF-16") << QByteArray("<FEFF9A3BC1D2E3F40011>");
+    QTest::newRow("UTF-16 that fits the 8-bit text encoding") << QByteArray("<FEFF00410042>");
+    QTest::newRow("a lone surrogate") << QByteArray("<FEFFD8000041>");
+    QTest::newRow("an odd byte after the mark") << QByteArray("<FEFF1234AB>");
+    QTest::newRow("the little-endian mark") << QByteArray("<FFFE4100>");
+    QTest::newRow("the UTF-8 mark") << QByteArray("<EFBBBF41>");
+}
+
+// A string keeps its bytes in every part, as in the bare run that takes the same pages from
+// the source: a note's on every page, and one of the catalog (a page label's prefix, which
+// the tool puts in each part's catalog, which the run that adds the outline writes anew).
+// The parts are written each of the three ways: the front matter alone from the source, the
+// first chapter alone in its group, the second chapter and the appendix from one group.
+void SplitBookmarksTest::stringsAfterAByteOrderMarkKeepTheirBytes()
+{
+    QFETCH(QByteArray, string);
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    FixturePdf::Extras extras;
+    extras.outline = manualOutline;
+    extras.pageNote = string;
+    extras.pageLabels = "<< /Nums [0 << /S /r >> 2 << /S /D /P " + string + " >>] >>";
+    const QString source = out.filePath(QStringLiteral("strings.pdf"));
+    QVERIFY(FixturePdf::writeMarkedPdf(source, 12, QStringLiteral("S"), extras));
+    const QString folder = out.filePath(QStringLiteral("parts"));
+    QVERIFY(QDir().mkpath(folder));
+
+    const PdfTool tool(FixturePdf::realToolPath());
+    const SplitOutline read = readSplitOutline(tool, source);
+    QVERIFY2(read.readable, qPrintable(read.failure));
+    const BookmarkSplitJob job = bookmarkSplitJob(read, 1, source, folder);
+    QCOMPARE(describeGroups(groupBookmarkParts(job.parts)), (QStringList{"1", "2", "3-4"}));
+    const SplitReports reports = runSplit(job, tool);
+    QVERIFY2(reports.outcome.succeeded, qPrintable(reports.outcome.firstError()));
+    QCOMPARE(reports.outcome.bookmarkNote,
+             QStringLiteral("These bookmarks lead to no page and start no file: Project site"));
+    QCOMPARE(reports.outcome.outputFiles.size(), job.parts.size());
+
+    const QString written = QString::fromLatin1(string).toLower();
+    for (int index = 0; index < job.parts.size(); ++index) {
+        const BookmarkPart& part = job.parts.at(index);
+        const QString file = reports.outcome.outputFiles.at(index);
+        const QString bare = out.filePath(QStringLiteral("bare-%1.pdf").arg(index + 1));
+        QVERIFY(FixturePdf::runRealTool({"--empty", "--pages", source, part.range(), "--", bare}));
+        const QStringList notes = FixturePdf::stringsOfKey(bare, QStringLiteral("/Contents"));
+        QCOMPARE(notes, QStringList(QVector<QString>(part.pageCount(), written).toList()));
+        QCOMPARE(FixturePdf::stringsOfKey(file, QStringLiteral("/Contents")), notes);
+        // The front matter's pages carry no prefix.
+        const QStringList prefixes = FixturePdf::stringsOfKey(bare, QStringLiteral("/P"));
+        QCOMPARE(prefixes, part.isFrontMatter() ? QStringList() : QStringList{written});
+        QCOMPARE(FixturePdf::stringsOfKey(file, QStringLiteral("/P")), prefixes);
     }
 }
 

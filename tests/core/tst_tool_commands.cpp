@@ -94,14 +94,14 @@ void ToolCommandsTest::fileNamesThatLookLikeOptions_data()
                      "/out/m.pdf"),
         {q, "--empty", "--pages", "./-locked.pdf", "@-", "3", "--", "/out/m.pdf"},
         "--password=pw\n1\n./-b.pdf\n2\n./@other.pdf\n--password=pw2\n");
-    row("merge to JSON", mergeToJsonCommand(q, none, {{"-a.pdf", "1"}}, "-w/m.json", "-w/m"),
-        {q, "--empty", "--pages", "./-a.pdf", "1", "--", "--json-output", "--decode-level=none",
-         "--json-stream-data=file", "--json-stream-prefix=-w/m", "./-w/m.json"});
-    row("JSON to PDF", jsonToPdfCommand(q, "-w/m.json", "-w/u.json", "1.5", "-w/p.pdf"),
-        {q, "--json-input", "./-w/m.json", "--update-from-json=-w/u.json", "--min-version=1.5",
-         "./-w/p.pdf"});
-    row("JSON pages to PDF", jsonPagesToPdfCommand(q, "-w/m.json", "", "", "2-3", "-w/p.pdf"),
-        {q, "--json-input", "./-w/m.json", "--pages", ".", "2-3", "--", "./-w/p.pdf"});
+    row("pages with their outline added",
+        toolCommand(
+            plainArguments(updatePdfPagesArguments(q, "-w/g.pdf", "-w/u.json", "2-3", "-w/p.pdf"))),
+        {q, "./-w/g.pdf", "--decode-level=none", "--update-from-json=-w/u.json", "--pages", ".",
+         "2-3", "--", "./-w/p.pdf"});
+    row("pages without an outline",
+        toolCommand(plainArguments(updatePdfPagesArguments(q, "-w/g.pdf", "", "2-3", "-w/p.pdf"))),
+        {q, "./-w/g.pdf", "--decode-level=none", "--pages", ".", "2-3", "--", "./-w/p.pdf"});
     row("outline added",
         toolCommand(plainArguments(updatePdfArguments(q, "-w/m.pdf", "-w/u.json", "-w/p.pdf"))),
         {q, "./-w/m.pdf", "--decode-level=none", "--update-from-json=-w/u.json", "./-w/p.pdf"});

@@ -280,13 +280,13 @@ void SplitBookmarksWindowTest::previewListsThePartsBeforeAnythingIsWritten()
     QCOMPARE(m_dialogs->messages.last().actions, QStringList{"Open folder"});
 }
 
-// The parts with bookmarks are held in their first run (the stand-in answers it and takes
-// minutes); the front matter, without bookmarks, is written by the real tool. Cancel keeps
-// that one file, says so, and leaves no private folder.
+// The parts with bookmarks are held in their first run, the one that takes their group's
+// pages (the stand-in answers it and takes minutes); the front matter, without bookmarks, is
+// written by the real tool. Cancel keeps that one file, says so, and leaves no private folder.
 void SplitBookmarksWindowTest::cancelKeepsThePartsFinishedBefore()
 {
     FakeToolControl fake(m_dir->path());
-    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--json-output")});
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("*/group-*.pdf")});
     fake.setSleepMs(600000);
     makeWindow(FakeToolControl::path());
     const QString out = m_dir->filePath("out");

@@ -71,8 +71,9 @@
 //                          FAKE_QPDF_ACT_IF_ARGS, which the fake answers as above.
 //   FAKE_QPDF_ACT_IF_ARGS  Texts separated by line feeds: a run whose arguments include
 //                          every one of them is answered by the fake, not passed on. A
-//                          text ending in "*" matches any argument that starts with the
-//                          rest of it.
+//                          text holding "*" is a pattern in the shell's manner, "*" for
+//                          any characters, "/" included: "--x=*" matches any argument that
+//                          starts with "--x=", "*/group-*" any path to such a file.
 //
 // A run with an argument "--split-pages=N" (arguments: source, that option, output
 // pattern) imitates the tool's split into files of N pages, written one after the other
@@ -108,6 +109,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -370,12 +372,10 @@ bool hasAllArguments(const std::string& lines, int argc, char** argv)
     while (start <= lines.size()) {
         const size_t end = std::min(lines.find('\n', start), lines.size());
         const std::string wanted = lines.substr(start, end - start);
-        const bool prefix = !wanted.empty() && wanted.back() == '*';
-        const std::string stem = prefix ? wanted.substr(0, wanted.size() - 1) : wanted;
+        const bool pattern = wanted.find('*') != std::string::npos;
         bool found = wanted.empty();
         for (int i = 1; i < argc && !found; ++i)
-            found =
-                prefix ? std::string(argv[i]).compare(0, stem.size(), stem) == 0 : stem == argv[i];
+            found = pattern ? fnmatch(wanted.c_str(), argv[i], 0) == 0 : wanted == argv[i];
         if (!found)
             return false;
         start = end + 1;

@@ -75,7 +75,8 @@ public:
 
     // Hands every run to program (the real tool) except the runs whose arguments include
     // all of chosenArguments; those the fake answers with its other controls. A chosen
-    // text ending in "*" matches every argument that starts with the rest of it.
+    // text holding "*" is a pattern in the shell's manner ("*" for any characters, "/"
+    // included): "--x=*" matches every argument that starts with "--x=".
     void passOnExcept(const QString& program, const QStringList& chosenArguments);
     // A "--split-pages" run (see fake_tool.cpp): the source's page count, a pause after
     // each file, a failure after some complete files (with half of the next one written),

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QVector>
 
 namespace FixturePdf {
@@ -363,10 +364,15 @@ bool writeMarkedPdf(const QString& path, int pageCount, const QString& label, co
     }
     for (int page = 1; page <= pageCount; ++page) {
         const int contentObject = pageObjectNumber(page) + 1;
+        const QByteArray note =
+            extras.pageNote.isEmpty()
+                ? QByteArray()
+                : " /Annots [<< /Type /Annot /Subtype /Text /Rect [20 20 60 60] /Contents " +
+                      extras.pageNote + " >>]";
         writer.addObject(pageObjectNumber(page),
                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources "
                          "<< /Font << " +
-                             fonts + " >> >> /Contents " + reference(contentObject) + " >>");
+                             fonts + " >> >> /Contents " + reference(contentObject) + note + " >>");
         writer.addObject(contentObject,
                          pageContent(marker(label, page), page, extras.textBytesPerPage));
     }
@@ -486,6 +492,38 @@ QStringList readPageMarkers(const QString& path, QString* error)
     for (int object : qAsConst(contentsOfPage))
         result << markerOfObject.value(object);
     return result;
+}
+
+QStringList stringsOfKey(const QString& path, const QString& key)
+{
+    QByteArray qdf;
+    QString error;
+    if (!runRealTool({"--qdf", "--object-streams=disable", path, "-"}, &qdf, &error))
+        return QStringList{QStringLiteral("unreadable: ") + error};
+    const QRegularExpression entry(QRegularExpression::escape(key) +
+                                   QStringLiteral(" (<[^>]*>|\\((?:[^()\\\\]|\\\\.)*\\))"));
+    QStringList strings;
+    for (auto match = entry.globalMatch(QString::fromLatin1(qdf)); match.hasNext();)
+        strings << match.next().captured(1);
+    return strings;
+}
+
+QList<QImage> pagePictures(const QString& path, const QString& folder)
+{
+    const QString renderer = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (renderer.isEmpty())
+        qFatal("pdftoppm (Debian's poppler-utils) is needed to compare what pages show");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QProcess render;
+    render.start(renderer, {"-r", "40", "-png", path, QDir(folder).filePath("page")});
+    if (!render.waitForFinished(toolTimeoutMs))
+        render.kill();
+    render.waitForFinished();
+    QList<QImage> pictures;
+    for (const QString& name : QDir(folder).entryList({"page*.png"}, QDir::Files, QDir::Name))
+        pictures << QImage(QDir(folder).filePath(name));
+    return pictures;
 }
 
 QStringList folderEntries(const QString& folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -60,6 +62,9 @@ struct Extras
     // The catalog's page-label number tree as written, such as
     // "<< /Nums [0 << /S /r >> 4 << /S /D >>] >>"; empty for none.
     QByteArray pageLabels;
+    // A text note on every page whose /Contents is this PDF string as written, such as
+    // "<FEFF0041>"; empty for none.
+    QByteArray pageNote;
 };
 
 // Writes a PDF with pageCount pages (0 gives a file without pages). label must hold no
@@ -106,6 +111,15 @@ QStringList readOutline(const QString& path);
 QByteArray pdfOfObjects(const QByteArray& version, const QVector<QByteArray>& objects);
 // A stream object: the dictionary's entries, its /Length, and the data.
 QByteArray streamObjectOf(const QByteArray& dictionary, const QByteArray& data);
+
+// The strings that follow a key ("/Contents") in a file's uncompressed form as the real
+// tool writes it, hexadecimal or literal as the tool chooses, in the order of that form;
+// one line "unreadable: " and why when the tool cannot write it.
+QStringList stringsOfKey(const QString& path, const QString& key);
+
+// Every page of a file as pictures, in page order, drawn by pdftoppm into folder (made
+// anew); empty when it cannot draw them.
+QList<QImage> pagePictures(const QString& path, const QString& folder);
 
 // Every entry of a folder, hidden ones included, by name: what a job left there.
 QStringList folderEntries(const QString& folder);
