@@ -311,15 +311,19 @@ public:
             result.error = PdfTool::stoppedJob().firstError;
             return result;
         }
-        QString error;
-        if (!placeOutputFile(pdfPath, m_job.outputPaths.at(index), m_job.existing,
-                             &result.placedPath, &error)) {
-            result.error =
-                QCoreApplication::translate("SplitJob", "%1 cannot be moved into place: %2")
-                    .arg(QDir::toNativeSeparators(m_job.outputPaths.at(index)), error);
-            return result;
-        }
-        result.written = true;
+        const QString outfile = m_job.outputPaths.at(index);
+        PartFilePlace place;
+        place.partPath = pdfPath;
+        place.outfile = outfile;
+        place.existing = m_job.existing;
+        place.failure = [outfile](const QString& reason) {
+            return QCoreApplication::translate("SplitJob", "%1 cannot be moved into place: %2")
+                .arg(QDir::toNativeSeparators(outfile), reason);
+        };
+        const JobResult placed = placeWrittenFile(run, place, &result.placedPath);
+        result.written = placed.succeeded;
+        if (!placed.succeeded)
+            result.error = placed.firstError;
         return result;
     }
 
@@ -403,13 +407,13 @@ JobOutcome outcomeOf(const BookmarkSplitJob& job, const std::vector<PartResult>&
             outcome.outputFiles << result.placedPath;
             continue;
         }
-        outcome.notWritten.append({job.outputPaths.value(int(index)), result.error});
-        if (outcome.failedRuns++ == 0) {
-            outcome.errorLine = result.error;
+        // The details are those of the first file not written, whose reason is the
+        // outcome's first error.
+        if (outcome.notWritten.isEmpty())
             outcome.errorDetails = result.errorDetails;
-        }
+        outcome.notWritten.append({job.outputPaths.value(int(index)), result.error});
     }
-    outcome.succeeded = outcome.failedRuns == 0 && !stopped;
+    outcome.succeeded = outcome.notWritten.isEmpty() && !stopped;
     outcome.bookmarkNote = stopped ? QString() : bookmarksNote(job, results);
     return outcome;
 }
@@ -430,10 +434,7 @@ std::vector<PartResult> writeParts(const BookmarkSplitJob& job, const PdfTool& t
     // Removed with everything in it when the job ends, whatever happened.
     const JobFolder work(outputFolder, JobFolderKind::Split);
     if (!work.isValid())
-        return allFailed(job.parts.size(),
-                         QCoreApplication::translate(
-                             "SplitJob", "the split's temporary folder cannot be made in %1: %2")
-                             .arg(QDir::toNativeSeparators(outputFolder), work.errorString()));
+        return allFailed(job.parts.size(), splitFolderFailure(outputFolder, work));
     const PartWriter writer(job, tool, work.path());
     const QVector<BookmarkPartGroup> groups = groupBookmarkParts(job.parts);
     std::vector<GroupPages> groupPages(size_t(groups.size()));

@@ -39,8 +39,6 @@ struct JobOutcome
     // The job was stopped (Cancel, or the window closing) before it had ended: outputFiles
     // are the files finished before that, which stay; nothing else it began is kept.
     bool cancelled = false;
-    // Still set by the split at bookmarks, read by nobody: failedFiles() tells it.
-    int failedRuns = 0;
 
     // How many files of a split were not written.
     int failedFiles() const { return notWritten.size(); }
