@@ -1197,15 +1197,8 @@ void MergeOutlineTest::realsJsonLacksKeepTheBookmarks()
 void MergeOutlineTest::stringsAfterAByteOrderMarkKeepTheirBytes_data()
 {
     QTest::addColumn<QByteArray>("string");
-    // The tool's JSON form (qpdf 11.3) writes a string that starts with a byte-order mark
-    // as the text it decodes, and reads some of them back in other bytes.
-    QTest::newRow("UTF-16 outside the 8-bit text encoding") << QByteArray("<FEFF4E2D6587>");
-    QTest::newRow("binary bytes that read as UTF-16") << QByteArray("<FEFF9A3BC1D2E3F40011>");
-    QTest::newRow("UTF-16 that fits the 8-bit text encoding") << QByteArray("<FEFF00410042>");
-    QTest::newRow("a lone surrogate") << QByteArray("<FEFFD8000041>");
-    QTest::newRow("an odd byte after the mark") << QByteArray("<FEFF1234AB>");
-    QTest::newRow("the little-endian mark") << QByteArray("<FFFE4100>");
-    QTest::newRow("the UTF-8 mark") << QByteArray("<EFBBBF41>");
+    for (const auto& row : FixturePdf::stringsAfterAByteOrderMark())
+        QTest::newRow(row.first) << row.second;
 }
 
 // A string keeps its bytes in the merge that keeps bookmarks, as it does in the plain

@@ -532,4 +532,17 @@ QStringList folderEntries(const QString& folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+QVector<QPair<const char*, QByteArray>> stringsAfterAByteOrderMark()
+{
+    return {
+        {"UTF-16 outside the 8-bit text encoding", QByteArray("<FEFF4E2D6587>")},
+        {"binary bytes that read as UTF-16", QByteArray("<FEFF9A3BC1D2E3F40011>")},
+        {"UTF-16 that fits the 8-bit text encoding", QByteArray("<FEFF00410042>")},
+        {"a lone surrogate", QByteArray("<FEFFD8000041>")},
+        {"an odd byte after the mark", QByteArray("<FEFF1234AB>")},
+        {"the little-endian mark", QByteArray("<FFFE4100>")},
+        {"the UTF-8 mark", QByteArray("<EFBBBF41>")},
+    };
+}
+
 } // namespace FixturePdf

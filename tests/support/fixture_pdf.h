@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -116,6 +117,11 @@ QByteArray streamObjectOf(const QByteArray& dictionary, const QByteArray& data);
 // tool writes it, hexadecimal or literal as the tool chooses, in the order of that form;
 // one line "unreadable: " and why when the tool cannot write it.
 QStringList stringsOfKey(const QString& path, const QString& key);
+
+// Strings that start with a byte-order mark, as PDF strings in hexadecimal, each with the
+// name of its row: the tool's JSON form (qpdf 11.3) writes such a string as the text it
+// decodes, and reads some of them back in other bytes.
+QVector<QPair<const char*, QByteArray>> stringsAfterAByteOrderMark();
 
 // Every page of a file as pictures, in page order, drawn by pdftoppm into folder (made
 // anew); empty when it cannot draw them.
