@@ -383,9 +383,13 @@ bool ToolProcess::Private::start(const QStringList& argv, QString* startError,
 {
     stops = options.stops;
     wakeDescriptors.clear();
+    // A switch tied to a wider one also given (a job's own and its queries') would be
+    // waited on twice: each descriptor once.
     for (const JobStop* stop : stops)
         for (int fd : stop->wakeDescriptors())
-            wakeDescriptors.push_back(fd);
+            if (std::find(wakeDescriptors.begin(), wakeDescriptors.end(), fd) ==
+                wakeDescriptors.end())
+                wakeDescriptors.push_back(fd);
     if (anyStopped(stops)) {
         stopped = true;
         *startError = QStringLiteral("the job was stopped");
