@@ -70,17 +70,18 @@ struct MergeRunAhead::State
             made.reset();
         }
         std::unique_lock<std::mutex> lock(mutex);
+        if (abandoned) {
+            // Already on a worker: the folder goes here, before the end is told, so that a
+            // job waiting for this run ends with nothing of it left.
+            lock.unlock();
+            made.reset();
+            lock.lock();
+        } else {
+            folder = std::move(made);
+        }
         done = true;
         result = ran;
         mergedPath = path;
-        if (abandoned) {
-            lock.unlock();
-            ended.notify_all();
-            // Already on a worker: the folder goes here.
-            made.reset();
-            return;
-        }
-        folder = std::move(made);
         lock.unlock();
         ended.notify_all();
     }
