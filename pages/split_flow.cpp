@@ -30,23 +30,14 @@ SplitFlow::SplitFlow(PDFSplitPage* page, const PdfTool& tool, QWidget* dialogPar
     connect(m_page->btnShowPages, &QPushButton::clicked, this, &SplitFlow::showPages);
     connect(m_page->btnCancelSplit, &QPushButton::clicked, this, [this] { cancelSplit(); });
     m_page->btnCancelSplit->hide();
-    m_outlinePool.setMaxThreadCount(1);
-    // Its thread ends once the read is done, and with it what the thread held open.
-    m_outlinePool.setExpiryTimeout(0);
-    m_countPool.setMaxThreadCount(1);
-    m_countPool.setExpiryTimeout(0);
     showBookmarkRow();
 }
 
 SplitFlow::~SplitFlow()
 {
     // A slow read would hold up closing the window; its answer would reach nobody.
-    if (m_countStop)
-        m_countStop->stop();
-    if (m_outlineStop)
-        m_outlineStop->stop();
-    m_countPool.waitForDone();
-    m_outlinePool.waitForDone();
+    m_countRead.stopAndWait();
+    m_outlineRead.stopAndWait();
 }
 
 QString SplitFlow::unreadableSourceText(const QString& path, const QString& reason)

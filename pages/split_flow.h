@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/background_read.h"
 #include "pdf/job_outcome.h"
 #include "pdf/output_files.h"
 #include "pdf/split_outline.h"
@@ -7,7 +8,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -181,7 +181,7 @@ private:
 
     // Split at bookmarks (split_flow_bookmarks.cpp).
     void readOutline(const QString& path);
-    void takeOutline(quint64 generation, const SplitOutline& outline);
+    void takeOutline(const SplitOutline& outline);
     void forgetOutline();
     void showBookmarkRow();
     void splitAtBookmarks(const QString& source, int pageCount, const QString& outputFolder);
@@ -218,23 +218,18 @@ private:
     SplitOutline m_outline;
     QString m_outlinePath;
     bool m_outlineReading = false;
-    quint64 m_outlineGeneration = 0;
-    // The stop switch of the read under way: set when its answer is no longer wanted (a
-    // later source, or the flow going), it kills the read's tool runs at once, so that
-    // neither a new source nor closing the window waits for a slow file.
-    std::shared_ptr<JobStop> m_outlineStop;
-    // A pool of its own, waited for when the flow goes: the read reports to this flow.
-    QThreadPool m_outlinePool;
+    // Stopped when its answer is no longer wanted (a later source, or the flow going): it
+    // kills the read's tool runs at once, so that neither a new source nor closing the
+    // window waits for a slow file.
+    BackgroundRead m_outlineRead;
     // The file whose page count is being read in the background (empty when none), and
     // what the page showed before it: the source that stays when the file is refused. A
-    // read is known by its generation and stopped by its own switch, as the bookmark read.
+    // read is stopped and its answer dropped as the bookmark read's.
     QString m_countPath;
     QString m_earlierPath;
     QString m_earlierCount;
     bool m_earlierCountHidden = true;
-    quint64 m_countGeneration = 0;
-    std::shared_ptr<JobStop> m_countStop;
-    QThreadPool m_countPool;
+    BackgroundRead m_countRead;
     // The click whose count is being read (None while a chosen file is read, or nothing),
     // and the output folder its split is to write into.
     Click m_click = Click::None;

@@ -18,26 +18,15 @@ void SplitFlow::readOutline(const QString& path)
     forgetOutline();
     m_outlinePath = path;
     m_outlineReading = true;
-    const quint64 generation = m_outlineGeneration;
-    m_outlineStop = std::make_shared<JobStop>();
-    PdfTool tool = m_tool;
-    tool.setStop(m_outlineStop);
-    // The read gets copies only; its answer comes back as a queued call, dropped when a
-    // later source has been chosen meanwhile. The flow stops the read and waits for it
-    // when it goes.
-    m_outlinePool.start([this, generation, path, tool] {
-        const SplitOutline outline = readSplitOutline(tool, path);
-        QMetaObject::invokeMethod(
-            this, [this, generation, outline] { takeOutline(generation, outline); },
-            Qt::QueuedConnection);
-    });
+    // Dropped when a later source has been chosen meanwhile.
+    m_outlineRead.start<SplitOutline>(
+        this, m_tool, [path](const PdfTool& tool) { return readSplitOutline(tool, path); },
+        [this](quint64, const SplitOutline& outline) { takeOutline(outline); });
     showBookmarkRow();
 }
 
-void SplitFlow::takeOutline(quint64 generation, const SplitOutline& outline)
+void SplitFlow::takeOutline(const SplitOutline& outline)
 {
-    if (generation != m_outlineGeneration)
-        return;
     m_outline = outline;
     m_outlineReading = false;
     showBookmarkRow();
@@ -47,10 +36,7 @@ void SplitFlow::takeOutline(quint64 generation, const SplitOutline& outline)
 void SplitFlow::forgetOutline()
 {
     // A read under way is of no use any more.
-    if (m_outlineStop)
-        m_outlineStop->stop();
-    m_outlineStop.reset();
-    ++m_outlineGeneration;
+    m_outlineRead.drop();
     m_outline = SplitOutline();
     m_outlinePath.clear();
     m_outlineReading = false;

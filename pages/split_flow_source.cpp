@@ -57,26 +57,15 @@ void SplitFlow::showSourceBeingRead(const QString& path)
 
 void SplitFlow::countSourceInBackground(const QString& path)
 {
-    const quint64 generation = ++m_countGeneration;
-    m_countStop = std::make_shared<JobStop>();
-    PdfTool tool = m_tool;
-    tool.setStop(m_countStop);
-    // One query gives both the protection test and the page count. The query gets copies
-    // only; its answer comes back as a queued call, dropped when another file has been
-    // chosen meanwhile. The flow stops the query and waits for it when it goes.
-    m_countPool.start([this, generation, path, tool] {
-        const FileCheck check = checkFile(tool, path);
-        QMetaObject::invokeMethod(
-            this, [this, generation, check] { takeSourceCount(generation, check); },
-            Qt::QueuedConnection);
-    });
+    // One query gives both the protection test and the page count; its answer is dropped
+    // when another file has been chosen meanwhile.
+    m_countRead.start<FileCheck>(
+        this, m_tool, [path](const PdfTool& tool) { return checkFile(tool, path); },
+        [this](quint64 generation, const FileCheck& check) { takeSourceCount(generation, check); });
 }
 
 void SplitFlow::takeSourceCount(quint64 generation, const FileCheck& check)
 {
-    if (generation != m_countGeneration)
-        return;
-    m_countStop.reset();
     if (m_click != Click::None) {
         takeClickCount(check);
         return;
@@ -95,7 +84,7 @@ void SplitFlow::takeSourceCount(quint64 generation, const FileCheck& check)
         const bool opened = m_askForPassword && m_askForPassword(path, &pageCount);
         // While the prompt was open, a file handed over by a second start may have taken
         // this one's place.
-        if (generation != m_countGeneration)
+        if (!m_countRead.isLatest(generation))
             return;
         if (!opened) {
             endReadingSource(true);
@@ -163,11 +152,8 @@ void SplitFlow::stopReadingSource()
     m_clickFolder.clear();
     if (!isReadingSource())
         return;
-    // Kills the query's run at once; its late answer is dropped by its generation.
-    if (m_countStop)
-        m_countStop->stop();
-    m_countStop.reset();
-    ++m_countGeneration;
+    // Kills the query's run at once; its late answer is dropped.
+    m_countRead.drop();
     endReadingSource(true);
 }
 
