@@ -188,6 +188,9 @@ int UnlockTest::answerPasswordDialog(QDialog* dialog)
     while (!m_typing.isEmpty()) {
         passwordDialog->ui.editPassword->setText(m_typing.takeFirst());
         passwordDialog->ui.btnOK->click();
+        // The try runs beside the window; its answer comes back later.
+        if (!QTest::qWaitFor([&] { return !passwordDialog->isChecking(); }, jobTimeoutMs))
+            return QDialog::Rejected;
         if (passwordDialog->result() == QDialog::Accepted)
             return QDialog::Accepted;
         m_refusals << passwordDialog->ui.labMessage->text();
