@@ -74,7 +74,8 @@ private:
             m_dialog->finishTry(true, QString());
             return;
         case FileAccess::Locked:
-            m_dialog->finishTry(false, PasswordPrompt::tr("The password is not correct. Try again."));
+            m_dialog->finishTry(false,
+                                PasswordPrompt::tr("The password is not correct. Try again."));
             return;
         case FileAccess::Protected:
             break;

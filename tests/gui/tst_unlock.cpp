@@ -18,8 +18,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -596,9 +596,8 @@ void UnlockTest::heldTryLeavesTheWindowAnswering()
         dialog->ui.btnOK->click();
         QTimer::singleShot(0, this, [&] { timerFired = true; });
         // The try's run has started, and is held.
-        if (!QTest::qWaitFor(
-                [&] { return timerFired && fake.loggedRuns().size() > runsBefore; },
-                jobTimeoutMs))
+        if (!QTest::qWaitFor([&] { return timerFired && fake.loggedRuns().size() > runsBefore; },
+                             jobTimeoutMs))
             return int(QDialog::Rejected);
         okEnabled = dialog->ui.btnOK->isEnabled();
         QLabel* checking = dialog->ui.labChecking;
