@@ -553,20 +553,25 @@ void UnlockTest::windowRunsNeverCarryThePassword()
 void UnlockTest::heldTryLeavesTheWindowAnswering_data()
 {
     QTest::addColumn<bool>("split");
-    QTest::addColumn<bool>("cancel");
-    QTest::newRow("merge row, cancelled") << false << true;
-    QTest::newRow("merge row, released") << false << false;
-    QTest::newRow("split source, cancelled") << true << true;
-    QTest::newRow("split source, released") << true << false;
+    // How the user gives up while the try runs; empty: the try's run is released.
+    QTest::addColumn<QString>("giveUp");
+    QTest::newRow("merge row, Cancel") << false << "Cancel";
+    QTest::newRow("merge row, Escape") << false << "Escape";
+    QTest::newRow("merge row, closed") << false << "close";
+    QTest::newRow("merge row, released") << false << "";
+    QTest::newRow("split source, Cancel") << true << "Cancel";
+    QTest::newRow("split source, released") << true << "";
 }
 
 // A try of the password that takes long (its run held) leaves the window answering: a
-// timer fires meanwhile, and the dialog says it is checking. Cancel then kills the run
-// and ends as a cancel does; a released run opens the file as a quick one does.
+// timer fires meanwhile, and the dialog says it is checking. Cancel, Escape or closing
+// the dialog then kills the run and ends as a cancel does; a released run opens the file
+// as a quick one does.
 void UnlockTest::heldTryLeavesTheWindowAnswering()
 {
     QFETCH(bool, split);
-    QFETCH(bool, cancel);
+    QFETCH(QString, giveUp);
+    const bool cancel = !giveUp.isEmpty();
     FakeToolControl fake(m_work->path());
     // The try is answered by the stand-in (the file's page count), whose killed runs can be
     // counted; every other run by the real tool.
@@ -607,8 +612,14 @@ void UnlockTest::heldTryLeavesTheWindowAnswering()
         checkingFits = checking->sizeHint().width() <= checking->width() &&
                        checking->sizeHint().height() <= checking->height();
         runsGoing = fake.runsStillGoing();
-        if (cancel) {
+        if (giveUp == QLatin1String("Cancel")) {
             dialog->ui.btnCancel->click();
+        } else if (giveUp == QLatin1String("Escape")) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else if (giveUp == QLatin1String("close")) {
+            // Only a dialog on the screen can be closed.
+            dialog->show();
+            dialog->close();
         } else {
             fake.releaseRuns();
             if (!QTest::qWaitFor([&] { return !dialog->isChecking(); }, jobTimeoutMs))
