@@ -17,6 +17,7 @@ void MainWindow::setUpSplitFlow()
     // The job's worker reports through this window's signals, which come back to the
     // flow through slotSplitUpdateProgress and to the controls through slotBtnIsEnable.
     m_splitFlow->setReporterSource([this] { return newJobReporter(); });
+    m_splitFlow->setWindowBusyTest([this] { return workingControlsBusy(); });
     connect(m_splitFlow, &SplitFlow::busyChanged, this, [this](bool busy) { enable_btn(!busy); });
     // The previous source's password, unless the merge list still names its file.
     connect(m_splitFlow, &SplitFlow::sourceChanged, this, [this] { forgetUnusedPasswords(); });

@@ -66,6 +66,9 @@ void SplitFlow::showToolStartFailure()
 
 void SplitFlow::showPages()
 {
+    // A second click while its count is read: the first one goes on.
+    if (m_click == Click::ShowPages)
+        return;
     if (refusedWhileReading(
             tr("%1 is still being read: its pages can be shown once its page count is known.")))
         return;
@@ -75,9 +78,13 @@ void SplitFlow::showPages()
                                        tr("Source PDF File is empty"));
         return;
     }
-    // Counted again: the file may have changed since it was chosen.
+    countSourceForClick(Click::ShowPages, QString());
+}
+
+void SplitFlow::showPagesWithCount(const QString& source, const FileCheck& check)
+{
     PageViewSource view;
-    if (!readPageCount(source, &view.pageCount)) {
+    if (!pageCountOf(source, check, &view.pageCount)) {
         Dialogs::current().information(m_dialogParent, tr("Warning"),
                                        m_protectedWarning ? m_protectedWarning() : QString());
         return;
@@ -99,6 +106,9 @@ void SplitFlow::showPages()
 
 void SplitFlow::split(const QString& outputFolder)
 {
+    // A second click while its count is read: the first one goes on, and starts one job.
+    if (m_click == Click::Split)
+        return;
     if (refusedWhileReading(
             tr("%1 is still being read: it can be split once its page count is known.")))
         return;
@@ -112,9 +122,25 @@ void SplitFlow::split(const QString& outputFolder)
         Dialogs::current().information(m_dialogParent, tr("Warning"), tr("Output Folder is empty"));
         return;
     }
+    countSourceForClick(Click::Split, outputFolder);
+}
+
+void SplitFlow::splitWithCount(const QString& source, const QString& outputFolder,
+                               const FileCheck& check)
+{
+    // A merge or its file checks took the working controls while the count was read: a
+    // split now would run beside them and hand the controls back while they go on.
+    if (m_windowBusy && m_windowBusy()) {
+        Dialogs::current().information(
+            m_dialogParent, tr("Warning"),
+            tr("%1 was not split: another job started while its page count was read. Click "
+               "Split again once that job has ended.")
+                .arg(QFileInfo(source).fileName()));
+        return;
+    }
     int pageCount = 0;
     QString problem;
-    if (!readPageCount(source, &pageCount, &problem)) {
+    if (!pageCountOf(source, check, &pageCount, &problem)) {
         if (!problem.isEmpty())
             Dialogs::current().warning(m_dialogParent, tr("Warning"), problem);
         return;
@@ -176,9 +202,9 @@ bool SplitFlow::askAboutExistingOutputs(const QStringList& outputs, const QStrin
     }
 }
 
-bool SplitFlow::readPageCount(const QString& sourcePath, int* pageCount, QString* problem)
+bool SplitFlow::pageCountOf(const QString& sourcePath, const FileCheck& check, int* pageCount,
+                            QString* problem)
 {
-    const FileCheck check = checkFile(m_tool, sourcePath);
     if (!check.toolStarted()) {
         showToolStartFailure();
         return false;

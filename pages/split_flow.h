@@ -57,6 +57,9 @@ public:
     // Without a source the flow makes its own reporters, whose progress comes to
     // showProgress and whose busy state to busyChanged.
     void setReporterSource(ReporterSource source) { m_reporterSource = std::move(source); }
+    // Whether the window's working controls are locked by another job (a merge, or its
+    // file checks). A split click whose count comes back then starts nothing.
+    void setWindowBusyTest(std::function<bool()> busy) { m_windowBusy = std::move(busy); }
 
     // The open button: a file dialog; the first file chosen becomes the source.
     void chooseSourceByDialog();
@@ -71,11 +74,15 @@ public:
     void filesDropped(const QStringList& paths);
 
     // "Show pages…": the source's pages in the page window; the pages chosen there become
-    // the "Specified pages" of the split.
+    // the "Specified pages" of the split. The source is counted again first, in the
+    // background as when it was chosen; the window opens once the count has come.
     void showPages();
 
-    // The split click: checks the source and the inputs of the mode chosen, then starts
-    // the job, which writes into outputFolder.
+    // The split click: counts the source again in the background (it may have changed
+    // since it was chosen), then checks the inputs of the mode chosen against that count
+    // and starts the job, which writes into outputFolder. While the count is read the page
+    // shows the source as being read; another Split click then does nothing, and a new
+    // source or closing the window kills the count and drops the click.
     void split(const QString& outputFolder);
     // A progress value of the running job, in percent. The first 100 ends the job.
     void showProgress(int percent);
@@ -96,8 +103,11 @@ public:
     bool checkSpecifiedPages(const QString& pages, int pageCount);
 
     // True from choosing a source until its page count has come and the file was taken or
-    // refused. Split and "Show pages…" wait for it.
+    // refused, and from a Split or "Show pages…" click until the source's count again has
+    // come. Split and "Show pages…" wait for it.
     bool isReadingSource() const { return !m_countPath.isEmpty(); }
+    // True while the count of a Split or "Show pages…" click is read.
+    bool isCheckingClick() const { return m_click != Click::None; }
     // The files the page names: the source shown, and while another one is read, the
     // source before it, which stays if the new one is refused.
     QStringList namedSources() const;
@@ -142,10 +152,18 @@ private:
     bool acceptOrTell(const QString& problem);
     QString sourceFileName() const;
     void showToolStartFailure();
+    // The click's own count of the source (split_flow_source.cpp).
+    enum class Click { None, Split, ShowPages };
+    void countSourceForClick(Click click, const QString& outputFolder);
+    void takeClickCount(const FileCheck& check);
+    // The click's course once its count has come.
+    void splitWithCount(const QString& source, const QString& outputFolder, const FileCheck& check);
+    void showPagesWithCount(const QString& source, const FileCheck& check);
     // The source is counted again at each click: it may have changed since it was chosen.
     // False when it cannot be split, with why in *problem (when given; empty when the tool
     // could not be started, which has been told).
-    bool readPageCount(const QString& sourcePath, int* pageCount, QString* problem = nullptr);
+    bool pageCountOf(const QString& sourcePath, const FileCheck& check, int* pageCount,
+                     QString* problem = nullptr);
     static QString unusableSourceText(const QString& path, const FileCheck& check);
     bool decideExistingOutputs(SplitJob* job);
     void startJob(const SplitJob& job);
@@ -217,4 +235,9 @@ private:
     quint64 m_countGeneration = 0;
     std::shared_ptr<JobStop> m_countStop;
     QThreadPool m_countPool;
+    // The click whose count is being read (None while a chosen file is read, or nothing),
+    // and the output folder its split is to write into.
+    Click m_click = Click::None;
+    QString m_clickFolder;
+    std::function<bool()> m_windowBusy;
 };

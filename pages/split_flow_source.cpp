@@ -77,6 +77,10 @@ void SplitFlow::takeSourceCount(quint64 generation, const FileCheck& check)
     if (generation != m_countGeneration)
         return;
     m_countStop.reset();
+    if (m_click != Click::None) {
+        takeClickCount(check);
+        return;
+    }
     const QString path = m_countPath;
     if (!check.toolStarted()) {
         endReadingSource(true);
@@ -127,8 +131,36 @@ void SplitFlow::acceptSource(const QString& path, const QString& pageCount)
     emit sourceChanged();
 }
 
+// The source shown is counted as a chosen file is, but its answer goes to the click: the
+// field and its label show what they showed before the click again.
+void SplitFlow::countSourceForClick(Click click, const QString& outputFolder)
+{
+    m_click = click;
+    m_clickFolder = outputFolder;
+    const QString source = m_page->leditPdfPath->text();
+    showSourceBeingRead(source);
+    countSourceInBackground(source);
+}
+
+void SplitFlow::takeClickCount(const FileCheck& check)
+{
+    const Click click = m_click;
+    const QString source = m_countPath;
+    const QString outputFolder = m_clickFolder;
+    m_click = Click::None;
+    m_clickFolder.clear();
+    endReadingSource(true);
+    if (click == Click::Split)
+        splitWithCount(source, outputFolder, check);
+    else
+        showPagesWithCount(source, check);
+}
+
 void SplitFlow::stopReadingSource()
 {
+    // A click waiting for its count is dropped with it.
+    m_click = Click::None;
+    m_clickFolder.clear();
     if (!isReadingSource())
         return;
     // Kills the query's run at once; its late answer is dropped by its generation.

@@ -47,6 +47,15 @@ bool chooseSource(MainWindow* window, FakeDialogs& dialogs, const QString& path)
     return taken();
 }
 
+// The click counts the source again in the background before the split starts.
+bool waitForSplitStart(MainWindow* window)
+{
+    const QDeadlineTimer deadline(60000);
+    while (window->splitFlow()->isReadingSource() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !window->splitFlow()->isReadingSource();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,6 +86,7 @@ int main(int argc, char** argv)
     window->ui_split_page->radioButton->setChecked(true);
     window->ui_split_page->spinBox->setValue(1);
     window->btnSplit->click();
+    check(waitForSplitStart(window), "the source was not counted again");
     check(BackgroundJobs::instance().runningCount() == 1, "no split was started");
     const QDeadlineTimer deadline(60000);
     while (window->ui_split_page->progressBar->text() != QLatin1String("2 of 6 files") &&

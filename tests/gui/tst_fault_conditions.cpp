@@ -156,6 +156,7 @@ void FaultConditionsTest::splitEveryPage()
     m_window->ui_split_page->radioButton->setChecked(true);
     m_window->ui_split_page->spinBox->setValue(1);
     m_window->btnSplit->click();
+    QVERIFY(waitForSplitSource(*m_window));
 }
 
 void FaultConditionsTest::waitForSplitEnd()

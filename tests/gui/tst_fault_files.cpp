@@ -269,6 +269,7 @@ void FaultFilesTest::chosenAndSplit()
     m_window->ui_split_page->radioButton->setChecked(true);
     m_window->ui_split_page->spinBox->setValue(1);
     m_window->btnSplit->click();
+    QVERIFY(waitForSplitSource(*m_window));
 
     if (pages == unreadable) {
         // Refused, with words about this file; the split that follows has no source.

@@ -125,6 +125,7 @@ void LargeSplitTest::startSplit(bool everyN, int pagesPerFile, const QString& pa
         m_window->ui_split_page->leditPages->setText(pages);
     }
     m_window->btnSplit->click();
+    QVERIFY(waitForSplitSource(*m_window));
 }
 
 void LargeSplitTest::waitForSplitEnd()

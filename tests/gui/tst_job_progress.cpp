@@ -295,6 +295,7 @@ void JobProgressTest::startHeldSplit()
     m_window->ui_split_page->radioButton->setChecked(true);
     m_window->ui_split_page->spinBox->setValue(1);
     m_window->btnSplit->click();
+    QVERIFY(waitForSplitSource(*m_window));
     QVERIFY(m_window->splitFlow()->jobRunning());
     QVERIFY(QTest::qWaitFor(
         [this] { return m_window->ui_split_page->progressBar->text() == "2 of 6 files"; }, waitMs));

@@ -10,6 +10,7 @@
 #include "support/fake_dialogs.h"
 #include "support/fake_tool_control.h"
 #include "support/fixture_pdf.h"
+#include "support/window_waits.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -243,6 +244,7 @@ void SplitBookmarksWindowTest::previewListsThePartsBeforeAnythingIsWritten()
     };
     QSignalSpy ended(m_window->splitFlow(), &SplitFlow::splitEnded);
     m_window->btnSplit->click();
+    QVERIFY(waitForSplitSource(*m_window));
 
     QCOMPARE(previews, 1);
     QCOMPARE(shown, rows);
@@ -295,6 +297,7 @@ void SplitBookmarksWindowTest::cancelKeepsThePartsFinishedBefore()
     page()->spinBoxLevel->setValue(1);
     m_dialogs->onExec = [](QDialog*) { return int(QDialog::Accepted); };
     m_window->btnSplit->click();
+    QVERIFY(waitForSplitSource(*m_window));
     QTRY_COMPARE_WITH_TIMEOUT(page()->progressBar->text(), QStringLiteral("1 of 3 files"),
                               jobTimeoutMs);
     QVERIFY(page()->btnCancelSplit->isVisible());

@@ -41,6 +41,7 @@ private slots:
     void refusedInputsStartNothing();
     void splitEndsWithItsOutcome_data();
     void splitEndsWithItsOutcome();
+    void jobStartedDuringTheClickCountStopsTheSplit();
     void endMessageOpensTheFolder_data();
     void endMessageOpensTheFolder();
     void showPages_data();
@@ -266,6 +267,7 @@ void SplitFlowTest::refusedInputsStartNothing()
     m_page->leditPages->setText(pages);
     QSignalSpy busy(m_flow.get(), &SplitFlow::busyChanged);
     m_flow->split(outputFolder());
+    QVERIFY(waitForSourceRead());
 
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.first().kind, kind);
@@ -317,6 +319,7 @@ void SplitFlowTest::splitEndsWithItsOutcome()
     QSignalSpy ended(m_flow.get(), &SplitFlow::splitEnded);
 
     m_flow->split(outputFolder());
+    QVERIFY(waitForSourceRead());
     QVERIFY(!m_page->progressBar->isHidden());
     QCOMPARE(busy.count(), 1);
     QCOMPARE(busy.first().first().toBool(), true);
@@ -406,6 +409,35 @@ void SplitFlowTest::endMessageOpensTheFolder()
     }
 }
 
+// The window's controls were taken by another job (a merge) while the click's count was
+// read: the split starts nothing beside it, and says so.
+void SplitFlowTest::jobStartedDuringTheClickCountStopsTheSplit()
+{
+    chooseSource(writeSource("report.pdf", 3));
+    m_page->radioButton->setChecked(true);
+    m_page->spinBox->setValue(1);
+    bool windowBusy = false;
+    m_flow->setWindowBusyTest([&windowBusy] { return windowBusy; });
+    QSignalSpy busy(m_flow.get(), &SplitFlow::busyChanged);
+
+    m_flow->split(outputFolder());
+    // The count's answer comes through the event loop, after this.
+    QVERIFY(m_flow->isCheckingClick());
+    windowBusy = true;
+    QVERIFY(waitForSourceRead());
+
+    QVERIFY(!m_flow->isCheckingClick());
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, QStringLiteral("information"));
+    QCOMPARE(m_dialogs->messages.first().text,
+             QStringLiteral("report.pdf was not split: another job started while its page count "
+                            "was read. Click Split again once that job has ended."));
+    QCOMPARE(busy.count(), 0);
+    QVERIFY(!m_flow->jobRunning());
+    QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+    QVERIFY(QDir(outputFolder()).isEmpty());
+}
+
 // "Show pages…" beside the pages field: the source's pages in the page window, opened on
 // the pages typed when "Specified pages" is chosen; OK there makes its pages the specified
 // ones, Cancel changes nothing. Without a source it says so and opens nothing.
@@ -457,6 +489,7 @@ void SplitFlowTest::showPages()
         return int(windowOk ? QDialog::Accepted : QDialog::Rejected);
     };
     QTest::mouseClick(m_page->btnShowPages, Qt::LeftButton);
+    QVERIFY(waitForSourceRead());
     QCOMPARE(windows, withSource ? 1 : 0);
     QCOMPARE(m_page->radioButton_2->isChecked(), specifiedAfter);
     QCOMPARE(m_page->leditPages->text(), fieldAfter);

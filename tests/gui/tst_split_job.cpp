@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -62,6 +63,7 @@ private:
     void selectEveryN(int pagesPerFile);
     void selectSpecified(const QString& pages);
     // Processes events until the worker has ended and all its reports have arrived.
+    void runRightAfterSplitStart(std::function<void()> work);
     void waitForSplitEnd(const QSignalSpy& progress, int reports);
     bool workingControlsEnabled() const;
 
@@ -130,6 +132,22 @@ void SplitJobTest::selectSpecified(const QString& pages)
 {
     m_window->ui_split_page->radioButton_2->setChecked(true);
     m_window->ui_split_page->leditPages->setText(pages);
+}
+
+// The click's split starts once the source's count has come back. Queued behind the job's
+// start, work runs before any report of the job is handled, once.
+void SplitJobTest::runRightAfterSplitStart(std::function<void()> work)
+{
+    auto done = std::make_shared<bool>(false);
+    connect(
+        m_window->splitFlow(), &SplitFlow::busyChanged, this,
+        [done, work](bool busy) {
+            if (!busy || *done)
+                return;
+            *done = true;
+            work();
+        },
+        Qt::QueuedConnection);
 }
 
 void SplitJobTest::waitForSplitEnd(const QSignalSpy& progress, int reports)
@@ -329,6 +347,7 @@ void SplitJobTest::refusals()
         selectSpecified(pages);
 
     m_window->slotSplit();
+    QVERIFY(waitForSplitSource(*m_window));
 
     if (kind.isEmpty()) {
         QVERIFY(m_dialogs->messages.isEmpty());
@@ -421,6 +440,7 @@ void SplitJobTest::splitWritesTheNamedFiles()
     QSignalSpy reports(m_window.get(), &MainWindow::splitThread);
 
     m_window->slotSplit();
+    QVERIFY(waitForSplitSource(*m_window));
     QVERIFY(m_window->ui_split_page->progressBar->isVisible());
     waitForSplitEnd(reports, progress.size());
     if (QTest::currentTestFailed())
@@ -536,6 +556,7 @@ void SplitJobTest::existingOutputsAreReplacedOnlyWhenAsked()
     QSignalSpy reports(m_window.get(), &MainWindow::splitThread);
 
     m_window->slotSplit();
+    QVERIFY(waitForSplitSource(*m_window));
     QCOMPARE(m_dialogs->messages.size(), 1);
     const FakeDialogs::Message asked = m_dialogs->messages.first();
     QCOMPARE(asked.kind, QStringLiteral("question"));
@@ -727,8 +748,8 @@ void SplitJobTest::onlyCompleteProgressEndsTheBusyState()
 }
 
 // Two clicks in quick succession, before the worker has reported anything: the first
-// click makes the working controls busy at once, so the second starts nothing. They stay
-// busy until the final 100 arrives.
+// click's split makes the working controls busy as it starts, so the second starts nothing.
+// They stay busy until the final 100 arrives.
 void SplitJobTest::busyFromTheClickToTheFinalReport()
 {
     makeWindow(FixturePdf::realToolPath());
@@ -743,12 +764,18 @@ void SplitJobTest::busyFromTheClickToTheFinalReport()
         Qt::QueuedConnection);
     QSignalSpy reports(m_window.get(), &MainWindow::splitThread);
 
+    bool busyAtSecondClick = false;
+    int runningAfterSecondClick = -1;
+    runRightAfterSplitStart([&] {
+        busyAtSecondClick = !m_window->btnSplit->isEnabled() && !m_window->btnMerge->isEnabled() &&
+                            !m_window->btnScan->isEnabled();
+        m_window->btnSplit->click();
+        runningAfterSecondClick = BackgroundJobs::instance().runningCount();
+    });
     m_window->btnSplit->click();
-    QVERIFY(!m_window->btnSplit->isEnabled());
-    QVERIFY(!m_window->btnMerge->isEnabled());
-    QVERIFY(!m_window->btnScan->isEnabled());
-    m_window->btnSplit->click();
-    QCOMPARE(BackgroundJobs::instance().runningCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(runningAfterSecondClick >= 0, jobTimeoutMs);
+    QVERIFY(busyAtSecondClick);
+    QCOMPARE(runningAfterSecondClick, 1);
     waitForSplitEnd(reports, 4);
     if (QTest::currentTestFailed())
         return;
@@ -772,10 +799,17 @@ void SplitJobTest::secondJobStartsTheBarAtZero()
     QCOMPARE(m_window->ui_split_page->progressBar->value(), 100);
 
     selectEveryN(1);
+    int valueAtStart = -1;
+    bool visibleAtStart = false;
+    runRightAfterSplitStart([&] {
+        valueAtStart = m_window->ui_split_page->progressBar->value();
+        visibleAtStart = m_window->ui_split_page->progressBar->isVisible();
+    });
     m_window->btnSplit->click();
+    QTRY_VERIFY_WITH_TIMEOUT(valueAtStart >= 0, jobTimeoutMs);
     // No report of the new job has been handled yet: the bar says it has just begun.
-    QCOMPARE(m_window->ui_split_page->progressBar->value(), 0);
-    QVERIFY(m_window->ui_split_page->progressBar->isVisible());
+    QCOMPARE(valueAtStart, 0);
+    QVERIFY(visibleAtStart);
     waitForSplitEnd(reports, 3 + 5);
 }
 
@@ -792,6 +826,8 @@ void SplitJobTest::destroyingTheWindowStopsTheSplit()
     QPointer<MainWindow> window = m_window.get();
 
     m_window->slotSplit();
+    QVERIFY(waitForSplitSource(*m_window));
+    QVERIFY(m_window->splitFlow()->jobRunning());
     m_window.reset();
     BackgroundJobs::instance().waitForAll();
     // Reports still queued must find no receiver.

@@ -1,10 +1,14 @@
 // The split source's page count is read in the background: the window keeps working while
 // a slow query runs, the page says which file it is reading, Split and "Show pages…" wait
-// for the count, and a new source or closing the window kills the query. The stand-in
-// tool holds its runs until the test lets them go, so nothing here depends on timing.
+// for the count, and a new source or closing the window kills the query. A Split or "Show
+// pages…" click counts the source again the same way before it goes on. The stand-in tool
+// holds its runs until the test lets them go, so nothing here depends on timing.
 #include "app/command_line.h"
 #include "app/info.h"
 #include "app/main_window.h"
+#include "pages/page_thumbnails.h"
+#include "pages/page_view_window.h"
+#include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "pages/split_flow.h"
 #include "pdf/background_jobs.h"
@@ -40,6 +44,10 @@ private slots:
     void windowKeepsWorkingWhileTheCountIsRead();
     void newSourceKillsTheCountAndItsAnswerNeverShows();
     void closingKillsTheCount();
+    void clickCountsTheSourceAgainInTheBackground_data();
+    void clickCountsTheSourceAgainInTheBackground();
+    void leavingWhileTheClickIsCountedStartsNoSplit_data();
+    void leavingWhileTheClickIsCountedStartsNoSplit();
 
 private:
     void makeWindow();
@@ -47,6 +55,10 @@ private:
     // Chooses path the way entry names: "open button", "drop" or "given file".
     void choose(const QString& entry, const QString& path);
     void drop(const QString& path);
+    // Chooses path by the open button and waits until its count and bookmarks are read.
+    void chooseAndWait(const QString& path);
+    // The mode of the split: every page alone, or the pages given.
+    void selectPages(const QString& pages);
     PDFSplitPage* page() const { return m_window->ui_split_page; }
 
     std::unique_ptr<FakeDialogs> m_dialogs;
@@ -256,6 +268,223 @@ void SplitSourceTest::closingKillsTheCount()
     QCOMPARE(fake.runsKilled(), 1);
     QCOMPARE(fake.loggedRuns().size(), 1);
     QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void SplitSourceTest::chooseAndWait(const QString& path)
+{
+    QSignalSpy read(m_window->splitFlow(), &SplitFlow::sourceRead);
+    choose(QStringLiteral("open button"), path);
+    QTRY_COMPARE_WITH_TIMEOUT(read.count(), 1, waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->splitFlow()->isReadingOutline(), waitMs);
+}
+
+void SplitSourceTest::selectPages(const QString& pages)
+{
+    if (pages.isEmpty()) {
+        page()->radioButton->setChecked(true);
+        page()->spinBox->setValue(1);
+    } else {
+        page()->radioButton_2->setChecked(true);
+        page()->leditPages->setText(pages);
+    }
+}
+
+void SplitSourceTest::clickCountsTheSourceAgainInTheBackground_data()
+{
+    // The button clicked, and how the 5-page source changed after it was chosen.
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("change");
+    // Empty: every page alone; else the specified pages.
+    QTest::addColumn<QString>("pages");
+    // What the click ends in once the count has come: a message (its kind and text,
+    // "<out>" for the output folder, "<protected>" for the window's protected-file text)
+    // or "window" for the page window with text as its number of rows.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("filesWritten");
+
+    QTest::newRow("split, unchanged") << "split"
+                                      << "none" << QString() << "information"
+                                      << "Split report.pdf into 5 files in <out>." << 5;
+    QTest::newRow("split, fewer pages now") << "split"
+                                            << "fewer pages" << QString() << "information"
+                                            << "Split report.pdf into 3 files in <out>." << 3;
+    QTest::newRow("split, specified pages past the new end")
+        << "split"
+        << "fewer pages"
+        << "2-5"
+        << "warning"
+        << "Page 5 is past the end: report.pdf has 3 pages." << 0;
+    QTest::newRow("split, locked now") << "split"
+                                       << "locked" << QString() << "warning"
+                                       << "report.pdf cannot be split: it is locked with a "
+                                          "password. Choose it again and type its password."
+                                       << 0;
+    QTest::newRow("show pages, fewer pages now") << "show pages"
+                                                 << "fewer pages" << QString() << "window"
+                                                 << "3" << 0;
+    QTest::newRow("show pages, locked now") << "show pages"
+                                            << "locked" << QString() << "information"
+                                            << "<protected>" << 0;
+}
+
+// The click's count is held: the event loop turns meanwhile (a timer fires), the page says
+// it reads the source, a second click starts nothing and the merge page stays usable.
+// Once the count comes, the click goes on with it: a file that changed since it was
+// chosen is judged by what it is now.
+void SplitSourceTest::clickCountsTheSourceAgainInTheBackground()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, change);
+    QFETCH(QString, pages);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(int, filesWritten);
+    FakeToolControl fake(m_dir->path());
+    fake.passOnExcept(FixturePdf::realToolPath(), {QStringLiteral("--answered-by-the-stand-in")});
+    makeWindow();
+    const QString outputFolder = m_window->edtPath->text();
+    const QString source = writeSource(QStringLiteral("report.pdf"), 5);
+    chooseAndWait(source);
+    QCOMPARE(page()->labPageCount->text(), QStringLiteral("Pages(5)"));
+    if (change == QLatin1String("fewer pages")) {
+        writeSource(QStringLiteral("report.pdf"), 3);
+    } else if (change == QLatin1String("locked")) {
+        const QString locked = m_dir->filePath(QStringLiteral("locked.pdf"));
+        QVERIFY(FixturePdf::writeUserPasswordCopy(source, locked));
+        QVERIFY(QFile::remove(source));
+        QVERIFY(QFile::rename(locked, source));
+    }
+    selectPages(pages);
+    int windows = 0;
+    int windowRows = -1;
+    m_dialogs->onExec = [&](QDialog* shown) {
+        if (auto* window = qobject_cast<PageViewWindow*>(shown)) {
+            ++windows;
+            windowRows = window->model()->rowCount();
+        }
+        return int(QDialog::Rejected);
+    };
+    QPushButton* clicked =
+        button == QLatin1String("split") ? m_window->btnSplit : page()->btnShowPages;
+    const int runsBefore = fake.loggedRuns().size();
+    fake.holdRuns();
+
+    clicked->click();
+    QTRY_COMPARE_WITH_TIMEOUT(fake.loggedRuns().size(), runsBefore + 1, waitMs);
+    QCOMPARE(fake.loggedRuns().last().mid(1),
+             (QStringList{QStringLiteral("--show-npages"), source}));
+    bool fired = false;
+    QString labelWhenFired;
+    QTimer::singleShot(0, m_window.get(), [&] {
+        fired = true;
+        labelWhenFired = page()->labPageCount->text();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(fired, waitMs);
+    QCOMPARE(labelWhenFired, readingLabel);
+    QCOMPARE(page()->labPageCount->accessibleName(), QStringLiteral("Reading report.pdf\u2026"));
+    QCOMPARE(page()->leditPdfPath->text(), source);
+    QVERIFY(m_window->splitFlow()->isReadingSource());
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(windows, 0);
+    // A second click while the count is read: no message, no second count, no job.
+    clicked->click();
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+    QVERIFY(!m_window->workingControlsBusy());
+    QVERIFY(m_window->ui_merge_page->btnAdd->isEnabled());
+    QVERIFY(m_window->btnMerge->isEnabled());
+
+    fake.releaseRuns();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->splitFlow()->isReadingSource(), waitMs);
+    if (kind == QLatin1String("window")) {
+        QCOMPARE(windows, 1);
+        QCOMPARE(windowRows, text.toInt());
+        QVERIFY(m_dialogs->messages.isEmpty());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messages.size(), 1, waitMs);
+        QCOMPARE(windows, 0);
+        QCOMPARE(m_dialogs->messages.first().kind, kind);
+        QCOMPARE(m_dialogs->messages.first().text,
+                 QString(text)
+                     .replace(QStringLiteral("<out>"), QDir::toNativeSeparators(outputFolder))
+                     .replace(QStringLiteral("<protected>"), m_window->protectedWarning()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        BackgroundJobs::instance().runningCount() == 0 && !m_window->workingControlsBusy(), waitMs);
+    QVERIFY(page()->labPageCount->accessibleName().isEmpty());
+    QVERIFY(page()->labPageCount->text() != readingLabel);
+    QCOMPARE(page()->leditPdfPath->text(), source);
+    QCOMPARE(QDir(outputFolder).entryList(QDir::Files).size(), filesWritten);
+    // One count for both clicks.
+    int counts = 0;
+    for (const QStringList& run : fake.loggedRuns().mid(runsBefore))
+        counts += run.contains(QStringLiteral("--show-npages")) ? 1 : 0;
+    QCOMPARE(counts, 1);
+}
+
+void SplitSourceTest::leavingWhileTheClickIsCountedStartsNoSplit_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("closing the window") << "closing";
+    QTest::newRow("choosing another source") << "another source";
+}
+
+// A split click whose count is held, then the window closes or another source is chosen:
+// the count's run is killed at once, its answer is dropped, and no split starts.
+void SplitSourceTest::leavingWhileTheClickIsCountedStartsNoSplit()
+{
+    QFETCH(QString, leave);
+    FakeToolControl fake(m_dir->path());
+    const QString source = writeSource(QStringLiteral("report.pdf"), 1);
+    const QString other = writeSource(QStringLiteral("other.pdf"), 1);
+    fake.setFileStdout(source, "4\n");
+    fake.setFileStdout(other, "6\n");
+    fake.watchRunsAtOnce();
+    makeWindow();
+    const QString outputFolder = m_window->edtPath->text();
+    chooseAndWait(source);
+    QCOMPARE(page()->labPageCount->text(), QStringLiteral("Pages(4)"));
+    selectPages(QString());
+    QSignalSpy read(m_window->splitFlow(), &SplitFlow::sourceRead);
+    const int runsBefore = fake.loggedRuns().size();
+    QCOMPARE(fake.runsStillGoing(), 0);
+    fake.holdRuns();
+
+    m_window->btnSplit->click();
+    QTRY_VERIFY_WITH_TIMEOUT(fake.runsMarked() == runsBefore + 1 && fake.runsStillGoing() == 1,
+                             waitMs);
+    QVERIFY(m_window->splitFlow()->isReadingSource());
+    if (leave == QLatin1String("closing")) {
+        // No job runs yet: the window closes without asking.
+        QVERIFY(m_window->close());
+        m_window.reset();
+        QCOMPARE(fake.runsStillGoing(), 0);
+        QCOMPARE(fake.runsKilled(), 1);
+        QCOMPARE(fake.loggedRuns().size(), runsBefore + 1);
+    } else {
+        drop(other);
+        QCOMPARE(page()->leditPdfPath->text(), other);
+        QCOMPARE(page()->labPageCount->text(), readingLabel);
+        // The click's count is killed; the new source's one is held.
+        QTRY_VERIFY_WITH_TIMEOUT(fake.runsMarked() == runsBefore + 2 &&
+                                     fake.runsStillGoing() == 1 && fake.runsKilled() == 2,
+                                 waitMs);
+        fake.releaseRuns();
+        QTRY_COMPARE_WITH_TIMEOUT(read.count(), 1, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->splitFlow()->isReadingOutline(), waitMs);
+        QCOMPARE(page()->leditPdfPath->text(), other);
+        QCOMPARE(page()->labPageCount->text(), QStringLiteral("Pages(6)"));
+        QVERIFY(!m_window->splitFlow()->jobRunning());
+        QVERIFY(!m_window->workingControlsBusy());
+        // The two counts and the new source's bookmarks; no split run.
+        QCOMPARE(fake.loggedRuns().size(), runsBefore + 3);
+        QCOMPARE(fake.loggedRuns().value(runsBefore).last(), source);
+        QCOMPARE(fake.loggedRuns().value(runsBefore + 1).last(), other);
+    }
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(BackgroundJobs::instance().runningCount(), 0);
+    QVERIFY(QDir(outputFolder).isEmpty());
 }
 
 QTEST_MAIN(SplitSourceTest)

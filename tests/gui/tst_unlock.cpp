@@ -417,6 +417,7 @@ void UnlockTest::lockedSplitSourceAsksAtOnce()
     m_window->ui_split_page->radioButton->setChecked(true);
     m_window->ui_split_page->spinBox->setValue(3);
     m_window->btnSplit->click();
+    QVERIFY(waitForSplitSource(*m_window));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->ui_split_page->progressBar->value() == 100 &&
                                  m_window->btnSplit->isEnabled(),
                              jobTimeoutMs);
