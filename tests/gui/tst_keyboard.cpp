@@ -191,6 +191,9 @@ void KeyboardTest::wholeMergeAndSplitByKeys()
             passwordFocus = shown->focusWidget() ? shown->focusWidget()->objectName() : QString();
             QTest::keyClicks(shown->focusWidget(), password);
             QTest::keyClick(shown->focusWidget(), Qt::Key_Return);
+            // The try runs beside the window; the dialog closes when it opened the file.
+            if (!QTest::qWaitFor([shown] { return !shown->isVisible(); }, 60000))
+                m_dialogFaults << QStringLiteral("the password try did not end");
         });
     };
     press(Qt::Key_Space);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -51,6 +52,8 @@ private slots:
     void lockedSplitSourceAsksAtOnce();
     void cancelledSplitSourceIsRefusedAsProtected();
     void windowRunsNeverCarryThePassword();
+    void heldTryLeavesTheWindowAnswering_data();
+    void heldTryLeavesTheWindowAnswering();
 
 private:
     QString workPath(const QString& name) const { return m_work->filePath(name); }
@@ -188,6 +191,9 @@ int UnlockTest::answerPasswordDialog(QDialog* dialog)
     while (!m_typing.isEmpty()) {
         passwordDialog->ui.editPassword->setText(m_typing.takeFirst());
         passwordDialog->ui.btnOK->click();
+        // The try runs beside the window; its answer comes back later.
+        if (!QTest::qWaitFor([&] { return !passwordDialog->isChecking(); }, jobTimeoutMs))
+            return QDialog::Rejected;
         if (passwordDialog->result() == QDialog::Accepted)
             return QDialog::Accepted;
         m_refusals << passwordDialog->ui.labMessage->text();
@@ -543,6 +549,136 @@ void UnlockTest::windowRunsNeverCarryThePassword()
     for (const QStringList& argv : runs)
         for (const QString& argument : argv)
             QVERIFY2(!argument.contains(QLatin1String("decrypt")), qPrintable(argument));
+}
+
+void UnlockTest::heldTryLeavesTheWindowAnswering_data()
+{
+    QTest::addColumn<bool>("split");
+    // How the user gives up while the try runs; empty: the try's run is released.
+    QTest::addColumn<QString>("giveUp");
+    QTest::newRow("merge row, Cancel") << false << "Cancel";
+    QTest::newRow("merge row, Escape") << false << "Escape";
+    QTest::newRow("merge row, closed") << false << "close";
+    QTest::newRow("merge row, released") << false << "";
+    QTest::newRow("split source, Cancel") << true << "Cancel";
+    QTest::newRow("split source, released") << true << "";
+}
+
+// A try of the password that takes long (its run held) leaves the window answering: a
+// timer fires meanwhile, and the dialog says it is checking. Cancel, Escape or closing
+// the dialog then kills the run and ends as a cancel does; a released run opens the file
+// as a quick one does.
+void UnlockTest::heldTryLeavesTheWindowAnswering()
+{
+    QFETCH(bool, split);
+    QFETCH(QString, giveUp);
+    const bool cancel = !giveUp.isEmpty();
+    FakeToolControl fake(m_work->path());
+    // The try is answered by the stand-in (the file's page count), whose killed runs can be
+    // counted; every other run by the real tool.
+    fake.passOnExcept(FixturePdf::realToolPath(),
+                      {QStringLiteral("--show-npages"), QStringLiteral("@-")});
+    fake.setStdout("4\n");
+    fake.watchRunsAtOnce();
+    m_window->setPdfTool(PdfTool(FakeToolControl::path()));
+    const QString readable = marked("P", 2);
+    const QString lockedFile = locked("L", 4, lockedPassword);
+
+    bool timerFired = false;
+    bool okEnabled = true;
+    bool checkingShown = false;
+    QString checkingText;
+    QString checkingName;
+    bool checkingFits = false;
+    int runsGoing = -1;
+    m_dialogs->onExec = [&](QDialog* shown) {
+        auto* dialog = qobject_cast<CDlgPassword*>(shown);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        m_fileLabels << dialog->ui.labFile->text();
+        const int runsBefore = fake.loggedRuns().size();
+        fake.holdRuns();
+        dialog->ui.editPassword->setText(lockedPassword);
+        dialog->ui.btnOK->click();
+        QTimer::singleShot(0, this, [&] { timerFired = true; });
+        // The try's run has started, and is held.
+        if (!QTest::qWaitFor([&] { return timerFired && fake.loggedRuns().size() > runsBefore; },
+                             jobTimeoutMs))
+            return int(QDialog::Rejected);
+        okEnabled = dialog->ui.btnOK->isEnabled();
+        QLabel* checking = dialog->ui.labChecking;
+        checkingShown = !checking->isHidden() && dialog->ui.labMessage->isHidden();
+        checkingText = checking->text();
+        checkingName = checking->accessibleName();
+        checkingFits = checking->sizeHint().width() <= checking->width() &&
+                       checking->sizeHint().height() <= checking->height();
+        runsGoing = fake.runsStillGoing();
+        if (giveUp == QLatin1String("Cancel")) {
+            dialog->ui.btnCancel->click();
+        } else if (giveUp == QLatin1String("Escape")) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else if (giveUp == QLatin1String("close")) {
+            // Only a dialog on the screen can be closed.
+            dialog->show();
+            dialog->close();
+        } else {
+            fake.releaseRuns();
+            if (!QTest::qWaitFor([&] { return !dialog->isChecking(); }, jobTimeoutMs))
+                return int(QDialog::Rejected);
+        }
+        return dialog->result();
+    };
+
+    if (split) {
+        m_window->btnPDFSplitter->click();
+        m_dialogs->fileAnswers.enqueue({readable});
+        m_window->ui_split_page->btnPdfPathScan->click();
+        QVERIFY(waitForSplitSource(*m_window));
+        m_dialogs->messages.clear();
+        m_dialogs->fileAnswers.enqueue({lockedFile});
+        m_window->ui_split_page->btnPdfPathScan->click();
+        QVERIFY(waitForSplitSource(*m_window));
+    } else {
+        add({lockedFile});
+        verifyLocked(0);
+        indexCell(0)->btnLock->click();
+    }
+    fake.releaseRuns();
+
+    QCOMPARE(m_fileLabels, QStringList{QStringLiteral("File: locked L.pdf")});
+    QVERIFY(timerFired);
+    QVERIFY(!okEnabled);
+    QVERIFY(checkingShown);
+    QCOMPARE(checkingText, QStringLiteral("Checking the password\u2026"));
+    QVERIFY(!checkingName.isEmpty());
+    QVERIFY(checkingFits);
+    QCOMPARE(runsGoing, 1);
+    if (cancel) {
+        // The run was killed, not waited for.
+        QCOMPARE(fake.runsKilled(), 1);
+        QCOMPARE(fake.runsStillGoing(), 0);
+        QCOMPARE(m_window->pdfTool().passwords().count(), 0);
+        if (split) {
+            QCOMPARE(m_dialogs->messages.size(), 1);
+            QCOMPARE(m_dialogs->messages[0].text,
+                     QStringLiteral("%1 is locked with a password and was not opened.\n"
+                                    "The source is still %2.")
+                         .arg(QFileInfo(lockedFile).fileName(), QFileInfo(readable).fileName()));
+            QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), readable);
+        } else {
+            verifyLocked(0);
+        }
+        return;
+    }
+    QCOMPARE(fake.runsKilled(), 0);
+    QCOMPARE(m_window->pdfTool().passwords().find(lockedFile), lockedPassword);
+    if (split) {
+        QVERIFY(m_dialogs->messages.isEmpty());
+        QCOMPARE(m_window->ui_split_page->leditPdfPath->text(), lockedFile);
+        QCOMPARE(m_window->ui_split_page->labPageCount->text(), QStringLiteral("Pages(4)"));
+    } else {
+        verifyReadable(0, QStringLiteral("4"));
+    }
 }
 
 QTEST_MAIN(UnlockTest)
