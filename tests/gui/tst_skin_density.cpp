@@ -10,6 +10,7 @@
 #include "app/skins.h"
 #include "app/startup.h"
 #include "pages/dlgMerge.h"
+#include "pages/dlgPassword.h"
 #include "pages/pdf_merge_page.h"
 #include "pages/pdf_split_page.h"
 #include "pages/split_flow.h"
@@ -150,6 +151,7 @@ private slots:
     void windowMaskLeavesTheCornersOut();
     void splitCancelFitsItsText();
     void splitSourceBeingReadFitsItsText();
+    void passwordCheckingFitsItsText();
     void captionsFitTheirText_data();
     void captionsFitTheirText();
 
@@ -393,6 +395,33 @@ void SkinDensityTest::splitSourceBeingReadFitsItsText()
     fake.releaseRuns();
     QTRY_VERIFY_WITH_TIMEOUT(!window->splitFlow()->isReadingSource(), 120000);
     QCOMPARE(label->text(), QStringLiteral("Pages(3)"));
+}
+
+// The password dialog says it is checking while a try runs (the try below never answers),
+// and holds those words at every scale.
+void SkinDensityTest::passwordCheckingFitsItsText()
+{
+    CDlgPassword dialog(window.get());
+    bool started = false;
+    dialog.setPasswordTry([&started](const QString&) { started = true; }, [] {});
+    dialog.setFilePath(QDir(home->path()).filePath(QStringLiteral("locked.pdf")));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.ui.editPassword->setText(QStringLiteral("secret"));
+    dialog.slotOK();
+    QVERIFY(started);
+    QVERIFY(dialog.isChecking());
+    QLabel* label = dialog.ui.labChecking;
+    QVERIFY(label->isVisible());
+    const QSize needed = label->sizeHint();
+    QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+             qPrintable(QStringLiteral("needs %1 x %2, has %3 x %4")
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(label->width())
+                            .arg(label->height())));
+    QVERIFY(label->geometry().right() <= dialog.width());
+    dialog.reject();
 }
 
 void SkinDensityTest::captionsFitTheirText_data()
