@@ -130,6 +130,22 @@ bool showsOpaquePixelsOf(const QImage& picture, const QImage& image)
 // when the state did not come about.
 using Scene = std::function<QWidget*(MainWindow&)>;
 
+// Whether a label's text fits in the label as laid out, and the sizes for the message.
+bool fitsItsText(const QWidget* label)
+{
+    const QSize needed = label->sizeHint();
+    return needed.width() <= label->width() && needed.height() <= label->height();
+}
+
+QString fitText(const QWidget* label)
+{
+    return QStringLiteral("needs %1 x %2, has %3 x %4")
+        .arg(label->sizeHint().width())
+        .arg(label->sizeHint().height())
+        .arg(label->width())
+        .arg(label->height());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Scene)
@@ -385,13 +401,7 @@ void SkinDensityTest::splitSourceBeingReadFitsItsText()
     QLabel* label = window->ui_split_page->labPageCount;
     QVERIFY(label->isVisible());
     QCOMPARE(label->text(), QStringLiteral("Reading\u2026"));
-    const QSize needed = label->sizeHint();
-    QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
-             qPrintable(QStringLiteral("needs %1 x %2, has %3 x %4")
-                            .arg(needed.width())
-                            .arg(needed.height())
-                            .arg(label->width())
-                            .arg(label->height())));
+    QVERIFY2(fitsItsText(label), qPrintable(fitText(label)));
     fake.releaseRuns();
     QTRY_VERIFY_WITH_TIMEOUT(!window->splitFlow()->isReadingSource(), 120000);
     QCOMPARE(label->text(), QStringLiteral("Pages(3)"));
@@ -413,13 +423,7 @@ void SkinDensityTest::passwordCheckingFitsItsText()
     QVERIFY(dialog.isChecking());
     QLabel* label = dialog.ui.labChecking;
     QVERIFY(label->isVisible());
-    const QSize needed = label->sizeHint();
-    QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
-             qPrintable(QStringLiteral("needs %1 x %2, has %3 x %4")
-                            .arg(needed.width())
-                            .arg(needed.height())
-                            .arg(label->width())
-                            .arg(label->height())));
+    QVERIFY2(fitsItsText(label), qPrintable(fitText(label)));
     QVERIFY(label->geometry().right() <= dialog.width());
     dialog.reject();
 }
