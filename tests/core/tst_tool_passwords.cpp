@@ -277,9 +277,13 @@ void ToolPasswordsTest::passwordReachesTheToolOnStandardInputOnly()
     };
     QCOMPARE(m_fake->loggedRuns(), expectedRuns);
     QCOMPARE(m_fake->loggedInputs(), expectedInputs);
+    // The test's folder has a random name, which may hold a short password by chance: it
+    // is taken out of the paths before they are searched.
+    const QString folder = QFileInfo(locked).path();
     for (const QStringList& argv : m_fake->loggedRuns()) {
         for (const QString& argument : argv) {
-            QVERIFY2(!argument.contains(password), qPrintable(argument));
+            const QString searched = QString(argument).replace(folder, QStringLiteral("<folder>"));
+            QVERIFY2(!searched.contains(password), qPrintable(argument));
             QVERIFY(!argument.startsWith(QLatin1String("--password")));
         }
     }
