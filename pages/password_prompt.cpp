@@ -1,61 +1,40 @@
 #include "pages/password_prompt.h"
 
 #include "app/dialogs.h"
+#include "pages/background_read.h"
 #include "pages/dlgPassword.h"
-#include "pdf/job_stop.h"
 #include "pdf/pdf_tool.h"
 
 #include <QIcon>
-#include <QThreadPool>
-#include <memory>
 
 namespace {
 
-// Runs the dialog's tries, one query each with the typed password only, on a worker of
-// its own, so that the window keeps answering (and Cancel can be pressed) while a slow
-// file is read. The worker gets copies only and touches no widget: its answer comes back
-// as a queued call. Every try has a stop switch of its own, which kills its run at once.
-// The tries end before the dialog goes: the destructor stops the running one and waits
-// for it, and a queued answer still on its way goes with this object.
+// Runs the dialog's tries, one query each with the typed password only, in the background
+// (BackgroundRead), so that the window keeps answering (and Cancel can be pressed) while a
+// slow file is read. A stopped try's answer is dropped. The tries end before the dialog
+// goes: the read is stopped and waited for when this object goes, and a queued answer
+// still on its way goes with it.
 class PasswordTries : public QObject
 {
 public:
     PasswordTries(CDlgPassword* dialog, const PdfTool& tool, const QString& path)
         : m_dialog(dialog), m_tool(tool), m_path(path)
     {
-        m_pool.setMaxThreadCount(1);
     }
-    ~PasswordTries() override
-    {
-        stop();
-        m_pool.waitForDone();
-    }
-    PasswordTries(const PasswordTries&) = delete;
-    PasswordTries& operator=(const PasswordTries&) = delete;
 
     void start(const QString& password)
     {
-        m_stop = std::make_shared<JobStop>();
-        PdfTool tool = m_tool;
-        tool.setStop(m_stop);
-        const QString path = m_path;
         // The password is shared with the dialog's copy, not copied: the query alone turns
         // it into bytes for the tool's standard input, and wipes them.
-        m_pool.start([this, tool, path, password] {
-            const QueryResult answer = tool.pageCountQueryWithPassword(path, password);
-            // A stopped try has no answer to give: the dialog was cancelled.
-            if (answer.stopped)
-                return;
-            QMetaObject::invokeMethod(
-                this, [this, answer] { takeAnswer(answer); }, Qt::QueuedConnection);
-        });
+        m_read.start<QueryResult>(
+            this, m_tool,
+            [path = m_path, password](const PdfTool& tool) {
+                return tool.pageCountQueryWithPassword(path, password);
+            },
+            [this](quint64, const QueryResult& answer) { takeAnswer(answer); });
     }
 
-    void stop()
-    {
-        if (m_stop)
-            m_stop->stop();
-    }
+    void stop() { m_read.drop(); }
 
     // The page count text of the try that opened the file.
     const QString& openedPageCount() const { return m_openedPageCount; }
@@ -63,7 +42,6 @@ public:
 private:
     void takeAnswer(const QueryResult& answer)
     {
-        m_stop.reset();
         if (!answer.started) {
             m_dialog->finishTry(false, toolStartFailureText(m_tool.toolPath()));
             return;
@@ -87,9 +65,8 @@ private:
     CDlgPassword* m_dialog;
     const PdfTool& m_tool;
     const QString m_path;
-    QThreadPool m_pool;
-    std::shared_ptr<JobStop> m_stop;
     QString m_openedPageCount;
+    BackgroundRead m_read;
 };
 
 } // namespace

@@ -35,7 +35,10 @@ SplitFlow::SplitFlow(PDFSplitPage* page, const PdfTool& tool, QWidget* dialogPar
 
 SplitFlow::~SplitFlow()
 {
-    // A slow read would hold up closing the window; its answer would reach nobody.
+    // A slow read would hold up closing the window; its answer would reach nobody. Both
+    // are stopped before either is waited for.
+    m_countRead.drop();
+    m_outlineRead.drop();
     m_countRead.stopAndWait();
     m_outlineRead.stopAndWait();
 }
@@ -76,8 +79,10 @@ void SplitFlow::showPagesWithCount(const QString& source, const FileCheck& check
 {
     PageViewSource view;
     if (!pageCountOf(source, check, &view.pageCount)) {
-        Dialogs::current().information(m_dialogParent, tr("Warning"),
-                                       m_protectedWarning ? m_protectedWarning() : QString());
+        // A tool that could not start has been told already.
+        if (check.toolStarted())
+            Dialogs::current().information(m_dialogParent, tr("Warning"),
+                                           m_protectedWarning ? m_protectedWarning() : QString());
         return;
     }
     view.path = source;
@@ -260,22 +265,24 @@ QString SplitFlow::sourceFileName() const
 
 void SplitFlow::startJob(const SplitJob& job)
 {
-    rememberJobPlace(job.sourcePath, splitOutputFolder(job.outputPrefix));
     const std::shared_ptr<JobReporter> reporter =
-        prepareJob(splitPlan(job).size(), splitOutputFolder(job.outputPrefix));
+        prepareJob(job.sourcePath, splitOutputFolder(job.outputPrefix), splitPlan(job).size());
     // The worker gets copies only, never this flow: the window and its flow may be
     // destroyed while the runs go on; Qt then drops the connections.
     BackgroundJobs::instance().start(
         [job, tool = jobTool(), reporter] { threadSplit(job, tool, *reporter); });
 }
 
-std::shared_ptr<JobReporter> SplitFlow::prepareJob(int files, const QString& outputFolder)
+std::shared_ptr<JobReporter> SplitFlow::prepareJob(const QString& sourcePath,
+                                                   const QString& outputFolder, int files)
 {
     // Busy from the click on: a second click before the worker's first report must not
     // start a second job writing the same files.
     emit busyChanged(true);
     m_jobRunning = true;
     const quint64 job = ++m_job;
+    // The page's fields may change while the job runs: the message names the job's own.
+    m_jobSource = sourcePath;
     m_jobFolder = outputFolder;
     m_jobStop = std::make_shared<JobStop>();
     // A bar still at 100 from the job before would say this one is done.
@@ -391,13 +398,6 @@ void SplitFlow::tellCancelled(const JobOutcome& outcome)
                    .arg(kept)
                    .arg(folder);
     Dialogs::current().information(m_dialogParent, tr("Information"), text);
-}
-
-void SplitFlow::rememberJobPlace(const QString& sourcePath, const QString& outputFolder)
-{
-    // The page's fields may change while the job runs: the message names the job's own.
-    m_jobSource = sourcePath;
-    m_jobFolder = outputFolder;
 }
 
 // One message: how many files were written and where, which were not and why, and the

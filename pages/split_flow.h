@@ -167,15 +167,15 @@ private:
     static QString unusableSourceText(const QString& path, const FileCheck& check);
     bool decideExistingOutputs(SplitJob* job);
     void startJob(const SplitJob& job);
-    // Enters the busy state, shows the bar at 0 with "0 of n files" and the Cancel; the
-    // reporter of the job to start. The job's adapter is jobTool().
-    std::shared_ptr<JobReporter> prepareJob(int files, const QString& outputFolder);
+    // Enters the busy state, keeps the job's source and output folder for its end message,
+    // shows the bar at 0 with "0 of n files" and the Cancel; the reporter of the job to
+    // start. The job's adapter is jobTool().
+    std::shared_ptr<JobReporter> prepareJob(const QString& sourcePath, const QString& outputFolder,
+                                            int files);
     std::shared_ptr<JobReporter> newReporter();
     // The adapter the running job works with: the page's, with the job's stop switch.
     PdfTool jobTool() const;
     void endJob();
-    // The source and the output folder of the job about to start, for its end message.
-    void rememberJobPlace(const QString& sourcePath, const QString& outputFolder);
     void tellSplitDone(const JobOutcome& outcome);
     void tellCancelled(const JobOutcome& outcome);
 

@@ -114,9 +114,8 @@ bool SplitFlow::previewAccepted(const BookmarkSplitJob& job, int level)
 
 void SplitFlow::startBookmarkJob(const BookmarkSplitJob& job)
 {
-    rememberJobPlace(job.sourcePath, QFileInfo(job.outputPaths.value(0)).path());
     const std::shared_ptr<JobReporter> reporter =
-        prepareJob(job.parts.size(), QFileInfo(job.outputPaths.value(0)).path());
+        prepareJob(job.sourcePath, QFileInfo(job.outputPaths.value(0)).path(), job.parts.size());
     BackgroundJobs::instance().start(
         [job, tool = jobTool(), reporter] { runBookmarkSplit(job, tool, *reporter); });
 }
