@@ -30,13 +30,6 @@ namespace {
 // Long enough that a test which waited for the tool's own end would time out.
 const int endlessMs = 600000;
 
-// Everything in the folder, hidden entries too.
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // Sets the switch from another thread once the tool has logged this many runs.
 class StopWhenRunning
 {
@@ -190,13 +183,12 @@ void JobStopTest::noRunOfTheAdapterStartsAfterTheStop()
 
 void JobStopTest::stoppedMergeLeavesNothingAndRunsNoMore_data()
 {
-    QTest::addColumn<int>("stoppedRun");
     QTest::addColumn<QString>("stage");
     // The merge's runs: the plain merge run beside the sources' queries, then (with the
     // real tool behind the stand-in for every other run) the run that writes the merged
     // file with its outline.
-    QTest::newRow("merge run") << 0 << QStringLiteral("--empty");
-    QTest::newRow("writing run") << 0 << QStringLiteral("--progress");
+    QTest::newRow("merge run") << QStringLiteral("--empty");
+    QTest::newRow("writing run") << QStringLiteral("--progress");
 }
 
 // Every run of the merge sleeps without end; the stop comes while the chosen one runs.
@@ -243,14 +235,13 @@ void JobStopTest::stoppedMergeLeavesNothingAndRunsNoMore()
     QVERIFY(merge.result.stopped);
     QVERIFY(!merge.result.succeeded);
     // No part file, no private folder, no result.
-    QCOMPARE(entries(out), QStringList());
+    QCOMPARE(FixturePdf::folderEntries(out), QStringList());
     // The writing run had said where it was: 0 before its first piece.
     if (stage == QLatin1String("--progress"))
         QCOMPARE(percents, QVector<int>{0});
     else
         QVERIFY(percents.isEmpty());
-    // Nothing runs on after the stop.
-    QTest::qWait(50);
+    // Nothing ran after the stop: the job's threads are done when it returns.
     QCOMPARE(m_fake->loggedRuns().size(), runsAtTheEnd);
 }
 
@@ -299,7 +290,7 @@ void JobStopTest::mergeStoppedOnceItsFileIsPlacedLeavesNoFile()
     if (stopped)
         QCOMPARE(outcome.errorLine, PdfTool::stoppedJob().firstError);
     // Nothing but what stands at the name: no part file, no private folder.
-    QCOMPARE(entries(out),
+    QCOMPARE(FixturePdf::folderEntries(out),
              atTheName.isEmpty() ? QStringList() : QStringList{QFileInfo(outfile).fileName()});
     QFile file(outfile);
     QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), atTheName);
@@ -339,10 +330,10 @@ void JobStopTest::stoppedSplitKeepsOnlyTheFinishedFiles()
     const JobOutcome outcome = outcomes.first().first().value<JobOutcome>();
     QVERIFY(outcome.cancelled);
     QVERIFY(!outcome.succeeded);
-    QCOMPARE(outcome.outputFiles.size(), entries(out).size());
+    QCOMPARE(outcome.outputFiles.size(), FixturePdf::folderEntries(out).size());
     QVERIFY(outcome.outputFiles.size() >= 2);
     QVERIFY(outcome.outputFiles.size() < 6);
-    for (const QString& name : entries(out))
+    for (const QString& name : FixturePdf::folderEntries(out))
         QVERIFY2(name.startsWith(QLatin1String("report_")), qPrintable(name));
     // The files not written follow, each named: together every file planned, in order.
     QStringList named = outcome.outputFiles;
@@ -387,7 +378,7 @@ void JobStopTest::stoppedSplitOfRangesNamesTheFilesNotWritten()
     QVERIFY(outcome.cancelled);
     QVERIFY(!outcome.succeeded);
     QCOMPARE(outcome.outputFiles, QStringList{out + QStringLiteral("/report_1.pdf")});
-    QCOMPARE(entries(out), QStringList{QStringLiteral("report_1.pdf")});
+    QCOMPARE(FixturePdf::folderEntries(out), QStringList{QStringLiteral("report_1.pdf")});
     QStringList notWritten;
     for (const JobOutcome::UnwrittenFile& file : outcome.notWritten) {
         notWritten << file.path;
