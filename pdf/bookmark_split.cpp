@@ -343,9 +343,6 @@ private:
                 return JobResult();
             }
         }
-        // Without bookmarks, a part alone is its group's file as it stands.
-        if (alone && updatePath.isEmpty())
-            return JobResult();
         const QString range = pageRangeText(part.firstPage - pages.firstPage + 1,
                                             part.lastPage - pages.firstPage + 1);
         const JobResult written = m_tool.jobRun(

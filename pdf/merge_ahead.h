@@ -20,8 +20,8 @@ class MergeRunAhead
 public:
     // Starts the plain merge run of sources (qpdf --empty --pages ...) into a private folder
     // made in outputFolder, on a worker thread that is not counted among the jobs. The run
-    // obeys jobStop as well as its own stop (abandon), so that a switch set at the click
-    // covers the run from the start.
+    // obeys jobStop as well as its own stop (set when the run is not taken over), so that a switch
+    // set at the click covers the run from the start.
     static std::shared_ptr<MergeRunAhead> start(const PdfTool& tool, const MergeList& sources,
                                                 const QString& outputFolder,
                                                 std::shared_ptr<const JobStop> jobStop);
@@ -45,12 +45,12 @@ public:
     // returned. Called once.
     bool takeOver(const PdfTool& tool, const MergeList& sources, const QString& outfile, Run* run);
 
-    // Stops the run at once and drops its folder, on the run's thread (or a worker of its
-    // own when the run has already ended): never on the caller's. Later calls change nothing.
-    void abandon();
-
 private:
     MergeRunAhead();
+    // When the handle goes untaken: stops the run at once and drops its folder, on the
+    // run's thread (or a worker of its own when the run has already ended), never on the
+    // caller's. Later calls change nothing.
+    void abandon();
     struct State;
     std::shared_ptr<State> m_state;
 };

@@ -4,7 +4,6 @@
 #include "pdf/job_folders.h"
 #include "pdf/job_stop.h"
 #include "pdf/merge_ahead.h"
-#include "pdf/merge_plan.h"
 #include "pdf/outline.h"
 #include "pdf/outline_queries.h"
 #include "pdf/output_files.h"
@@ -24,12 +23,14 @@
 
 namespace {
 
-// What the queries found about one distinct source file.
-struct SourceAnswer
+// The limits of one query of the bookmark step.
+QueryLimits queryLimitsOf(const BookmarkLimits& limits)
 {
-    // Its outline and page count, from the bookmark queries or the merge click's check.
-    OutlineAnswer read;
-};
+    QueryLimits bounds;
+    bounds.memoryLimitBytes = limits.memoryLimitBytes;
+    bounds.timeLimitMs = limits.timeLimitMs;
+    return bounds;
+}
 
 // The sources' bookmark queries: per distinct file the outline (unless the merge click's
 // check read it), the page list only when bookmarks name page objects, a page count only
@@ -76,7 +77,7 @@ public:
         joinThreads();
     }
 
-    const SourceAnswer& answerOf(const QString& path) const
+    const OutlineAnswer& answerOf(const QString& path) const
     {
         return m_answers[size_t(m_paths.indexOf(path))];
     }
@@ -85,7 +86,7 @@ public:
     {
         QStringList paths;
         for (int index = 0; index < m_paths.size(); ++index)
-            if (!m_answers[size_t(index)].read.readable)
+            if (!m_answers[size_t(index)].readable)
                 paths << m_paths.at(index);
         return paths;
     }
@@ -96,8 +97,8 @@ public:
     {
         QStringList reasons;
         for (int index = 0; index < m_paths.size(); ++index)
-            if (!m_answers[size_t(index)].read.readable)
-                reasons << reasonText(m_paths.at(index), m_answers[size_t(index)].read);
+            if (!m_answers[size_t(index)].readable)
+                reasons << reasonText(m_paths.at(index), m_answers[size_t(index)]);
         return reasons;
     }
 
@@ -132,9 +133,7 @@ private:
 
     QueryLimits queryLimits() const
     {
-        QueryLimits bounds;
-        bounds.memoryLimitBytes = m_limits.memoryLimitBytes;
-        bounds.timeLimitMs = m_limits.timeLimitMs;
+        QueryLimits bounds = queryLimitsOf(m_limits);
         bounds.stop = &m_stop;
         return bounds;
     }
@@ -147,11 +146,11 @@ private:
             ask(m_paths.at(int(index)), &m_answers[index]);
     }
 
-    void ask(const QString& path, SourceAnswer* answer) const
+    void ask(const QString& path, OutlineAnswer* answer) const
     {
         const int checked = checkedPageCount(path);
         const std::shared_ptr<const OutlineAnswer> checkedOutline = checkedOutlineOf(path);
-        OutlineAnswer& read = answer->read;
+        OutlineAnswer& read = *answer;
         if (checkedOutline && checked >= 0)
             read = *checkedOutline;
         else
@@ -215,7 +214,7 @@ private:
     // which the adapter carries.
     JobStop m_stop;
     // Written by the query threads, one element each: a std::vector never shares its data.
-    std::vector<SourceAnswer> m_answers;
+    std::vector<OutlineAnswer> m_answers;
 };
 
 // Each source's pages and bookmarks as the outline places them; false when the plan does
@@ -226,7 +225,7 @@ bool placeSources(const SourceQueries& queries, const MergeList& sources,
 {
     int mergedPages = 0;
     for (const MergeSource& source : sources) {
-        const OutlineAnswer& answer = queries.answerOf(source.path).read;
+        const OutlineAnswer& answer = queries.answerOf(source.path);
         // Without a known count, a range that does not run to the last page is read
         // with its own highest number as the bound: the merge run took every page it
         // names. (The merged document's page count is no bound: a range such as 11-16
@@ -270,14 +269,6 @@ bool writeOutlineUpdate(const QVector<outline::PlacedSource>& placed,
         return false;
     }
     return true;
-}
-
-QueryLimits mergedFileLimits(const BookmarkLimits& limits)
-{
-    QueryLimits bounds;
-    bounds.memoryLimitBytes = limits.memoryLimitBytes;
-    bounds.timeLimitMs = limits.timeLimitMs;
-    return bounds;
 }
 
 // The tool's percentages as the writing stage's progress.
@@ -352,7 +343,7 @@ BookmarkedMerge mergeKeepingBookmarks(const PdfTool& tool, const MergeList& sour
     outline::MergedFile merged;
     QString failure;
     const bool fileRead =
-        !tool.isStopped() && readWrittenFile(tool, mergedPath, mergedFileLimits(limits),
+        !tool.isStopped() && readWrittenFile(tool, mergedPath, queryLimitsOf(limits),
                                              queries.parallelRuns() >= 3, &merged, &failure);
     if (tool.isStopped())
         return stoppedMerge(JobResult());
